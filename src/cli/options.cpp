@@ -1,0 +1,246 @@
+#include "cli/options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "cli/time_text.h"
+
+namespace tletrack::cli {
+
+namespace {
+struct OptionWord {
+  const char* word;
+  std::size_t n;  // leading characters that must match
+};
+
+// Order matters: the first match applies.
+constexpr OptionWord kOptionWords[] = {
+    {"better", 6}, {"best", 4}, {"sun", 3},  {"keps", 4},
+    {"station", 7}, {"moon", 4}, {"aos", 4}, {"subsat", 4},
+};
+
+bool Matches(const std::string& word, const OptionWord& option) {
+  const std::string name = option.word;
+  if (option.n > name.size()) {
+    // Longer than the word itself: only the word alone matches.
+    if (word.size() != name.size()) return false;
+  } else if (word.size() < option.n) {
+    return false;
+  }
+  const std::size_t count = std::min(option.n, name.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (std::tolower(static_cast<unsigned char>(word[i])) != name[i]) return false;
+  }
+  return true;
+}
+
+bool ParseNumber(const std::string& text, double* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  *value = std::strtod(text.c_str(), &end);
+  return end && *end == '\0' && errno == 0 && std::isfinite(*value) &&
+         !std::isspace(static_cast<unsigned char>(text[0]));
+}
+
+bool ParseList(const std::string& text, std::vector<double>* values) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    double value = 0;
+    if (!ParseNumber(text.substr(start, comma - start), &value)) return false;
+    values->push_back(value);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+bool SetMode(Options* options, Mode mode, std::string* error) {
+  if (options->mode != Mode::display && options->mode != mode) {
+    *error = "conflicting options: choose one of --ephemeris, --passes, --once";
+    return false;
+  }
+  options->mode = mode;
+  return true;
+}
+}  // namespace
+
+std::string MatchOptionWord(const std::string& word) {
+  for (const OptionWord& option : kOptionWords) {
+    if (Matches(word, option)) return option.word;
+  }
+  return {};
+}
+
+bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Options* options,
+                      std::string* error) {
+  bool help = false;
+  bool version = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    if (word.rfind("--", 0) == 0) {
+      std::string value;
+      bool has_inline_value = false;
+      const std::size_t equals = word.find('=');
+      if (equals != std::string::npos) {
+        value = word.substr(equals + 1);
+        word = word.substr(0, equals);
+        has_inline_value = true;
+      }
+      auto take_value = [&](std::string* out) {
+        if (has_inline_value) {
+          *out = value;
+          return true;
+        }
+        if (i + 1 >= argc) {
+          *error = "missing value: " + word + " needs a value";
+          return false;
+        }
+        *out = argv[++i];
+        return true;
+      };
+      auto take_time = [&](std::optional<std::int64_t>* out) {
+        std::string text;
+        if (!take_value(&text)) return false;
+        std::int64_t seconds = 0;
+        if (!ParseTime(text, now, &seconds)) {
+          *error = "invalid time '" + text + "' (expected YYYY-MM-DDTHH:MM:SSZ)";
+          return false;
+        }
+        *out = seconds;
+        return true;
+      };
+      auto no_value = [&]() {
+        if (!has_inline_value) return true;
+        *error = "unexpected value: " + word + " takes no value";
+        return false;
+      };
+      if (word == "--help") {
+        if (!no_value()) return false;
+        help = true;
+      } else if (word == "--version") {
+        if (!no_value()) return false;
+        version = true;
+      } else if (word == "--ephemeris" || word == "--passes" || word == "--once") {
+        if (!no_value()) return false;
+        const Mode mode = word == "--ephemeris" ? Mode::ephemeris
+                          : word == "--passes"  ? Mode::passes
+                                                : Mode::once;
+        if (!SetMode(options, mode, error)) return false;
+      } else if (word == "--tsince") {
+        std::string text;
+        if (!take_value(&text)) return false;
+        if (!ParseList(text, &options->tsince)) {
+          *error = "invalid --tsince '" + text + "' (expected minutes, such as 0,360,1440)";
+          return false;
+        }
+      } else if (word == "--at") {
+        if (!take_time(&options->at)) return false;
+      } else if (word == "--from") {
+        if (!take_time(&options->from)) return false;
+      } else if (word == "--to") {
+        if (!take_time(&options->to)) return false;
+      } else if (word == "--clock") {
+        if (!take_time(&options->clock)) return false;
+      } else if (word == "--step") {
+        std::string text;
+        if (!take_value(&text)) return false;
+        double step = 0;
+        if (!ParseNumber(text, &step) || step != std::floor(step) || step <= 0 || step > 1e9) {
+          *error = "invalid --step '" + text + "' (expected a whole number of seconds above 0)";
+          return false;
+        }
+        options->step = static_cast<std::int64_t>(step);
+      } else if (word == "--days") {
+        std::string text;
+        if (!take_value(&text)) return false;
+        double days = 0;
+        if (!ParseNumber(text, &days) || days <= 0 || days > 366) {
+          *error = "invalid --days '" + text + "' (expected a number of days above 0, at most 366)";
+          return false;
+        }
+        options->days = days;
+      } else if (word == "--format") {
+        std::string text;
+        if (!take_value(&text)) return false;
+        if (text == "csv") {
+          options->format = Format::csv;
+        } else if (text == "json") {
+          options->format = Format::json;
+        } else {
+          *error = "invalid --format '" + text + "' (expected csv or json)";
+          return false;
+        }
+      } else {
+        *error = "unknown option '" + word + "' (see tletrack --help)";
+        return false;
+      }
+      continue;
+    }
+
+    const std::string option = MatchOptionWord(word);
+    if (option == "better") {
+      options->tracker_quality = 1;
+    } else if (option == "best") {
+      options->tracker_quality = 2;
+    } else if (option == "sun") {
+      options->sun = true;
+    } else if (option == "moon") {
+      options->moon = true;
+    } else if (option == "aos") {
+      options->aos_mode = true;
+    } else if (option == "subsat") {
+      options->subsat_mode = true;
+    } else if (option == "keps" || option == "station") {
+      if (i + 1 >= argc) {
+        *error = "missing file name: '" + word + "' must be followed by a file name";
+        return false;
+      }
+      (option == "keps" ? options->keps_file : options->station_file) = argv[++i];
+    }
+    // Any other word is ignored, as the tracker always has.
+  }
+  if (help) {
+    options->mode = Mode::help;
+  } else if (version) {
+    options->mode = Mode::version;
+  }
+  return true;
+}
+
+const char* UsageText() {
+  return "usage: tletrack [better|best] [sun] [moon] [aos|subsat] [keps FILE] [station FILE]\n"
+         "                [--clock TIME]\n"
+         "       tletrack --once [option words] [--clock TIME] [--format csv|json]\n"
+         "       tletrack --ephemeris [better|best] [sun] [moon] keps FILE\n"
+         "                (--tsince LIST | --at TIME | --from TIME --to TIME --step SECONDS)\n"
+         "                [--format csv|json]\n"
+         "       tletrack --passes keps FILE station FILE [better|best] [sun] [moon]\n"
+         "                [--from TIME] [--days N] [--format csv|json]\n"
+         "\n"
+         "Option words (any case, any order; a later one overrides an earlier one):\n"
+         "  better        SGP4/SDP4 trackers          best      SGP8/SDP8 trackers\n"
+         "                (default: SGP)\n"
+         "  sun, moon     add the Sun, the Moon       aos       next AOS of objects below\n"
+         "  subsat        sub-satellite point of objects below the horizon (wins over aos)\n"
+         "  keps FILE     element file (default keps.dat)\n"
+         "  station FILE  station file: latitude, east longitude (degrees), one more number\n"
+         "\n"
+         "Batch modes:\n"
+         "  --ephemeris   positions and velocities (CSV or JSON) at --tsince minutes after\n"
+         "                each epoch, or at clock times --at, --from/--to/--step\n"
+         "  --passes      each pass (AOS, highest point, LOS) within --days (default 1)\n"
+         "                from --from (default now)\n"
+         "  --once        the tracking table once, at the clock time, to standard output\n"
+         "\n"
+         "TIME is ISO 8601 UTC (2026-12-22T03:00:00Z) or now.\n"
+         "  --clock TIME  start the display's clock at TIME\n"
+         "  --help        this text            --version  the version\n"
+         "\n"
+         "Keys in the display: arrows and H/P scroll by one, Page Up/Down and I/Q by ten;\n"
+         "any other key ends the program.\n";
+}
+
+}  // namespace tletrack::cli

@@ -1,0 +1,48 @@
+// The command line: the tracker's option words and the long options of the
+// batch modes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tletrack::cli {
+
+enum class Mode { display, once, ephemeris, passes, help, version };
+enum class Format { text, csv, json };
+
+struct Options {
+  Mode mode = Mode::display;
+  // Option words.
+  int tracker_quality = 0;  // 0 SGP, 1 "better", 2 "best"
+  bool sun = false;
+  bool moon = false;
+  bool aos_mode = false;
+  bool subsat_mode = false;
+  std::string keps_file = "keps.dat";
+  std::string station_file;  // empty: none named
+  // Long options (TIME values already resolved to clock seconds).
+  std::vector<double> tsince;  // --tsince, minutes
+  std::optional<std::int64_t> at;
+  std::optional<std::int64_t> from;
+  std::optional<std::int64_t> to;
+  std::optional<std::int64_t> step;  // seconds
+  std::optional<double> days;
+  std::optional<std::int64_t> clock;
+  std::optional<Format> format;
+};
+
+// Matches one word against the option words; returns the word it stands for
+// ("better", "best", "sun", "keps", "station", "moon", "aos", "subsat") or
+// an empty string.
+std::string MatchOptionWord(const std::string& word);
+
+// Fills options from argv. `now` resolves the TIME value "now". On a usage
+// error returns false with a message for "tletrack: MESSAGE".
+bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Options* options,
+                      std::string* error);
+
+const char* UsageText();
+
+}  // namespace tletrack::cli

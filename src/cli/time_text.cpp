@@ -1,0 +1,123 @@
+#include "cli/time_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace tletrack::cli {
+
+namespace {
+// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+struct Civil {
+  std::int64_t year;
+  int month, day, hour, minute, second, weekday;  // weekday 0 = Sunday
+};
+
+Civil CivilFromSeconds(std::int64_t seconds) {
+  std::int64_t days = seconds / 86400;
+  std::int64_t rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  Civil c{};
+  c.hour = static_cast<int>(rest / 3600);
+  c.minute = static_cast<int>(rest / 60 % 60);
+  c.second = static_cast<int>(rest % 60);
+  c.weekday = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  c.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  c.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  c.year = static_cast<std::int64_t>(yoe) + era * 400 + (c.month <= 2);
+  return c;
+}
+
+bool IsLeap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int DaysInMonth(std::int64_t y, int m) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
+}
+}  // namespace
+
+bool ParseTime(const std::string& text, std::int64_t now, std::int64_t* seconds) {
+  if (text == "now") {
+    *seconds = now;
+    return true;
+  }
+  // YYYY-MM-DD?HH:MM:SS[Z], every digit in place.
+  static const char kPattern[] = "dddd-dd-ddTdd:dd:dd";
+  const std::size_t length = sizeof kPattern - 1;
+  if (text.size() != length && !(text.size() == length + 1 && text.back() == 'Z')) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    const char p = kPattern[i];
+    if (p == 'd' ? (c < '0' || c > '9') : p == 'T' ? (c != 'T' && c != ' ') : c != p) return false;
+  }
+  auto number = [&](std::size_t at, std::size_t digits) {
+    int value = 0;
+    for (std::size_t i = at; i < at + digits; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+  };
+  const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+  const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
+      minute > 59 || second > 59)
+    return false;
+  *seconds = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+             hour * 3600 + minute * 60 + second;
+  return true;
+}
+
+std::string IsoTime(std::int64_t seconds) {
+  const Civil c = CivilFromSeconds(seconds);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02dZ",
+                static_cast<long long>(c.year), c.month, c.day, c.hour, c.minute, c.second);
+  return text;
+}
+
+std::string IsoTimeMillis(double seconds) {
+  double whole = std::floor(seconds);
+  long millis = std::lround((seconds - whole) * 1000.0);
+  if (millis >= 1000) {
+    whole += 1;
+    millis -= 1000;
+  }
+  std::string text = IsoTime(static_cast<std::int64_t>(whole));
+  if (millis == 0) return text;
+  char fraction[24];
+  std::snprintf(fraction, sizeof fraction, ".%03ld", millis);
+  text.insert(text.size() - 1, fraction);
+  return text;
+}
+
+std::string ClockText(std::int64_t seconds) {
+  static const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const Civil c = CivilFromSeconds(seconds);
+  char text[48];
+  std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %04lld", kWeekdays[c.weekday],
+                kMonths[c.month - 1], c.day, c.hour, c.minute, c.second,
+                static_cast<long long>(c.year));
+  return text;
+}
+
+std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+}  // namespace tletrack::cli

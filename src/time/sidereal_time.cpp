@@ -1,0 +1,49 @@
+#include <cmath>
+
+#include "tletrack.h"
+
+namespace tletrack {
+
+namespace {
+constexpr double kDs50OfClockZero = 7306.0;
+constexpr double kDs50Of1970Jan0 = 7305.0;
+constexpr double kDaysPerYear = 365.0;
+constexpr double kJd1900Jan05 = 2415020.0;
+constexpr double kDaysPerCentury = 36525.0;
+constexpr double kThetaAtOrigin = 0.276919398;     // revolutions
+constexpr double kThetaPerCentury = 100.0021359;   // revolutions
+constexpr double kThetaQuadratic = 1.075e-6;       // revolutions per century^2
+constexpr double kTwoPi = 6.283185307179586;
+
+double SiderealRevolutions(double centuries) {
+  return kThetaAtOrigin + kThetaPerCentury * centuries + kThetaQuadratic * centuries * centuries;
+}
+}  // namespace
+
+// jy counts years since 1900 (57 ... 156 for the element window 1957-2056);
+// the leap-day count below is exact for 1901-2099.
+double thetag(std::int64_t TimeT, int jy, double d, double* nowpds50, double* kepspds50,
+              double* kepsthetag) {
+  *nowpds50 = static_cast<double>(TimeT) / 24 / 60 / 60 + kDs50OfClockZero;
+
+  int n = (jy - 69) / 4;
+  if (jy < 70) n = (jy - 72) / 4;
+  *kepspds50 = ((jy - 70) * kDaysPerYear + kDs50Of1970Jan0 + n) + d;
+
+  // The epoch as whole clock seconds plus a fraction keeps the full
+  // precision of the day fraction in the Julian date.
+  const double epoch_seconds = (*kepspds50 - kDs50OfClockZero) * 24 * 60 * 60;
+  const auto whole = static_cast<std::int64_t>(epoch_seconds);
+  const double fraction = epoch_seconds - static_cast<double>(whole);
+  const double te = (JD(whole) + fraction / 24 / 60 / 60 - kJd1900Jan05) / kDaysPerCentury;
+  double theta_epoch = SiderealRevolutions(te);
+  theta_epoch += (static_cast<double>(whole) + fraction) / 24 / 60 / 60;
+  *kepsthetag = kTwoPi * std::fmod(theta_epoch, 1.0);
+
+  const double t = (JD(TimeT) - kJd1900Jan05) / kDaysPerCentury;
+  double theta = SiderealRevolutions(t);
+  theta += static_cast<double>(TimeT) / 24 / 60 / 60;
+  return kTwoPi * std::fmod(theta, 1.0);
+}
+
+}  // namespace tletrack
