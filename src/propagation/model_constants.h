@@ -1,0 +1,25 @@
+// Constants shared by the trackers, as the models store them.
+#pragma once
+
+namespace tletrack::model {
+
+constexpr double xke = 0.0743669161;  // sqrt(GM), earth radii^1.5 per minute
+constexpr double ck2 = 0.000541308;   // J2/2
+constexpr double ck4x1p25 = 7.762359375e-07;  // 1.25 * ck4
+constexpr double a3ovk2 = 0.004690139440023056;  // -J3/ck2
+constexpr double xkmper = 6378.135;   // km per earth radius
+constexpr double kVelocityFactor = 106.30225;  // xkmper/60: er/min to km/s
+constexpr double kTwoThirds = 0.6666666666666666;
+constexpr double kOneThird = 0.3333333333333333;
+constexpr double k134Over81 = 1.654320987654321;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kPi = 3.141592653589793;
+constexpr double kKeplerTolerance = 1.0e-12;
+constexpr int kKeplerPasses = 10;
+constexpr double kDefaultS = 1.0122292801892716;       // 1 + 78/xkmper
+constexpr double kDefaultQ0MinusS = 0.006584997024992416;  // (120 - 78)/xkmper
+
+// x - 2pi*trunc(x/2pi): the remainder by 2pi with the sign of x.
+double rem(double x);
+
+}  // namespace tletrack::model
