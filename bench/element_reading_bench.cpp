@@ -1,0 +1,40 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tletrack.h"
+
+namespace {
+
+void BM_ReadCatalogue(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<tletrack::ZvSatelliteData> records;
+    std::string reason;
+    if (!tletrack::LoadElementFile(TLETRACK_CATALOG, &records, &reason)) {
+      state.SkipWithError(reason.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(records.data());
+    state.counters["sets"] = static_cast<double>(records.size());
+  }
+}
+BENCHMARK(BM_ReadCatalogue)->Unit(benchmark::kMillisecond);
+
+void BM_ParseCatalogue(benchmark::State& state) {
+  std::vector<tletrack::ZvSatelliteData> records;
+  std::string reason;
+  if (!tletrack::LoadElementFile(TLETRACK_CATALOG, &records, &reason)) {
+    state.SkipWithError(reason.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    for (auto& record : records) tletrack::KepParser(&record);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records.size()));
+}
+BENCHMARK(BM_ParseCatalogue)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
