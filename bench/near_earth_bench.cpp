@@ -7,27 +7,27 @@
 
 namespace {
 
-std::vector<tletrack::ZvSatelliteData> NearEarthSets(int tracker) {
+// The catalogue's near-earth sets; empty, with the benchmark marked, when
+// the catalogue cannot be read.
+std::vector<tletrack::ZvSatelliteData> NearEarthSets(benchmark::State& state) {
   std::vector<tletrack::ZvSatelliteData> all;
   std::vector<tletrack::ZvSatelliteData> near;
   std::string reason;
-  if (!tletrack::LoadElementFile(TLETRACK_CATALOG, &all, &reason)) return near;
+  if (!tletrack::LoadElementFile(TLETRACK_CATALOG, &all, &reason)) {
+    state.SkipWithError(reason.c_str());
+    return near;
+  }
   for (auto& r : all) {
     tletrack::KepParser(&r);
-    if (r.tracker != tletrack::kTrackerSgp4) continue;
-    r.tracker = tracker;
-    near.push_back(r);
+    if (r.tracker == tletrack::kTrackerSgp4) near.push_back(r);
   }
   return near;
 }
 
 template <void (*Tracker)(tletrack::ZvSatelliteData*)>
 void BM_Tracker(benchmark::State& state) {
-  const auto sets = NearEarthSets(tletrack::kTrackerSgp4);
-  if (sets.empty()) {
-    state.SkipWithError("catalogue not readable");
-    return;
-  }
+  const auto sets = NearEarthSets(state);
+  if (sets.empty()) return;
   std::size_t i = 0;
   double tsince = 0.0;
   for (auto _ : state) {
@@ -46,11 +46,8 @@ BENCHMARK(BM_Tracker<tletrack::sgp>)->Name("BM_SgpCall");
 // One row of the tracking table: propagation entry, sub-satellite point and
 // look angles.
 void BM_EvaluateAndObserve(benchmark::State& state) {
-  const auto sets = NearEarthSets(tletrack::kTrackerSgp4);
-  if (sets.empty()) {
-    state.SkipWithError("catalogue not readable");
-    return;
-  }
+  const auto sets = NearEarthSets(state);
+  if (sets.empty()) return;
   std::size_t i = 0;
   std::int64_t now = 1515000000;
   for (auto _ : state) {
