@@ -2,28 +2,20 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "sky/moon_position.h"
 #include "sky/pseudo_satellite.h"
+#include "support/pseudo_satellite_checks.h"
 #include "tletrack.h"
 
 namespace tletrack {
 namespace {
 
-constexpr double kDegrees = 180.0 / 3.141592653589793;
-
-double RightAscensionDegrees(double alpha) {
-  const double degrees = alpha * kDegrees;
-  return degrees < 0 ? degrees + 360.0 : degrees;
-}
+using testing_support::kDegreesPerRadian;
+using testing_support::RightAscensionDegrees;
 
 ZvSatelliteData MoonAt(std::int64_t time) {
-  ZvSatelliteData record{};
-  record.sat_id = kMoonId;
-  record.TimeT = time;
-  luna(&record);
-  return record;
+  return testing_support::PseudoSatelliteAt(kMoonId, time, luna);
 }
 
 TEST(MoonPosition, MatchesTheWorkedValuesAtJ2000) {
@@ -34,7 +26,7 @@ TEST(MoonPosition, MatchesTheWorkedValuesAtJ2000) {
   EXPECT_NEAR(place.paralax, 0.908125, 0.5e-6);
   EXPECT_NEAR(place.alt, 402428.5, 0.05);
   EXPECT_NEAR(RightAscensionDegrees(place.alpha), 222.44625, 0.5e-5);
-  EXPECT_NEAR(place.delta * kDegrees, -10.89943, 0.5e-5);
+  EXPECT_NEAR(place.delta * kDegreesPerRadian, -10.89943, 0.5e-5);
 
   const ZvSatelliteData moon = MoonAt(946728000);
   EXPECT_NEAR(moon.x, -291599.5, 0.05);
@@ -48,7 +40,7 @@ TEST(MoonPosition, MatchesTheWorkedValuesAtTheClockOrigin) {
   EXPECT_NEAR(place.beta, -2.28836, 0.5e-5);
   EXPECT_NEAR(place.alt, 392026.7, 0.05);
   EXPECT_NEAR(RightAscensionDegrees(place.alpha), 188.92635, 0.5e-5);
-  EXPECT_NEAR(place.delta * kDegrees, -6.33728, 0.5e-5);
+  EXPECT_NEAR(place.delta * kDegreesPerRadian, -6.33728, 0.5e-5);
 
   const ZvSatelliteData moon = MoonAt(0);
   EXPECT_EQ(moon.year, 70.0);
@@ -76,44 +68,22 @@ TEST(MoonPosition, RotatesWithTheFixedObliquity) {
     const double z = std::sin(place.delta);
     const double ye = y * std::cos(kEpsilon) + z * std::sin(kEpsilon);
     const double ze = -y * std::sin(kEpsilon) + z * std::cos(kEpsilon);
-    double lambda = std::atan2(ye, x) * kDegrees;
+    double lambda = std::atan2(ye, x) * kDegreesPerRadian;
     if (lambda < 0) lambda += 360.0;
     double expected = std::fmod(place.lambda, 360.0);
     if (expected < 0) expected += 360.0;
     EXPECT_NEAR(lambda, expected, 1e-9);
-    EXPECT_NEAR(std::asin(ze) * kDegrees, place.beta, 1e-9);
+    EXPECT_NEAR(std::asin(ze) * kDegreesPerRadian, place.beta, 1e-9);
   }
 }
 
-TEST(MoonPosition, LabelsTheRecordAndLeavesTheRestAlone) {
-  ZvSatelliteData clean{};
-  clean.sat_id = kMoonId;
-  clean.TimeT = 803347200;  // 1995-06-17 00:00 UTC
-  ZvSatelliteData used;
-  std::memset(&used, 0x5a, sizeof used);
-  used.sat_id = kMoonId;
-  used.TimeT = clean.TimeT;
-  used.iflag = 1;
-  const ZvSatelliteData before = used;
-  luna(&clean);
-  luna(&used);
+TEST(MoonPosition, LabelsTheRecord) {
+  // 1995-06-17 00:00 UTC, the 168th day.
+  testing_support::ExpectLabelled(MoonAt(803347200), "Moon", 95.0, 167.0);
+}
 
-  EXPECT_STREQ(used.name, "Moon");
-  EXPECT_STREQ(used.text[0], " Keplerian data not used");
-  EXPECT_STREQ(used.text[1], " Keplerian data not used");
-  EXPECT_EQ(used.year, 95.0);
-  EXPECT_EQ(used.NowDay, 167.0);
-  const double ZvSatelliteData::*written[] = {
-      &ZvSatelliteData::x,           &ZvSatelliteData::y,   &ZvSatelliteData::z,
-      &ZvSatelliteData::year,        &ZvSatelliteData::NowDay,
-      &ZvSatelliteData::meridian,    &ZvSatelliteData::lat, &ZvSatelliteData::lon,
-      &ZvSatelliteData::alt,         &ZvSatelliteData::GeodeticLat,
-      &ZvSatelliteData::GeodeticAltitude};
-  for (const auto field : written) EXPECT_EQ(used.*field, clean.*field);
-  EXPECT_EQ(std::memcmp(&used.xdot, &before.xdot, 3 * sizeof(double)), 0);
-  EXPECT_EQ(std::memcmp(&used.DeltaT, &before.DeltaT, sizeof(double)), 0);
-  EXPECT_EQ(std::memcmp(&used.ds50, &before.ds50, sizeof(double)), 0);
-  EXPECT_EQ(used.iflag, 1);
+TEST(MoonPosition, DependsOnTheClockTimeAlone) {
+  testing_support::ExpectDependsOnTheClockTimeAlone(kMoonId, 803347200, luna);
 }
 
 }  // namespace

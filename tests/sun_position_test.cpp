@@ -2,30 +2,19 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "sky/pseudo_satellite.h"
 #include "sky/sun_position.h"
+#include "support/pseudo_satellite_checks.h"
 #include "tletrack.h"
 
 namespace tletrack {
 namespace {
 
-constexpr double kDegrees = 180.0 / 3.141592653589793;
+using testing_support::kDegreesPerRadian;
+using testing_support::RightAscensionDegrees;
 
-// Right ascension as the almanacs print it, 0 to 360 degrees.
-double RightAscensionDegrees(double alpha) {
-  const double degrees = alpha * kDegrees;
-  return degrees < 0 ? degrees + 360.0 : degrees;
-}
-
-ZvSatelliteData SunAt(std::int64_t time) {
-  ZvSatelliteData record{};
-  record.sat_id = kSunId;
-  record.TimeT = time;
-  sol(&record);
-  return record;
-}
+ZvSatelliteData SunAt(std::int64_t time) { return testing_support::PseudoSatelliteAt(kSunId, time, sol); }
 
 TEST(SunPosition, MatchesTheWorkedValuesAtJ2000) {
   const std::int64_t time = 946728000;  // 2000-01-01 12:00 UTC
@@ -36,7 +25,7 @@ TEST(SunPosition, MatchesTheWorkedValuesAtJ2000) {
   EXPECT_NEAR(place.epsilon, 23.43781, 0.5e-5);
   EXPECT_NEAR(place.R, 0.983307, 0.5e-6);
   EXPECT_NEAR(RightAscensionDegrees(place.alpha), 281.28160, 0.5e-5);
-  EXPECT_NEAR(place.delta * kDegrees, -23.03256, 0.5e-5);
+  EXPECT_NEAR(place.delta * kDegreesPerRadian, -23.03256, 0.5e-5);
 
   // The position is printed to the kilometre and agrees to it.
   const ZvSatelliteData sun = SunAt(time);
@@ -49,7 +38,7 @@ TEST(SunPosition, MatchesTheWorkedValuesAtTheClockOrigin) {
   const sky::SunPlace place = sky::SunPlaceAt(sky::CenturiesSince1900(0));
   EXPECT_NEAR(place.theta_app - 25200.0, 280.15584, 0.5e-5);
   EXPECT_NEAR(RightAscensionDegrees(place.alpha), 281.04819, 0.5e-5);
-  EXPECT_NEAR(place.delta * kDegrees, -23.05690, 0.5e-5);
+  EXPECT_NEAR(place.delta * kDegreesPerRadian, -23.05690, 0.5e-5);
   EXPECT_NEAR(place.R, 0.983291, 0.5e-6);
 
   const ZvSatelliteData sun = SunAt(0);
@@ -62,7 +51,7 @@ TEST(SunPosition, NearTheJuneSolsticeOf1995) {
   EXPECT_EQ(sun.year, 95.0);
   EXPECT_EQ(sun.NowDay, 167.0);
   const double delta = std::atan2(sun.z, std::hypot(sun.x, sun.y));
-  EXPECT_NEAR(delta * kDegrees, 23.35647, 0.5e-5);
+  EXPECT_NEAR(delta * kDegreesPerRadian, 23.35647, 0.5e-5);
 }
 
 TEST(SunPosition, PositionLiesAtTheRadiusVector) {
@@ -73,43 +62,11 @@ TEST(SunPosition, PositionLiesAtTheRadiusVector) {
 }
 
 TEST(SunPosition, LabelsTheRecord) {
-  const ZvSatelliteData sun = SunAt(946728000);
-  EXPECT_STREQ(sun.name, "Sun");
-  EXPECT_STREQ(sun.text[0], " Keplerian data not used");
-  EXPECT_STREQ(sun.text[1], " Keplerian data not used");
-  EXPECT_EQ(sun.year, 100.0);
-  EXPECT_EQ(sun.NowDay, 0.5);
+  testing_support::ExpectLabelled(SunAt(946728000), "Sun", 100.0, 0.5);
 }
 
 TEST(SunPosition, DependsOnTheClockTimeAlone) {
-  ZvSatelliteData clean{};
-  clean.sat_id = kSunId;
-  clean.TimeT = 803347200;
-  ZvSatelliteData used;
-  std::memset(&used, 0x5a, sizeof used);
-  used.sat_id = kSunId;
-  used.TimeT = clean.TimeT;
-  const ZvSatelliteData before = used;
-  sol(&clean);
-  sol(&used);
-  sol(&clean);  // a second call on the same record changes nothing
-
-  EXPECT_STREQ(used.name, clean.name);
-  EXPECT_STREQ(used.text[0], clean.text[0]);
-  EXPECT_STREQ(used.text[1], clean.text[1]);
-  const double ZvSatelliteData::*written[] = {
-      &ZvSatelliteData::x,           &ZvSatelliteData::y,   &ZvSatelliteData::z,
-      &ZvSatelliteData::year,        &ZvSatelliteData::NowDay,
-      &ZvSatelliteData::meridian,    &ZvSatelliteData::lat, &ZvSatelliteData::lon,
-      &ZvSatelliteData::alt,         &ZvSatelliteData::GeodeticLat,
-      &ZvSatelliteData::GeodeticAltitude};
-  for (const auto field : written) EXPECT_EQ(used.*field, clean.*field);
-  // Velocity, model time and flags are not the Sun's business.
-  EXPECT_EQ(std::memcmp(&used.xdot, &before.xdot, 3 * sizeof(double)), 0);
-  EXPECT_EQ(std::memcmp(&used.DeltaT, &before.DeltaT, sizeof(double)), 0);
-  EXPECT_EQ(std::memcmp(&used.ds50, &before.ds50, sizeof(double)), 0);
-  EXPECT_EQ(used.iflag, before.iflag);
-  EXPECT_EQ(used.tracker, before.tracker);
+  testing_support::ExpectDependsOnTheClockTimeAlone(kSunId, 803347200, sol);
 }
 
 // The UTC year and day of the clock, the stamp that the Sun and the Moon
