@@ -125,7 +125,8 @@ class Sky {
     if (risen_here) pass.aos = EventAt(start);
     const std::int64_t set = NextCrossing(start, end + kLosBeyondWindow, 0);
     if (set != 0) pass.los = EventAt(set);
-    pass.highest = Highest(start, set != 0 ? set : end + kLosBeyondWindow);
+    // A pass without an end has its summit looked for in the window only.
+    pass.highest = Highest(start, set != 0 ? set : std::max(start, end));
     return pass;
   }
 
