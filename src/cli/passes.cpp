@@ -139,7 +139,11 @@ class Sky {
       cursor = passes.back().los->time;
     }
     while (cursor < end) {
-      const std::int64_t rise = NextCrossing(cursor, end, 1);
+      // The search gives nothing for a crossing in its last two steps; a
+      // rise just before the window's end must still be found.
+      const std::int64_t step = sky::AosStep(At(cursor));
+      if (step == 0) break;
+      const std::int64_t rise = NextCrossing(cursor, end + 2 * step + 1, 1);
       // Each step moves forward, so the loop ends for any orbit.
       if (rise <= cursor || rise >= end) break;
       // A set that decays in the window has no further passes.
