@@ -227,6 +227,34 @@ TEST(PassesCommand, ObjectUpAtTheStartHasNoAos) {
   EXPECT_GE(Seconds(later[0].max_time), inside);
 }
 
+TEST(PassesCommand, FollowsAPassThatRisesJustBeforeTheWindowEnds) {
+  const ProgramRun day = RunProgram("--passes keps " + kSample + " station " + kStation +
+                                    " better --from " + kFrom);
+  ASSERT_EQ(day.status, 0) << day.err;
+  const std::vector<Row> rows = RowsOf(ParseCsv(day.out), 25544);
+  ASSERT_FALSE(rows.empty());
+  const Row& last = rows.back();
+
+  // A window that closes 30 s after the last rise: the pass is still
+  // listed, and complete, its set lying beyond the window.
+  char days[32];
+  std::snprintf(days, sizeof days, "%.9f", (Seconds(last.aos) + 30 - Seconds(kFrom)) / 86400.0);
+  const ProgramRun run = RunProgram("--passes keps " + kSample + " station " + kStation +
+                                    " better --days " + days + " --from " + kFrom);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<Row> shorter = RowsOf(ParseCsv(run.out), 25544);
+  ASSERT_EQ(shorter.size(), rows.size()) << run.out;
+  EXPECT_EQ(shorter.back().aos, last.aos);
+  EXPECT_EQ(shorter.back().max_time, last.max_time);
+  EXPECT_EQ(shorter.back().los, last.los);
+
+  // One that closes 30 s before it leaves the pass out.
+  std::snprintf(days, sizeof days, "%.9f", (Seconds(last.aos) - 30 - Seconds(kFrom)) / 86400.0);
+  const ProgramRun before = RunProgram("--passes keps " + kSample + " station " + kStation +
+                                       " better --days " + days + " --from " + kFrom);
+  EXPECT_EQ(RowsOf(ParseCsv(before.out), 25544).size(), rows.size() - 1) << before.out;
+}
+
 TEST(PassesCommand, GeostationaryObjectsEndTheScan) {
   // Seen from Cambridge the geostationary satellite at 25 degrees east
   // never sets; from 85 degrees north it never rises.
