@@ -11,27 +11,19 @@ constexpr std::int64_t kStart = 1515974400;  // 2018-01-15 00:00 UTC, within the
 constexpr double kLat = 0.911154;             // 52.2 degrees north
 constexpr double kLon = 0.002126;
 
-void BM_Sun(benchmark::State& state) {
-  tletrack::ZvSatelliteData sun{};
-  sun.sat_id = tletrack::kSunId;
+// The Sun (sol) or the Moon (luna) at successive seconds.
+template <int sat_id, void (*evaluate)(tletrack::ZvSatelliteData*)>
+void BM_Body(benchmark::State& state) {
+  tletrack::ZvSatelliteData body{};
+  body.sat_id = sat_id;
   for (auto _ : state) {
-    sun.TimeT = kStart + state.iterations();
-    tletrack::sol(&sun);
-    benchmark::DoNotOptimize(sun.x);
+    body.TimeT = kStart + state.iterations();
+    evaluate(&body);
+    benchmark::DoNotOptimize(body.x);
   }
 }
-BENCHMARK(BM_Sun);
-
-void BM_Moon(benchmark::State& state) {
-  tletrack::ZvSatelliteData moon{};
-  moon.sat_id = tletrack::kMoonId;
-  for (auto _ : state) {
-    moon.TimeT = kStart + state.iterations();
-    tletrack::luna(&moon);
-    benchmark::DoNotOptimize(moon.x);
-  }
-}
-BENCHMARK(BM_Moon);
+BENCHMARK(BM_Body<tletrack::kSunId, tletrack::sol>)->Name("BM_Sun");
+BENCHMARK(BM_Body<tletrack::kMoonId, tletrack::luna>)->Name("BM_Moon");
 
 // One day's rise searches over the whole catalogue with SGP4, as the pass
 // list and the display's AOS column make them.
