@@ -8,7 +8,7 @@
 namespace {
 
 constexpr std::int64_t kStart = 1515974400;  // 2018-01-15 00:00 UTC, within the catalogue's epochs
-constexpr double kLat = 0.911154;             // 52.2 degrees north
+constexpr double kLat = 0.911154;            // 52.2 degrees north
 constexpr double kLon = 0.002126;
 
 // The Sun (sol) or the Moon (luna) at successive seconds.

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -48,7 +47,8 @@ ProgramRun RunProgram(const std::string& arguments) {
   if (pipe == nullptr) return {-1, "", "popen failed"};
   std::array<char, 4096> buffer{};
   std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    run.out.append(buffer.data(), n);
   const int raw = pclose(pipe);
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   std::ifstream in(err.path());
@@ -99,7 +99,8 @@ std::vector<Row> RowsOf(const std::vector<Row>& rows, int id) {
 }
 
 // One object's rows from a pass list of the sample that must succeed.
-std::vector<Row> SampleRows(int id, const std::string& options, const std::string& station = kStation) {
+std::vector<Row> SampleRows(int id, const std::string& options,
+                            const std::string& station = kStation) {
   const ProgramRun run = SamplePasses(options, station);
   EXPECT_EQ(run.status, 0) << run.err;
   return RowsOf(ParseCsv(run.out), id);
@@ -240,7 +241,8 @@ TEST(PassesCommand, FollowsAPassThatRisesJustBeforeTheWindowEnds) {
   // A window from kFrom that closes `offset` seconds after the last rise.
   auto closing_after_last_rise = [&](std::int64_t offset) {
     char days[32];
-    std::snprintf(days, sizeof days, "%.9f", (Seconds(last.aos) + offset - Seconds(kFrom)) / 86400.0);
+    std::snprintf(days, sizeof days, "%.9f",
+                  (Seconds(last.aos) + offset - Seconds(kFrom)) / 86400.0);
     return SampleRows(25544, kIssDay + " --days " + days);
   };
 
@@ -303,18 +305,22 @@ TEST(PassesCommand, WritesTheSameKeysAsJson) {
   ASSERT_EQ(json.out.substr(json.out.size() - 2), "]\n");
   const std::size_t rows = ParseCsv(csv.out).size();
   std::size_t objects = 0;
-  for (std::size_t at = json.out.find('{'); at != std::string::npos; at = json.out.find('{', at + 1))
+  for (std::size_t at = json.out.find('{'); at != std::string::npos;
+       at = json.out.find('{', at + 1))
     ++objects;
   EXPECT_EQ(objects, rows);
-  EXPECT_NE(json.out.find("{\"id\": 25544, \"name\": \"ISS\", \"aos\": \"2026-12-2"), std::string::npos);
+  EXPECT_NE(json.out.find("{\"id\": 25544, \"name\": \"ISS\", \"aos\": \"2026-12-2"),
+            std::string::npos);
   for (const char* key : {"\"aos_az\": ", "\"max_time\": \"", "\"max_el\": ", "\"los\": \"",
                           "\"los_az\": ", "\"status\": \"ok\"}"}) {
     EXPECT_NE(json.out.find(key), std::string::npos) << key;
   }
   // The geostationary satellite that never sets has null times.
-  EXPECT_NE(json.out.find("\"id\": 40732, \"name\": \"METEOSAT-11\", \"aos\": null, \"aos_az\": null"),
+  EXPECT_NE(
+      json.out.find("\"id\": 40732, \"name\": \"METEOSAT-11\", \"aos\": null, \"aos_az\": null"),
+      std::string::npos);
+  EXPECT_NE(json.out.find("\"los\": null, \"los_az\": null, \"status\": \"ok\"}"),
             std::string::npos);
-  EXPECT_NE(json.out.find("\"los\": null, \"los_az\": null, \"status\": \"ok\"}"), std::string::npos);
 }
 
 TEST(PassesCommand, UnusableSetsGetOneLineWithTheirStatus) {
@@ -323,10 +329,11 @@ TEST(PassesCommand, UnusableSetsGetOneLineWithTheirStatus) {
   const std::string line1 = "1 25544U 98067A   26355.89808844  .00002078  00000-0  38550-4 0  9992";
   const std::string line2 = "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614";
   const std::string still = "2 25546  51.6424  32.9776 0003646  28.7227  39.5332  0.00000000 95614";
-  const std::string dragged = "1 25545U 98067A   26355.89808844  .00002078  00000-0  38550-1 0  9992";
-  const TempFile keps("STILL\n1 25546" + line1.substr(7) + "\n" + still + "\n" +
-                      "DRAGGED\n" + dragged + "\n2 25545" + line2.substr(7) + "\n" +
-                      "ISS\n" + line1 + "\n" + line2 + "\n");
+  const std::string dragged =
+      "1 25545U 98067A   26355.89808844  .00002078  00000-0  38550-1 0  9992";
+  const TempFile keps("STILL\n1 25546" + line1.substr(7) + "\n" + still + "\n" + "DRAGGED\n" +
+                      dragged + "\n2 25545" + line2.substr(7) + "\n" + "ISS\n" + line1 + "\n" +
+                      line2 + "\n");
   const ProgramRun run = RunProgram("--passes keps " + keps.path() + " station " + kStation +
                                     " better --from 2027-06-22T00:00:00Z");
   ASSERT_EQ(run.status, 0) << run.err;
