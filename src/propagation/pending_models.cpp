@@ -17,7 +17,5 @@ void NoModelYet(ZvSatelliteData* SatStat) {
 void sdp4(ZvSatelliteData* SatStat) { NoModelYet(SatStat); }
 void sgp8(ZvSatelliteData* SatStat) { NoModelYet(SatStat); }
 void sdp8(ZvSatelliteData* SatStat) { NoModelYet(SatStat); }
-void sol(ZvSatelliteData* Keps) { NoModelYet(Keps); }
-void luna(ZvSatelliteData* Keps) { NoModelYet(Keps); }
 
 }  // namespace tletrack

@@ -1,0 +1,17 @@
+// The Sun's apparent place, for sol and for checking its intermediate values.
+#pragma once
+
+namespace tletrack::sky {
+
+struct SunPlace {
+  double theta_app;  // apparent longitude, degrees (not reduced)
+  double epsilon;    // apparent obliquity, degrees
+  double R;          // radius vector, AU
+  double alpha;      // right ascension, radians in (-pi, pi]
+  double delta;      // declination, radians
+};
+
+// T in Julian centuries from 1900 January 0.5.
+SunPlace SunPlaceAt(double T);
+
+}  // namespace tletrack::sky
