@@ -1,0 +1,276 @@
+#include "propagation/sgp4_terms.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
+#include "propagation/model_constants.h"
+
+namespace tletrack::model {
+
+namespace {
+constexpr double ck2x0p75 = 0.75 * ck2;
+constexpr double ck2x1p5 = 1.5 * ck2;
+constexpr double ck2x2 = 2 * ck2;
+constexpr double ck2x3 = 3 * ck2;
+
+// Perigee heights of the density function, km.
+constexpr double kPerigeeHeightLimitKm = 156.0;
+constexpr double kDensityFloorKm = 98.0;
+constexpr double kDensityS0Km = 78.0;
+constexpr double kDensityFloorSKm = 20.0;
+constexpr double kDensityQ0Km = 120.0;
+
+bool AllFinite(std::initializer_list<double> values) {
+  for (const double v : values) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+MeanMotionRecovery RecoverMeanMotion(double xincl, double eo, double xno) {
+  MeanMotionRecovery m{};
+  m.a1 = std::pow(xke / xno, kTwoThirds);
+  m.cosio = std::cos(xincl);
+  m.theta2 = m.cosio * m.cosio;
+  m.x3thm1 = 3 * m.theta2 - 1;
+  m.eosq = eo * eo;
+  m.betao2 = 1 - m.eosq;
+  m.betao = std::sqrt(m.betao2);
+  m.del1 = ck2x1p5 * m.x3thm1 / (m.a1 * m.a1 * m.betao * m.betao2);
+  m.ao = m.a1 * (1 - m.del1 * (kOneThird + m.del1 * (1 + k134Over81 * m.del1)));
+  m.delo = ck2x1p5 * m.x3thm1 / (m.ao * m.ao * m.betao * m.betao2);
+  m.xnodp = xno / (1 + m.delo);
+  m.aodp = m.ao / (1 - m.delo);
+  return m;
+}
+
+DensityFunction DensityParameters(double aodp, double eo) {
+  DensityFunction d{};
+  d.s4 = kDefaultS;
+  const double q0ms = kDefaultQ0MinusS;
+  d.qoms24 = q0ms * q0ms * q0ms * q0ms;
+  d.perige = (aodp * (1 - eo) - 1) * xkmper;
+  if (d.perige < kPerigeeHeightLimitKm) {
+    d.s4 = d.perige - kDensityS0Km;
+    if (d.perige <= kDensityFloorKm) d.s4 = kDensityFloorSKm;
+    const double q = (kDensityQ0Km - d.s4) / xkmper;
+    const double q2 = q * q;
+    d.qoms24 = q2 * q2;
+    d.s4 = d.s4 / xkmper + 1;
+  }
+  return d;
+}
+
+DragCoefficients DragTerms(const MeanMotionRecovery& m, const DensityFunction& d, double eo,
+                           double omegao, double bstar) {
+  DragCoefficients g{};
+  const double aodp = m.aodp;
+  g.pinvsq = 1 / (aodp * aodp * m.betao2 * m.betao2);
+  g.tsi = 1 / (aodp - d.s4);
+  g.eta = aodp * eo * g.tsi;
+  g.etasq = g.eta * g.eta;
+  g.eeta = eo * g.eta;
+  g.psisq = std::fabs(1 - g.etasq);
+  const double tsi2 = g.tsi * g.tsi;
+  g.coef = d.qoms24 * tsi2 * tsi2;
+  g.coef1 = g.coef / std::pow(g.psisq, 3.5);
+  g.c2 = g.coef1 * m.xnodp *
+         (aodp * (1 + 1.5 * g.etasq + g.eeta * (4 + g.etasq)) +
+          ck2x0p75 * g.tsi / g.psisq * m.x3thm1 * (8 + 3 * g.etasq * (8 + g.etasq)));
+  g.c1 = bstar * g.c2;
+  const double x1mth2 = 1 - m.theta2;
+  g.c4 = 2 * m.xnodp * g.coef1 * aodp * m.betao2 *
+         (g.eta * (2 + 0.5 * g.etasq) + eo * (0.5 + 2 * g.etasq) -
+          ck2x2 * g.tsi / (aodp * g.psisq) *
+              (-3 * m.x3thm1 * (1 - 2 * g.eeta + g.etasq * (1.5 - 0.5 * g.eeta)) +
+               0.75 * x1mth2 * (2 * g.etasq - g.eeta * (1 + g.etasq)) * std::cos(2 * omegao)));
+  return g;
+}
+
+SecularRates SecularRatesOf(const MeanMotionRecovery& m, double pinvsq) {
+  SecularRates s{};
+  const double theta2 = m.theta2;
+  s.theta4 = theta2 * theta2;
+  s.temp1 = ck2x3 * pinvsq * m.xnodp;
+  s.temp2 = s.temp1 * ck2 * pinvsq;
+  s.temp3 = ck4x1p25 * pinvsq * pinvsq * m.xnodp;
+  s.xmdot = m.xnodp + 0.5 * s.temp1 * m.betao * m.x3thm1 +
+            0.0625 * s.temp2 * m.betao * (13 - 78 * theta2 + 137 * s.theta4);
+  s.x1m5th = 1 - 5 * theta2;
+  s.omgdot = -0.5 * s.temp1 * s.x1m5th + 0.0625 * s.temp2 * (7 - 114 * theta2 + 395 * s.theta4) +
+             s.temp3 * (3 - 36 * theta2 + 49 * s.theta4);
+  s.xhdot1 = -s.temp1 * m.cosio;
+  s.xnodot = s.xhdot1 + (0.5 * s.temp2 * (4 - 19 * theta2) + 2 * s.temp3 * (3 - 7 * theta2)) * m.cosio;
+  return s;
+}
+
+EpochShape EpochShapeOf(const MeanMotionRecovery& m, double xincl) {
+  EpochShape s{};
+  s.cosio = m.cosio;
+  s.sinio = std::sin(xincl);
+  s.x1mth2 = 1 - m.theta2;
+  s.x3thm1 = m.x3thm1;
+  s.x7thm1 = 7 * m.theta2 - 1;
+  s.xlcof = 0.125 * a3ovk2 * s.sinio * (3 + 5 * s.cosio) / (1 + s.cosio);
+  s.aycof = 0.25 * a3ovk2 * s.sinio;
+  return s;
+}
+
+EpochTerms EpochTermsOf(const ZvSatelliteData& elements) {
+  EpochTerms t{};
+  t.recovery = RecoverMeanMotion(elements.xincl, elements.eo, elements.xno);
+  t.density = DensityParameters(t.recovery.aodp, elements.eo);
+  t.drag = DragTerms(t.recovery, t.density, elements.eo, elements.omegao, elements.bstar);
+  t.rates = SecularRatesOf(t.recovery, t.drag.pinvsq);
+  t.shape = EpochShapeOf(t.recovery, elements.xincl);
+  t.xnodcf = 3.5 * t.recovery.betao2 * t.rates.xhdot1 * t.drag.c1;
+  t.t2cof = 1.5 * t.drag.c1;
+  return t;
+}
+
+SecularUpdate SecularUpdateOf(const ZvSatelliteData& elements, const EpochTerms& epoch,
+                              double tsince) {
+  SecularUpdate u{};
+  u.xmdf = elements.xmo + epoch.rates.xmdot * tsince;
+  u.omgadf = elements.omegao + epoch.rates.omgdot * tsince;
+  u.xnoddf = elements.xnodeo + epoch.rates.xnodot * tsince;
+  const double tsq = tsince * tsince;
+  u.xnode = u.xnoddf + epoch.xnodcf * tsq;
+  u.tempa = 1 - epoch.drag.c1 * tsince;
+  u.tempe = elements.bstar * epoch.drag.c4 * tsince;
+  u.templ = epoch.t2cof * tsq;
+  return u;
+}
+
+void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnode, double xinc,
+                        const EpochShape& shape, ZvSatelliteData* SatStat) {
+  // Past these bounds no conic exists any more: the model has run out.
+  if (!(a > 0) || !(std::fabs(e) < 1)) {
+    WriteDecayed(SatStat);
+    return;
+  }
+  const double beta = std::sqrt(1 - e * e);
+  const double xn = xke / std::pow(a, 1.5);
+
+  // Long-period periodics.
+  const double axn = e * std::cos(omega);
+  double temp = 1 / (a * beta * beta);
+  const double xll = temp * shape.xlcof * axn;
+  const double aynl = temp * shape.aycof;
+  const double xlt = xl + xll;
+  const double ayn = e * std::sin(omega) + aynl;
+
+  // Kepler's equation; the values of the last evaluated iterate are kept.
+  const double capu = rem(xlt - xnode);
+  double temp2 = capu;
+  double sinepw = 0, cosepw = 0, temp3 = 0, temp4 = 0, temp5 = 0, temp6 = 0;
+  for (int pass = 0; pass < kKeplerPasses; ++pass) {
+    sinepw = std::sin(temp2);
+    cosepw = std::cos(temp2);
+    temp3 = axn * sinepw;
+    temp4 = ayn * cosepw;
+    temp5 = axn * cosepw;
+    temp6 = ayn * sinepw;
+    const double epw = (capu - temp4 + temp3 - temp2) / (1 - temp5 - temp6) + temp2;
+    if (std::fabs(epw - temp2) <= kKeplerTolerance) break;
+    temp2 = epw;
+  }
+
+  // Short-period preliminaries.
+  const double ecose = temp5 + temp6;
+  const double esine = temp3 - temp4;
+  const double elsq = axn * axn + ayn * ayn;
+  temp = 1 - elsq;
+  const double pl = a * temp;
+  const double r = a * (1 - ecose);
+  if (!(temp > 0) || !(r > 0)) {
+    WriteDecayed(SatStat);
+    return;
+  }
+  double temp1 = 1 / r;
+  const double rdot = xke * std::sqrt(a) * esine * temp1;
+  const double rfdot = xke * std::sqrt(pl) * temp1;
+  temp2 = a * temp1;
+  const double betal = std::sqrt(temp);
+  temp3 = 1 / (1 + betal);
+  const double cosu = temp2 * (cosepw - axn + ayn * esine * temp3);
+  const double sinu = temp2 * (sinepw - ayn - axn * esine * temp3);
+  const double u = std::atan2(sinu, cosu);
+  const double sin2u = 2 * sinu * cosu;
+  const double cos2u = 2 * cosu * cosu - 1;
+  temp = 1 / pl;
+  temp1 = ck2 * temp;
+  temp2 = temp1 * temp;
+
+  // Short-period periodics.
+  const double rk = r * (1 - 1.5 * temp2 * betal * shape.x3thm1) + 0.5 * temp1 * shape.x1mth2 * cos2u;
+  const double uk = u - 0.25 * temp2 * shape.x7thm1 * sin2u;
+  const double xnodek = xnode + 1.5 * temp2 * shape.cosio * sin2u;
+  const double xinck = xinc + 1.5 * temp2 * shape.cosio * shape.sinio * cos2u;
+  const double rdotk = rdot - xn * temp1 * shape.x1mth2 * sin2u;
+  const double rfdotk = rfdot + xn * temp1 * (shape.x1mth2 * cos2u + 1.5 * shape.x3thm1);
+
+  // Orientation vectors.
+  const double sinuk = std::sin(uk);
+  const double cosuk = std::cos(uk);
+  const double sinik = std::sin(xinck);
+  const double cosik = std::cos(xinck);
+  const double sinnok = std::sin(xnodek);
+  const double cosnok = std::cos(xnodek);
+  const double xmx = -sinnok * cosik;
+  const double xmy = cosnok * cosik;
+  const double ux = xmx * sinuk + cosnok * cosuk;
+  const double uy = xmy * sinuk + sinnok * cosuk;
+  const double uz = sinik * sinuk;
+  const double vx = xmx * cosuk - cosnok * sinuk;
+  const double vy = xmy * cosuk - sinnok * sinuk;
+  const double vz = sinik * cosuk;
+
+  SatStat->x = rk * ux;
+  SatStat->y = rk * uy;
+  SatStat->z = rk * uz;
+  SatStat->xdot = rdotk * ux + rfdotk * vx;
+  SatStat->ydot = rdotk * uy + rfdotk * vy;
+  SatStat->zdot = rdotk * uz + rfdotk * vz;
+
+  SatStat->x *= xkmper;
+  SatStat->y *= xkmper;
+  SatStat->z *= xkmper;
+  SatStat->xdot *= kVelocityFactor;
+  SatStat->ydot *= kVelocityFactor;
+  SatStat->zdot *= kVelocityFactor;
+  // Overflow somewhere on the way is no position either.
+  if (!AllFinite({SatStat->x, SatStat->y, SatStat->z, SatStat->xdot, SatStat->ydot, SatStat->zdot})) {
+    WriteInvalid(SatStat);
+  }
+}
+
+bool ElementsInDomain(const ZvSatelliteData& elements) {
+  const ZvSatelliteData& k = elements;
+  return AllFinite({k.DeltaT, k.xincl, k.xnodeo, k.eo, k.omegao, k.xmo, k.xno, k.bstar}) &&
+         k.eo >= 0 && k.eo < 1 && k.xno > 0;
+}
+
+bool EpochTermsFinite(const EpochTerms& epoch) {
+  const MeanMotionRecovery& m = epoch.recovery;
+  const DragCoefficients& g = epoch.drag;
+  const SecularRates& s = epoch.rates;
+  return AllFinite({m.xnodp, m.aodp, g.tsi, g.coef, g.coef1, g.c1, g.c4, s.xmdot, s.omgdot,
+                    s.xnodot, epoch.xnodcf, epoch.shape.xlcof}) &&
+         m.xnodp > 0 && m.aodp > epoch.density.s4;
+}
+
+void WriteInvalid(ZvSatelliteData* SatStat) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  SatStat->x = SatStat->y = SatStat->z = nan;
+  SatStat->xdot = SatStat->ydot = SatStat->zdot = nan;
+}
+
+void WriteDecayed(ZvSatelliteData* SatStat) {
+  SatStat->x = SatStat->y = SatStat->z = 0.0;
+  SatStat->xdot = SatStat->ydot = SatStat->zdot = 0.0;
+}
+
+}  // namespace tletrack::model
