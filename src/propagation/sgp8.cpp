@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "propagation/model_constants.h"
+#include "propagation/sgp4_terms.h"
 #include "propagation/sgp8_terms.h"
 #include "tletrack.h"
 
@@ -171,7 +172,7 @@ void sgp8(ZvSatelliteData* SatStat) {
   Sgp8Epoch e;
   Sgp8Drag drag;
   if (!std::isfinite(tsince) || !sgp8_epoch(*SatStat, &e) || !sgp8_drag(e, &drag)) {
-    mark_invalid(SatStat);
+    WriteInvalid(SatStat);
     return;
   }
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <initializer_list>
-#include <limits>
+
+#include "propagation/sgp4_terms.h"
 
 namespace tletrack::model {
 
 namespace {
-constexpr double ck2x3 = 0.0016239240000000001;    // 3 * ck2
 constexpr double ck2x0p5 = 0.000270654;            // 0.5 * ck2
 constexpr double a3cof = a3ovk2;                   // -J3/ck2
 constexpr double rho = 0.15696615;                 // B* to drag coefficient
@@ -24,6 +24,7 @@ bool all_finite(std::initializer_list<double> values) {
 
 bool sgp8_epoch(const ZvSatelliteData& SatStat, Sgp8Epoch* epoch) {
   Sgp8Epoch& e = *epoch;
+  if (!ElementsInDomain(SatStat)) return false;
   e.xincl = SatStat.xincl;
   e.xno = SatStat.xno;
   e.xmo = SatStat.xmo;
@@ -31,28 +32,27 @@ bool sgp8_epoch(const ZvSatelliteData& SatStat, Sgp8Epoch* epoch) {
   e.omegao = SatStat.omegao;
   e.xnodeo = SatStat.xnodeo;
   e.bstar = SatStat.bstar;
-  if (!all_finite({e.xincl, e.xno, e.xmo, e.eo, e.omegao, e.xnodeo, e.bstar})) return false;
-  if (!(e.eo >= 0 && e.eo < 1) || !(e.xno > 0)) return false;
 
-  // Recover the original mean motion and semimajor axis from the elements.
-  e.a1 = std::pow(xke / e.xno, kTwoThirds);
-  e.cosi = std::cos(e.xincl);
-  e.theta2 = e.cosi * e.cosi;
-  e.tthmun = 3 * e.theta2 - 1;
-  e.eosq = e.eo * e.eo;
-  e.betao2 = 1 - e.eosq;
-  e.betao = std::sqrt(e.betao2);
-  e.del1 = ck2x1p5 * e.tthmun / (e.a1 * e.a1 * e.betao * e.betao2);
-  e.ao = e.a1 * (1 - e.del1 * (kOneThird + e.del1 * (1 + k134Over81 * e.del1)));
-  e.delo = ck2x1p5 * e.tthmun / (e.ao * e.ao * e.betao * e.betao2);
-  e.aodp = e.ao / (1 - e.delo);
-  e.xnodp = e.xno / (1 + e.delo);
+  // The mean motion recovery is the same as SGP4's.
+  const MeanMotionRecovery m = RecoverMeanMotion(e.xincl, e.eo, e.xno);
+  e.a1 = m.a1;
+  e.cosi = m.cosio;
+  e.theta2 = m.theta2;
+  e.tthmun = m.x3thm1;
+  e.eosq = m.eosq;
+  e.betao2 = m.betao2;
+  e.betao = m.betao;
+  e.del1 = m.del1;
+  e.ao = m.ao;
+  e.delo = m.delo;
+  e.aodp = m.aodp;
+  e.xnodp = m.xnodp;
   e.b = 2 * e.bstar / rho;
   if (!(e.aodp > 0) || !(e.xnodp > 0) || !std::isfinite(e.aodp) || !std::isfinite(e.xnodp)) {
     return false;
   }
 
-  // Secular rates of mean anomaly, perigee and node from J2 and J4.
+  // The J2/J4 secular rates are SGP4's too, with pom2 for its pinvsq.
   e.po = e.aodp * e.betao2;
   e.pom2 = 1 / (e.po * e.po);
   e.sini = std::sin(e.xincl);
@@ -60,21 +60,19 @@ bool sgp8_epoch(const ZvSatelliteData& SatStat, Sgp8Epoch* epoch) {
   e.cosg = std::cos(e.omegao);
   e.sinio2 = std::sin(0.5 * e.xincl);
   e.cosio2 = std::cos(0.5 * e.xincl);
-  e.theta4 = e.theta2 * e.theta2;
-  e.unm5th = 1 - 5 * e.theta2;
+  const SecularRates rates = SecularRatesOf(m, e.pom2);
+  e.theta4 = rates.theta4;
+  e.unm5th = rates.x1m5th;
   e.unmth2 = 1 - e.theta2;
-  e.pardt1 = ck2x3 * e.pom2 * e.xnodp;
-  e.pardt2 = e.pardt1 * ck2 * e.pom2;
-  e.pardt4 = ck4x1p25 * e.pom2 * e.pom2 * e.xnodp;
+  e.pardt1 = rates.temp1;
+  e.pardt2 = rates.temp2;
+  e.pardt4 = rates.temp3;
   e.xmdt1 = 0.5 * e.pardt1 * e.betao * e.tthmun;
   e.xgdt1 = -0.5 * e.pardt1 * e.unm5th;
-  e.xhdt1 = -e.pardt1 * e.cosi;
-  e.xlldot = e.xnodp + e.xmdt1 +
-             0.0625 * e.pardt2 * e.betao * (13 - 78 * e.theta2 + 137 * e.theta4);
-  e.omgdt = e.xgdt1 + 0.0625 * e.pardt2 * (7 - 114 * e.theta2 + 395 * e.theta4) +
-            e.pardt4 * (3 - 36 * e.theta2 + 49 * e.theta4);
-  e.xnodot = e.xhdt1 +
-             (0.5 * e.pardt2 * (4 - 19 * e.theta2) + 2 * e.pardt4 * (3 - 7 * e.theta2)) * e.cosi;
+  e.xhdt1 = rates.xhdot1;
+  e.xlldot = rates.xmdot;
+  e.omgdt = rates.omgdot;
+  e.xnodot = rates.xnodot;
 
   // Drag: the density falls off with the fourth power of the height above s.
   if (e.po == s) return false;
@@ -128,17 +126,6 @@ double reduce_g10(double g10) {
   return g10;
 }
 
-void mark_invalid(ZvSatelliteData* SatStat) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  SatStat->x = SatStat->y = SatStat->z = nan;
-  SatStat->xdot = SatStat->ydot = SatStat->zdot = nan;
-}
-
-void mark_run_out(ZvSatelliteData* SatStat) {
-  SatStat->x = SatStat->y = SatStat->z = 0;
-  SatStat->xdot = SatStat->ydot = SatStat->zdot = 0;
-}
-
 void sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
                    ZvSatelliteData* SatStat) {
   const double xn = mean.xn;
@@ -148,12 +135,12 @@ void sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
   const double xnodes = mean.xnodes;
   if (std::isnan(xn) || std::isnan(em) || std::isnan(xmam) || !std::isfinite(omgasm) ||
       !std::isfinite(xnodes)) {
-    mark_invalid(SatStat);
+    WriteInvalid(SatStat);
     return;
   }
   // Drag has taken the mean orbit out of the ellipses the model describes.
   if (!(xn > 0) || !std::isfinite(xn) || !(std::fabs(em) < 1) || !std::isfinite(xmam)) {
-    mark_run_out(SatStat);
+    WriteDecayed(SatStat);
     return;
   }
 
@@ -212,7 +199,7 @@ void sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
   // stay inside the unit circle.
   const double zsq = 1 - y4 * y4 - y5 * y5;
   if (!(zsq >= 0)) {
-    mark_invalid(SatStat);
+    WriteInvalid(SatStat);
     return;
   }
   const double snlamb = std::sin(xlamb);
@@ -241,7 +228,7 @@ void sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
   SatStat->zdot *= kVelocityFactor;
   if (!all_finite({SatStat->x, SatStat->y, SatStat->z, SatStat->xdot, SatStat->ydot,
                    SatStat->zdot})) {
-    mark_invalid(SatStat);
+    WriteInvalid(SatStat);
   }
 }
 

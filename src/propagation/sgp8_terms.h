@@ -7,7 +7,6 @@
 
 namespace tletrack::model {
 
-constexpr double ck2x1p5 = 0.0008119620000000001;  // 1.5 * ck2
 constexpr double kSevenThirds = 2.3333333333333335;  // 3.5 * (2/3)
 constexpr double kMinusTwoThirds = -0.6666666666666666;
 
@@ -23,9 +22,8 @@ struct Sgp8Epoch {
 };
 
 // Fills epoch from the record's elements. Returns false when the set lies
-// outside the model's domain (eccentricity outside [0, 1), mean motion not
-// positive, a non-finite element, or a singular drag model), leaving epoch
-// partly filled.
+// outside the model's domain (ElementsInDomain, a singular drag model or a
+// non-finite epoch term), leaving epoch partly filled.
 bool sgp8_epoch(const ZvSatelliteData& SatStat, Sgp8Epoch* epoch);
 
 // Kepler's equation for the eccentric anomaly plus argument of perigee.
@@ -48,15 +46,11 @@ struct Sgp8Mean {
 // Kepler's equation, the short-period periodics, the orientation vectors and
 // the scaled position and velocity in SatStat. sini2 is the sine of half the
 // inclination entering y4 and y5: the epoch's for SGP8, the perturbed one
-// for SDP8. A mean state past the model's reach (xn <= 0, |em| >= 1) leaves
-// the run-out position; periodics beyond the unit sphere (y4^2 + y5^2 > 1) or a
-// non-finite result leave the invalid one.
+// for SDP8. A mean state past the model's reach (xn <= 0, |em| >= 1) writes
+// the decayed state; periodics beyond the unit sphere (y4^2 + y5^2 > 1) or a
+// non-finite result the invalid one (WriteDecayed, WriteInvalid).
 void sgp8_position(const Sgp8Epoch& epoch, const Sgp8Mean& mean, double sini2,
                    ZvSatelliteData* SatStat);
-
-// The two ways an evaluation can fail to give a position.
-void mark_invalid(ZvSatelliteData* SatStat);  // NaN position and velocity
-void mark_run_out(ZvSatelliteData* SatStat);  // origin, zero velocity
 
 // Internal to SGP8, here for its tests: the second- and third-order drag
 // terms and the time-power-law fit of mean motion and eccentricity.
