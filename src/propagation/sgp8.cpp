@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "propagation/model_constants.h"
-#include "propagation/sgp4_terms.h"
 #include "propagation/sgp8_terms.h"
+#include "propagation/tracker_output.h"
 #include "tletrack.h"
 
 namespace tletrack {

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "propagation/sgp4_terms.h"
+#include "propagation/tracker_output.h"
 
 namespace tletrack::model {
 
@@ -226,8 +227,7 @@ void sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
   SatStat->xdot *= kVelocityFactor;
   SatStat->ydot *= kVelocityFactor;
   SatStat->zdot *= kVelocityFactor;
-  if (!all_finite({SatStat->x, SatStat->y, SatStat->z, SatStat->xdot, SatStat->ydot,
-                   SatStat->zdot})) {
+  if (!OutputsFinite(*SatStat)) {
     WriteInvalid(SatStat);
   }
 }
