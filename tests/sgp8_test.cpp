@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
-#include <vector>
 
 #include "propagation/model_constants.h"
 #include "propagation/sgp8_terms.h"
+#include "sgp8_family_support.h"
 #include "tletrack.h"
 
 namespace tletrack {
@@ -14,24 +13,7 @@ namespace {
 using model::Sgp8Drag;
 using model::Sgp8DragAt;
 using model::Sgp8Epoch;
-
-constexpr double kEarthRadiusKm = 6378.135;
-
-std::vector<ZvSatelliteData> LoadParsed(const std::string& path) {
-  std::vector<ZvSatelliteData> sats;
-  std::string reason;
-  EXPECT_TRUE(LoadElementFile(path, &sats, &reason)) << reason;
-  for (ZvSatelliteData& sat : sats) KepParser(&sat);
-  return sats;
-}
-
-ZvSatelliteData ReferenceSet(int sat_id) {
-  for (const ZvSatelliteData& sat : LoadParsed(TLETRACK_TEST_DATA "/reference.tle")) {
-    if (sat.sat_id == sat_id) return sat;
-  }
-  ADD_FAILURE() << "no set " << sat_id << " in reference.tle";
-  return ZvSatelliteData{};
-}
+using namespace tletrack::testing;
 
 // 88888 with a hundred times its drag: heavy enough for the full drag terms
 // and a power law that runs out about 1997 minutes after epoch.
@@ -41,15 +23,7 @@ ZvSatelliteData HeavyDragSet() {
   return sat;
 }
 
-ZvSatelliteData At(ZvSatelliteData sat, double tsince) {
-  sat.DeltaT = tsince;
-  sgp8(&sat);
-  return sat;
-}
-
-double Radius(const ZvSatelliteData& sat) {
-  return std::sqrt(sat.x * sat.x + sat.y * sat.y + sat.z * sat.z);
-}
+ZvSatelliteData At(const ZvSatelliteData& sat, double tsince) { return Evaluated(sat, sgp8, tsince); }
 
 struct Fit {
   Sgp8Epoch epoch;
@@ -159,7 +133,7 @@ TEST(Sgp8Drag, CircularOrbitTakesTheLimitOfNearlyCircularOnes) {
   EXPECT_NEAR(c.drag.xnd, n.drag.xnd, 1e-7 * std::fabs(n.drag.xnd));
   const ZvSatelliteData pc = At(circular, 1440);
   const ZvSatelliteData pn = At(nearly, 1440);
-  EXPECT_TRUE(std::isfinite(pc.x) && std::isfinite(pc.y) && std::isfinite(pc.z));
+  EXPECT_TRUE(AllFinite(pc));
   EXPECT_NEAR(pc.x, pn.x, 1e-3);
   EXPECT_NEAR(pc.y, pn.y, 1e-3);
   EXPECT_NEAR(pc.z, pn.z, 1e-3);
@@ -230,17 +204,8 @@ TEST(Sgp8, SetsIflagAndWritesKilometres) {
 TEST(Sgp8, VelocityIsTheRateOfThePosition) {
   // Drag's slow change of the mean orbit is left out of the velocity, so
   // this holds for ordinary drag only.
-  const ZvSatelliteData sat = ReferenceSet(88888);
-  {
-    for (const double t : {0.0, 700.0, 1440.0}) {
-      const double h = 1e-3;
-      const ZvSatelliteData p = At(sat, t);
-      const ZvSatelliteData lo = At(sat, t - h);
-      const ZvSatelliteData hi = At(sat, t + h);
-      EXPECT_NEAR(p.xdot, (hi.x - lo.x) / (120 * h), 2e-4) << t;
-      EXPECT_NEAR(p.ydot, (hi.y - lo.y) / (120 * h), 2e-4) << t;
-      EXPECT_NEAR(p.zdot, (hi.z - lo.z) / (120 * h), 2e-4) << t;
-    }
+  for (const double t : {0.0, 700.0, 1440.0}) {
+    ExpectVelocityIsRateOfPosition(ReferenceSet(88888), sgp8, t, 2e-4);
   }
 }
 
@@ -259,11 +224,6 @@ TEST(Sgp8, PositionContinuousAcrossTrueAnomalyWrap) {
     EXPECT_NEAR(p.z, previous.z + 3 * (previous.zdot + p.zdot), 0.01) << t;
     previous = p;
   }
-}
-
-bool AllNan(const ZvSatelliteData& sat) {
-  return std::isnan(sat.x) && std::isnan(sat.y) && std::isnan(sat.z) && std::isnan(sat.xdot) &&
-         std::isnan(sat.ydot) && std::isnan(sat.zdot);
 }
 
 TEST(Sgp8, SetsOutsideTheDomainGiveInvalidOutputs) {
@@ -306,26 +266,18 @@ TEST(Sgp8, OrbitPastTheModelsReachLeavesTheOrigin) {
 
 // The model's own values for 88888, not published ones. They were checked
 // against an independent transcription of the model, against SGP4 for the
-// same set, and for radius, energy and inclination; kept to catch changes.
+// same set (0.12 km apart at epoch, 3.5 km after a day) and for radius,
+// energy and inclination; kept to catch changes.
 TEST(Sgp8, ReferenceSetRegression) {
-  const struct {
-    double tsince, x, y, z, xdot, ydot, zdot;
-  } rows[] = {
+  const StateRow rows[] = {
       {0, 2328.87282615, -5995.21249923, 1720.04976401, 2.912106797, -0.983539385, -7.090815141},
       {360, 2456.04610617, -6071.90487925, 1222.84015676, 2.679361993, -0.448207756, -7.228885792},
       {720, 2567.68493042, -6112.40874349, 713.29089468, 2.439924365, 0.098941405, -7.320188117},
       {1080, 2663.49581705, -6115.18152307, 194.62548866, 2.195250838, 0.654539493, -7.363089792},
       {1440, 2743.29448835, -6078.90660714, -329.74127901, 1.946805870, 1.215008781, -7.356255632},
   };
-  const ZvSatelliteData set = ReferenceSet(88888);
-  for (const auto& row : rows) {
-    const ZvSatelliteData p = At(set, row.tsince);
-    EXPECT_NEAR(p.x, row.x, 1e-6) << row.tsince;
-    EXPECT_NEAR(p.y, row.y, 1e-6) << row.tsince;
-    EXPECT_NEAR(p.z, row.z, 1e-6) << row.tsince;
-    EXPECT_NEAR(p.xdot, row.xdot, 1e-9) << row.tsince;
-    EXPECT_NEAR(p.ydot, row.ydot, 1e-9) << row.tsince;
-    EXPECT_NEAR(p.zdot, row.zdot, 1e-9) << row.tsince;
+  for (const StateRow& row : rows) {
+    ExpectState(At(ReferenceSet(88888), row.tsince), row, 1e-6, 1e-9);
   }
 }
 
@@ -336,9 +288,7 @@ TEST(Sgp8, EveryNearEarthCatalogSetEvaluatesAboveTheSurface) {
     sat.DeltaT = 0;
     sgp8(&sat);
     ++evaluated;
-    ASSERT_TRUE(std::isfinite(sat.x) && std::isfinite(sat.y) && std::isfinite(sat.z) &&
-                std::isfinite(sat.xdot) && std::isfinite(sat.ydot) && std::isfinite(sat.zdot))
-        << sat.sat_id;
+    ASSERT_TRUE(AllFinite(sat)) << sat.sat_id;
     EXPECT_GT(Radius(sat), kEarthRadiusKm) << sat.sat_id;
   }
   EXPECT_GT(evaluated, 800);

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "propagation/deep_space.h"
+#include "propagation/sgp8_terms.h"
+#include "sgp8_family_support.h"
+#include "tletrack.h"
+
+namespace tletrack {
+namespace {
+
+using namespace tletrack::testing;
+
+constexpr double kDegrees = 57.29577951308232;
+
+ZvSatelliteData At(const ZvSatelliteData& sat, double tsince) { return Evaluated(sat, sdp8, tsince); }
+
+ZvSatelliteData CatalogSet(int sat_id) { return SetById(TLETRACK_CATALOG, sat_id); }
+
+// Inclination of the orbit plane through the position and velocity.
+double OsculatingInclination(const ZvSatelliteData& s) {
+  const double hx = s.y * s.zdot - s.z * s.ydot;
+  const double hy = s.z * s.xdot - s.x * s.zdot;
+  const double hz = s.x * s.ydot - s.y * s.xdot;
+  return std::acos(hz / std::sqrt(hx * hx + hy * hy + hz * hz));
+}
+
+TEST(Sdp8, StoresEpochDayCountAndClearsIflag) {
+  for (const int iflag : {0, 1}) {
+    ZvSatelliteData sat = ReferenceSet(11801);
+    sat.iflag = iflag;
+    sat.DeltaT = 0;
+    sdp8(&sat);
+    EXPECT_EQ(sat.iflag, 0);
+    EXPECT_NEAR(sat.ds50, 11187.29629788, 5e-9);
+  }
+}
+
+TEST(Sdp8, SameResultWithOtherDeepSpaceSetsInBetween) {
+  const ZvSatelliteData first = At(ReferenceSet(11801), 720);
+  // A geostationary and a half-day resonant orbit, and a plain high one.
+  for (const int other : {33463, 13070, 26463}) {
+    const ZvSatelliteData between = At(CatalogSet(other), 5000);
+    ASSERT_TRUE(AllFinite(between)) << other;
+  }
+  const ZvSatelliteData again = At(ReferenceSet(11801), 720);
+  EXPECT_EQ(again.x, first.x);
+  EXPECT_EQ(again.y, first.y);
+  EXPECT_EQ(again.z, first.z);
+  EXPECT_EQ(again.xdot, first.xdot);
+  EXPECT_EQ(again.ydot, first.ydot);
+  EXPECT_EQ(again.zdot, first.zdot);
+}
+
+// SGP8 switches to its simplified drag below a mean-motion rate of 0.00216
+// per day; SDP8 has one drag treatment, so nothing happens at that rate.
+TEST(Sdp8, DragHasNoBranch) {
+  const ZvSatelliteData set = ReferenceSet(11801);
+  model::Sgp8Epoch epoch{};
+  ASSERT_TRUE(model::sgp8_epoch(set, &epoch));
+  const double switch_bstar = set.bstar * 0.00216 / std::fabs(epoch.xndtn * 1440);
+  ZvSatelliteData below = set;
+  below.bstar = switch_bstar * (1 - 1e-9);
+  ZvSatelliteData above = set;
+  above.bstar = switch_bstar * (1 + 1e-9);
+  const double t = 1440;
+  const ZvSatelliteData deep_below = At(below, t);
+  const ZvSatelliteData deep_above = At(above, t);
+  EXPECT_NEAR(deep_below.x, deep_above.x, 1e-4);
+  EXPECT_NEAR(deep_below.y, deep_above.y, 1e-4);
+  EXPECT_NEAR(deep_below.z, deep_above.z, 1e-4);
+  // The same two sets do fall on either side of SGP8's switch.
+  const ZvSatelliteData near_below = Evaluated(below, sgp8, t);
+  const ZvSatelliteData near_above = Evaluated(above, sgp8, t);
+  EXPECT_GT(std::fabs(near_below.x - near_above.x) + std::fabs(near_below.y - near_above.y) +
+                std::fabs(near_below.z - near_above.z),
+            1.0);
+}
+
+TEST(Sdp8, ZeroDragRunsTheSameStepsAsTinyDrag) {
+  ZvSatelliteData none = ReferenceSet(11801);
+  none.bstar = 0;
+  ZvSatelliteData tiny = none;
+  tiny.bstar = 1e-15;
+  for (const double t : {0.0, 1440.0, 14400.0}) {
+    const ZvSatelliteData p0 = At(none, t);
+    const ZvSatelliteData p1 = At(tiny, t);
+    ASSERT_TRUE(AllFinite(p0)) << t;
+    EXPECT_NEAR(p0.x, p1.x, 1e-6) << t;
+    EXPECT_NEAR(p0.y, p1.y, 1e-6) << t;
+    EXPECT_NEAR(p0.z, p1.z, 1e-6) << t;
+  }
+}
+
+TEST(Sdp8, VelocityIsTheRateOfThePosition) {
+  // Without drag; the secular and lunar-solar rates of the mean elements are
+  // left out of the velocity, worth about a metre per second at perigee.
+  ZvSatelliteData set = ReferenceSet(11801);
+  set.bstar = 0;
+  for (const double t : {0.0, 300.0, 1440.0}) ExpectVelocityIsRateOfPosition(set, sdp8, t, 3e-3);
+}
+
+// The lunar-solar secular rate tilts a geostationary orbit by about 0.7
+// degrees a year; that reaches the position (through sini2) in SDP8 and not
+// in SGP8.
+TEST(Sdp8, PerturbedInclinationTiltsTheOrbitPlane) {
+  const ZvSatelliteData set = CatalogSet(33463);
+  model::Sgp8Epoch e{};
+  ASSERT_TRUE(model::sgp8_epoch(set, &e));
+  deep::DeepSpaceState state{};
+  ZvSatelliteData scratch = set;
+  deep::dpinit(&state, e.eosq, e.sini, e.cosi, e.betao, e.aodp, e.theta2, e.sing, e.cosg,
+               e.betao2, e.xlldot, e.omgdt, e.xnodot, e.xnodp, &scratch);
+  const double t = 5.0e5;
+  ASSERT_GT(std::fabs(state.ssi * t) * kDegrees, 0.5);
+  const double deep = OsculatingInclination(At(set, t));
+  const double near = OsculatingInclination(Evaluated(set, sgp8, t));
+  EXPECT_NEAR(deep * kDegrees, (set.xincl + state.ssi * t) * kDegrees, 0.05);
+  EXPECT_NEAR(near * kDegrees, set.xincl * kDegrees, 0.01);
+}
+
+TEST(Sdp8, CircularOrbitGivesAPosition) {
+  ZvSatelliteData set = CatalogSet(33463);
+  set.eo = 0;
+  const ZvSatelliteData p = At(set, 1440);
+  ASSERT_TRUE(AllFinite(p));
+  EXPECT_NEAR(Radius(p), 42164, 50);
+}
+
+TEST(Sdp8, SetsOutsideTheDomainGiveInvalidOutputs) {
+  const struct {
+    const char* what;
+    void (*spoil)(ZvSatelliteData*);
+  } cases[] = {
+      {"eccentricity 1", [](ZvSatelliteData* s) { s->eo = 1; }},
+      {"zero mean motion", [](ZvSatelliteData* s) { s->xno = 0; }},
+      {"NaN node", [](ZvSatelliteData* s) { s->xnodeo = NAN; }},
+      {"NaN time", [](ZvSatelliteData* s) { s->DeltaT = NAN; }},
+  };
+  for (const auto& c : cases) {
+    ZvSatelliteData sat = ReferenceSet(11801);
+    sat.DeltaT = 100;
+    c.spoil(&sat);
+    sdp8(&sat);
+    EXPECT_TRUE(AllNan(sat)) << c.what;
+  }
+}
+
+TEST(Sdp8, OrbitPastTheModelsReachLeavesTheOrigin) {
+  // Linear drag takes the eccentricity past 1 long before epoch and past -1
+  // long after it.
+  for (const double t : {-2.0e5, 2.0e6}) {
+    const ZvSatelliteData sat = At(ReferenceSet(11801), t);
+    EXPECT_EQ(Radius(sat), 0.0) << t;
+    EXPECT_EQ(sat.xdot, 0.0) << t;
+    EXPECT_EQ(sat.ydot, 0.0) << t;
+    EXPECT_EQ(sat.zdot, 0.0) << t;
+  }
+}
+
+// The model's own values for 11801, not published ones. They were checked
+// against an independent transcription of SGP8's steps, against the SDP4
+// values for this set (14 km apart at epoch, where drag has not yet acted)
+// and for radius, energy and inclination; kept to catch changes.
+TEST(Sdp8, ReferenceSetRegression) {
+  const StateRow rows[] = {
+      {0, 7469.47629982, 415.99355954, 5829.64332623, 5.114022885, 6.444031679, -0.182961011},
+      {360, -3337.38684468, 32351.39156175, -24658.63126237, -1.302007390, -1.156029975,
+       -0.281649534},
+      {720, 14226.54442307, 24236.08604985, -4856.19574391, -0.339516428, 2.653154455,
+       -2.081141544},
+      {1080, -10151.59568194, 22223.70485934, -23392.40004677, -1.001125124, -2.335327736,
+       0.769876051},
+      {1440, 9420.08371310, 33847.21809534, -15391.06018648, -1.119860352, 0.854102277,
+       -1.495069738},
+  };
+  for (const StateRow& row : rows) {
+    ExpectState(At(ReferenceSet(11801), row.tsince), row, 1e-6, 1e-9);
+  }
+}
+
+TEST(Sdp8, EveryDeepSpaceCatalogSetEvaluatesAboveTheSurface) {
+  int evaluated = 0;
+  for (ZvSatelliteData sat : LoadParsed(TLETRACK_CATALOG)) {
+    if (sat.tracker != kTrackerSdp4) continue;
+    sat.DeltaT = 0;
+    sdp8(&sat);
+    ++evaluated;
+    ASSERT_TRUE(AllFinite(sat)) << sat.sat_id;
+    EXPECT_GT(Radius(sat), kEarthRadiusKm) << sat.sat_id;
+  }
+  EXPECT_GT(evaluated, 100);
+}
+
+}  // namespace
+}  // namespace tletrack

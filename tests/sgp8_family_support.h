@@ -1,0 +1,84 @@
+// Element sets and checks shared by the SGP8 and SDP8 tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tletrack.h"
+
+namespace tletrack::testing {
+
+constexpr double kEarthRadiusKm = 6378.135;
+
+inline std::vector<ZvSatelliteData> LoadParsed(const std::string& path) {
+  std::vector<ZvSatelliteData> sats;
+  std::string reason;
+  EXPECT_TRUE(LoadElementFile(path, &sats, &reason)) << reason;
+  for (ZvSatelliteData& sat : sats) KepParser(&sat);
+  return sats;
+}
+
+inline ZvSatelliteData SetById(const std::string& path, int sat_id) {
+  for (const ZvSatelliteData& sat : LoadParsed(path)) {
+    if (sat.sat_id == sat_id) return sat;
+  }
+  ADD_FAILURE() << "no set " << sat_id << " in " << path;
+  return ZvSatelliteData{};
+}
+
+inline ZvSatelliteData ReferenceSet(int sat_id) {
+  return SetById(TLETRACK_TEST_DATA "/reference.tle", sat_id);
+}
+
+inline ZvSatelliteData Evaluated(ZvSatelliteData sat, void (*model)(ZvSatelliteData*),
+                                 double tsince) {
+  sat.DeltaT = tsince;
+  model(&sat);
+  return sat;
+}
+
+inline double Radius(const ZvSatelliteData& sat) {
+  return std::sqrt(sat.x * sat.x + sat.y * sat.y + sat.z * sat.z);
+}
+
+inline bool AllFinite(const ZvSatelliteData& sat) {
+  return std::isfinite(sat.x) && std::isfinite(sat.y) && std::isfinite(sat.z) &&
+         std::isfinite(sat.xdot) && std::isfinite(sat.ydot) && std::isfinite(sat.zdot);
+}
+
+inline bool AllNan(const ZvSatelliteData& sat) {
+  return std::isnan(sat.x) && std::isnan(sat.y) && std::isnan(sat.z) && std::isnan(sat.xdot) &&
+         std::isnan(sat.ydot) && std::isnan(sat.zdot);
+}
+
+// The model's outputs at one time, to compare against a table row.
+struct StateRow {
+  double tsince, x, y, z, xdot, ydot, zdot;
+};
+
+inline void ExpectState(const ZvSatelliteData& p, const StateRow& row, double km, double km_s) {
+  EXPECT_NEAR(p.x, row.x, km) << row.tsince;
+  EXPECT_NEAR(p.y, row.y, km) << row.tsince;
+  EXPECT_NEAR(p.z, row.z, km) << row.tsince;
+  EXPECT_NEAR(p.xdot, row.xdot, km_s) << row.tsince;
+  EXPECT_NEAR(p.ydot, row.ydot, km_s) << row.tsince;
+  EXPECT_NEAR(p.zdot, row.zdot, km_s) << row.tsince;
+}
+
+// Velocity against the central difference of the position over +-h minutes.
+inline void ExpectVelocityIsRateOfPosition(const ZvSatelliteData& sat,
+                                           void (*model)(ZvSatelliteData*), double tsince,
+                                           double km_s) {
+  const double h = 1e-3;
+  const ZvSatelliteData p = Evaluated(sat, model, tsince);
+  const ZvSatelliteData lo = Evaluated(sat, model, tsince - h);
+  const ZvSatelliteData hi = Evaluated(sat, model, tsince + h);
+  EXPECT_NEAR(p.xdot, (hi.x - lo.x) / (120 * h), km_s) << tsince;
+  EXPECT_NEAR(p.ydot, (hi.y - lo.y) / (120 * h), km_s) << tsince;
+  EXPECT_NEAR(p.zdot, (hi.z - lo.z) / (120 * h), km_s) << tsince;
+}
+
+}  // namespace tletrack::testing
