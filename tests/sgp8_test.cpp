@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "propagation/model_constants.h"
 #include "propagation/sgp8_terms.h"
@@ -278,6 +279,45 @@ TEST(Sgp8, ReferenceSetRegression) {
   };
   for (const StateRow& row : rows) {
     ExpectState(At(ReferenceSet(88888), row.tsince), row, 1e-6, 1e-9);
+  }
+}
+
+TEST(Sgp8Family, PropagationEntryRunsItByCodeAndReportsItsStates) {
+  // Clock times one day after the epochs 1980 day 275.98708465 (88888) and
+  // 1980 day 230.29629788 (11801).
+  const std::int64_t day_after_88888 = 315532800 + 275 * 86400 + 85284;
+  const std::int64_t day_after_11801 = 315532800 + 230 * 86400 + 25600;
+  const std::int64_t decades = 4000000000;
+  const struct {
+    int sat_id, tracker;
+    void (*model)(ZvSatelliteData*);
+    double eo;
+    std::int64_t TimeT;
+    EvaluationStatus status;
+  } cases[] = {
+      {88888, kTrackerSgp8, sgp8, 0.0086731, day_after_88888, EvaluationStatus::ok},
+      {88888, kTrackerSgp8, sgp8, 0.0086731, day_after_88888 + decades, EvaluationStatus::decayed},
+      {88888, kTrackerSgp8, sgp8, 1.5, day_after_88888, EvaluationStatus::invalid},
+      {11801, kTrackerSdp8, sdp8, 0.7318036, day_after_11801, EvaluationStatus::ok},
+      {11801, kTrackerSdp8, sdp8, 0.7318036, day_after_11801 + decades, EvaluationStatus::decayed},
+      {11801, kTrackerSdp8, sdp8, 1.5, day_after_11801, EvaluationStatus::invalid},
+  };
+  for (const auto& c : cases) {
+    ZvSatelliteData set = ReferenceSet(c.sat_id);
+    set.tracker = c.tracker;
+    set.eo = c.eo;
+    ZvSatelliteData viewed = set;
+    viewed.TimeT = c.TimeT;
+    viewed.iflag = 1;
+    Viewpoint(&viewed);
+    EXPECT_EQ(StatusOf(viewed), c.status) << c.sat_id << " " << StatusText(StatusOf(viewed));
+    EXPECT_EQ(viewed.iflag, 0);
+    if (c.status != EvaluationStatus::ok) continue;
+    EXPECT_NEAR(viewed.DeltaT, 1440, 0.01);
+    const ZvSatelliteData direct = Evaluated(set, c.model, viewed.DeltaT);
+    EXPECT_EQ(viewed.x, direct.x) << c.sat_id;
+    EXPECT_EQ(viewed.y, direct.y) << c.sat_id;
+    EXPECT_EQ(viewed.z, direct.z) << c.sat_id;
   }
 }
 
