@@ -214,22 +214,7 @@ void sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
   temp = 2 * std::sqrt(zsq);
   const double uz = y4 * temp;
   const double vz = y5 * temp;
-
-  SatStat->x = r * ux;
-  SatStat->y = r * uy;
-  SatStat->z = r * uz;
-  SatStat->xdot = rdot * ux + rvdot * vx;
-  SatStat->ydot = rdot * uy + rvdot * vy;
-  SatStat->zdot = rdot * uz + rvdot * vz;
-  SatStat->x *= xkmper;
-  SatStat->y *= xkmper;
-  SatStat->z *= xkmper;
-  SatStat->xdot *= kVelocityFactor;
-  SatStat->ydot *= kVelocityFactor;
-  SatStat->zdot *= kVelocityFactor;
-  if (!OutputsFinite(*SatStat)) {
-    WriteInvalid(SatStat);
-  }
+  WriteScaledState(r, rdot, rvdot, {ux, uy, uz}, {vx, vy, vz}, SatStat);
 }
 
 }  // namespace tletrack::model
