@@ -128,37 +128,6 @@ TEST(Sdp8, CircularOrbitGivesAPosition) {
   EXPECT_NEAR(Radius(p), 42164, 50);
 }
 
-TEST(Sdp8, SetsOutsideTheDomainGiveInvalidOutputs) {
-  const struct {
-    const char* what;
-    void (*spoil)(ZvSatelliteData*);
-  } cases[] = {
-      {"eccentricity 1", [](ZvSatelliteData* s) { s->eo = 1; }},
-      {"zero mean motion", [](ZvSatelliteData* s) { s->xno = 0; }},
-      {"NaN node", [](ZvSatelliteData* s) { s->xnodeo = NAN; }},
-      {"NaN time", [](ZvSatelliteData* s) { s->DeltaT = NAN; }},
-  };
-  for (const auto& c : cases) {
-    ZvSatelliteData sat = ReferenceSet(11801);
-    sat.DeltaT = 100;
-    c.spoil(&sat);
-    sdp8(&sat);
-    EXPECT_TRUE(AllNan(sat)) << c.what;
-  }
-}
-
-TEST(Sdp8, OrbitPastTheModelsReachLeavesTheOrigin) {
-  // Linear drag takes the eccentricity past 1 long before epoch and past -1
-  // long after it.
-  for (const double t : {-2.0e5, 2.0e6}) {
-    const ZvSatelliteData sat = At(ReferenceSet(11801), t);
-    EXPECT_EQ(Radius(sat), 0.0) << t;
-    EXPECT_EQ(sat.xdot, 0.0) << t;
-    EXPECT_EQ(sat.ydot, 0.0) << t;
-    EXPECT_EQ(sat.zdot, 0.0) << t;
-  }
-}
-
 // The model's own values for 11801, not published ones. They were checked
 // against an independent transcription of SGP8's steps, against the SDP4
 // values for this set (14 km apart at epoch, where drag has not yet acted)
@@ -181,16 +150,7 @@ TEST(Sdp8, ReferenceSetRegression) {
 }
 
 TEST(Sdp8, EveryDeepSpaceCatalogSetEvaluatesAboveTheSurface) {
-  int evaluated = 0;
-  for (ZvSatelliteData sat : LoadParsed(TLETRACK_CATALOG)) {
-    if (sat.tracker != kTrackerSdp4) continue;
-    sat.DeltaT = 0;
-    sdp8(&sat);
-    ++evaluated;
-    ASSERT_TRUE(AllFinite(sat)) << sat.sat_id;
-    EXPECT_GT(Radius(sat), kEarthRadiusKm) << sat.sat_id;
-  }
-  EXPECT_GT(evaluated, 100);
+  ExpectCatalogAboveSurfaceAtEpoch(kTrackerSdp4, sdp8, 100);
 }
 
 }  // namespace

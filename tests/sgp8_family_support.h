@@ -81,4 +81,19 @@ inline void ExpectVelocityIsRateOfPosition(const ZvSatelliteData& sat,
   EXPECT_NEAR(p.zdot, (hi.z - lo.z) / (120 * h), km_s) << tsince;
 }
 
+// Every catalogue set the element parser gives the code selected evaluates
+// at its epoch to a finite position above the surface.
+inline void ExpectCatalogAboveSurfaceAtEpoch(int selected, void (*model)(ZvSatelliteData*),
+                                             int at_least) {
+  int evaluated = 0;
+  for (const ZvSatelliteData& sat : LoadParsed(TLETRACK_CATALOG)) {
+    if (sat.tracker != selected) continue;
+    const ZvSatelliteData p = Evaluated(sat, model, 0);
+    ++evaluated;
+    ASSERT_TRUE(AllFinite(p)) << sat.sat_id;
+    EXPECT_GT(Radius(p), kEarthRadiusKm) << sat.sat_id;
+  }
+  EXPECT_GE(evaluated, at_least);
+}
+
 }  // namespace tletrack::testing

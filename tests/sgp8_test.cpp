@@ -227,7 +227,7 @@ TEST(Sgp8, PositionContinuousAcrossTrueAnomalyWrap) {
   }
 }
 
-TEST(Sgp8, SetsOutsideTheDomainGiveInvalidOutputs) {
+TEST(Sgp8Family, SetsOutsideTheDomainGiveInvalidOutputs) {
   const struct {
     const char* what;
     void (*spoil)(ZvSatelliteData*);
@@ -238,30 +238,45 @@ TEST(Sgp8, SetsOutsideTheDomainGiveInvalidOutputs) {
       {"zero mean motion", [](ZvSatelliteData* s) { s->xno = 0; }},
       {"negative mean motion", [](ZvSatelliteData* s) { s->xno = -0.07; }},
       {"NaN inclination", [](ZvSatelliteData* s) { s->xincl = NAN; }},
+      {"NaN node", [](ZvSatelliteData* s) { s->xnodeo = NAN; }},
       {"infinite drag", [](ZvSatelliteData* s) { s->bstar = INFINITY; }},
       {"NaN time", [](ZvSatelliteData* s) { s->DeltaT = NAN; }},
       {"retrograde equatorial", [](ZvSatelliteData* s) { s->xincl = model::kPi; }},
   };
-  for (const auto& c : cases) {
-    ZvSatelliteData sat = ReferenceSet(88888);
-    sat.DeltaT = 100;
-    c.spoil(&sat);
-    sgp8(&sat);
-    EXPECT_TRUE(AllNan(sat)) << c.what;
+  const struct {
+    int sat_id;
+    void (*model)(ZvSatelliteData*);
+  } models[] = {{88888, sgp8}, {11801, sdp8}};
+  for (const auto& m : models) {
+    for (const auto& c : cases) {
+      ZvSatelliteData sat = ReferenceSet(m.sat_id);
+      sat.DeltaT = 100;
+      c.spoil(&sat);
+      m.model(&sat);
+      EXPECT_TRUE(AllNan(sat)) << m.sat_id << ": " << c.what;
+    }
   }
 }
 
-TEST(Sgp8, OrbitPastTheModelsReachLeavesTheOrigin) {
-  // Long before epoch the linear mean motion of the simplified branch falls
-  // below zero; long after it the eccentricity passes -1.
-  for (const double t : {-2.0e7, 4.0e7}) {
-    const ZvSatelliteData sat = At(ReferenceSet(88888), t);
-    EXPECT_EQ(sat.x, 0.0) << t;
-    EXPECT_EQ(sat.y, 0.0) << t;
-    EXPECT_EQ(sat.z, 0.0) << t;
-    EXPECT_EQ(sat.xdot, 0.0) << t;
-    EXPECT_EQ(sat.ydot, 0.0) << t;
-    EXPECT_EQ(sat.zdot, 0.0) << t;
+TEST(Sgp8Family, OrbitPastTheModelsReachLeavesTheOrigin) {
+  // Long before epoch SGP8's linear mean motion for 88888 falls below zero
+  // and SDP8's eccentricity for 11801 passes 1; long after it both
+  // eccentricities pass -1.
+  const struct {
+    int sat_id;
+    void (*model)(ZvSatelliteData*);
+    double tsince;
+  } cases[] = {
+      {88888, sgp8, -2.0e7}, {88888, sgp8, 4.0e7}, {11801, sdp8, -2.0e5}, {11801, sdp8, 2.0e6},
+  };
+  for (const auto& c : cases) {
+    const ZvSatelliteData sat = Evaluated(ReferenceSet(c.sat_id), c.model, c.tsince);
+    EXPECT_EQ(sat.x, 0.0) << c.sat_id << " " << c.tsince;
+    EXPECT_EQ(sat.y, 0.0) << c.sat_id << " " << c.tsince;
+    EXPECT_EQ(sat.z, 0.0) << c.sat_id << " " << c.tsince;
+    EXPECT_EQ(sat.xdot, 0.0) << c.sat_id << " " << c.tsince;
+    EXPECT_EQ(sat.ydot, 0.0) << c.sat_id << " " << c.tsince;
+    EXPECT_EQ(sat.zdot, 0.0) << c.sat_id << " " << c.tsince;
   }
 }
 
@@ -322,16 +337,7 @@ TEST(Sgp8Family, PropagationEntryRunsItByCodeAndReportsItsStates) {
 }
 
 TEST(Sgp8, EveryNearEarthCatalogSetEvaluatesAboveTheSurface) {
-  int evaluated = 0;
-  for (ZvSatelliteData sat : LoadParsed(TLETRACK_CATALOG)) {
-    if (sat.tracker != kTrackerSgp4) continue;
-    sat.DeltaT = 0;
-    sgp8(&sat);
-    ++evaluated;
-    ASSERT_TRUE(AllFinite(sat)) << sat.sat_id;
-    EXPECT_GT(Radius(sat), kEarthRadiusKm) << sat.sat_id;
-  }
-  EXPECT_GT(evaluated, 800);
+  ExpectCatalogAboveSurfaceAtEpoch(kTrackerSgp4, sgp8, 800);
 }
 
 }  // namespace
