@@ -78,7 +78,7 @@ TEST(Sdp8, DragHasNoBranch) {
             1.0);
 }
 
-TEST(Sdp8, ZeroDragRunsTheSameStepsAsTinyDrag) {
+TEST(Sdp8, ZeroDragIsTheLimitOfTinyDrag) {
   ZvSatelliteData none = ReferenceSet(11801);
   none.bstar = 0;
   ZvSatelliteData tiny = none;
@@ -129,7 +129,7 @@ TEST(Sdp8, CircularOrbitGivesAPosition) {
 }
 
 // The model's own values for 11801, not published ones. They were checked
-// against an independent transcription of SGP8's steps, against the SDP4
+// against an independent transcription of the model, against the SDP4
 // values for this set (14 km apart at epoch, where drag has not yet acted)
 // and for radius, energy and inclination; kept to catch changes.
 TEST(Sdp8, ReferenceSetRegression) {
