@@ -140,6 +140,24 @@ TEST(Sgp8Drag, CircularOrbitTakesTheLimitOfNearlyCircularOnes) {
   EXPECT_NEAR(pc.z, pn.z, 1e-3);
 }
 
+// With no eccentricity and the perigee at the node, drag and J3 give no
+// eccentricity rate at epoch, and a power law cannot start from a zero rate:
+// the fit divides by edot*ggamma = 0, so the set has no usable position.
+TEST(Sgp8Drag, EccentricityFitWithoutARateIsUnusable) {
+  ZvSatelliteData set = HeavyDragSet();
+  set.eo = 0;
+  set.omegao = 0;
+  Sgp8Epoch epoch{};
+  ASSERT_TRUE(model::sgp8_epoch(set, &epoch));
+  Sgp8Drag drag{};
+  EXPECT_FALSE(model::sgp8_drag(epoch, &drag));
+  EXPECT_EQ(drag.edot, 0.0);
+  EXPECT_TRUE(AllNan(At(set, 100)));
+  // The same orbit with ordinary drag takes the linear branch and is fine.
+  set.bstar = ReferenceSet(88888).bstar;
+  EXPECT_TRUE(AllFinite(At(set, 100)));
+}
+
 TEST(Sgp8Kepler, StopsAtOnceWhenFirstChangeIsWithinTolerance) {
   const model::Sgp8Kepler k = model::sgp8_kepler(1.234, 0);
   EXPECT_EQ(k.passes, 1);
