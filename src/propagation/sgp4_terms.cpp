@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <initializer_list>
-#include <limits>
 
 #include "propagation/model_constants.h"
 
@@ -212,45 +211,11 @@ void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnod
   const double rdotk = rdot - xn * temp1 * shape.x1mth2 * sin2u;
   const double rfdotk = rfdot + xn * temp1 * (shape.x1mth2 * cos2u + 1.5 * shape.x3thm1);
 
-  // Orientation vectors.
-  const double sinuk = std::sin(uk);
-  const double cosuk = std::cos(uk);
-  const double sinik = std::sin(xinck);
-  const double cosik = std::cos(xinck);
-  const double sinnok = std::sin(xnodek);
-  const double cosnok = std::cos(xnodek);
-  const double xmx = -sinnok * cosik;
-  const double xmy = cosnok * cosik;
-  const double ux = xmx * sinuk + cosnok * cosuk;
-  const double uy = xmy * sinuk + sinnok * cosuk;
-  const double uz = sinik * sinuk;
-  const double vx = xmx * cosuk - cosnok * sinuk;
-  const double vy = xmy * cosuk - sinnok * sinuk;
-  const double vz = sinik * cosuk;
-
-  SatStat->x = rk * ux;
-  SatStat->y = rk * uy;
-  SatStat->z = rk * uz;
-  SatStat->xdot = rdotk * ux + rfdotk * vx;
-  SatStat->ydot = rdotk * uy + rfdotk * vy;
-  SatStat->zdot = rdotk * uz + rfdotk * vz;
-
-  SatStat->x *= xkmper;
-  SatStat->y *= xkmper;
-  SatStat->z *= xkmper;
-  SatStat->xdot *= kVelocityFactor;
-  SatStat->ydot *= kVelocityFactor;
-  SatStat->zdot *= kVelocityFactor;
-  // Overflow somewhere on the way is no position either.
-  if (!AllFinite({SatStat->x, SatStat->y, SatStat->z, SatStat->xdot, SatStat->ydot, SatStat->zdot})) {
-    WriteInvalid(SatStat);
-  }
+  WriteOrientedState(rk, uk, xnodek, xinck, rdotk, rfdotk, SatStat);
 }
 
 bool ElementsInDomain(const ZvSatelliteData& elements) {
-  const ZvSatelliteData& k = elements;
-  return AllFinite({k.DeltaT, k.xincl, k.xnodeo, k.eo, k.omegao, k.xmo, k.xno, k.bstar}) &&
-         k.eo >= 0 && k.eo < 1 && k.xno > 0;
+  return OrbitInDomain(elements) && std::isfinite(elements.bstar);
 }
 
 bool EpochTermsFinite(const EpochTerms& epoch) {
@@ -260,17 +225,6 @@ bool EpochTermsFinite(const EpochTerms& epoch) {
   return AllFinite({m.xnodp, m.aodp, g.tsi, g.coef, g.coef1, g.c1, g.c4, s.xmdot, s.omgdot,
                     s.xnodot, epoch.xnodcf, epoch.shape.xlcof}) &&
          m.xnodp > 0 && m.aodp > epoch.density.s4;
-}
-
-void WriteInvalid(ZvSatelliteData* SatStat) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  SatStat->x = SatStat->y = SatStat->z = nan;
-  SatStat->xdot = SatStat->ydot = SatStat->zdot = nan;
-}
-
-void WriteDecayed(ZvSatelliteData* SatStat) {
-  SatStat->x = SatStat->y = SatStat->z = 0.0;
-  SatStat->xdot = SatStat->ydot = SatStat->zdot = 0.0;
 }
 
 }  // namespace tletrack::model

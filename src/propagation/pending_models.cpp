@@ -1,0 +1,23 @@
+// Placeholders for the models of other branches, filled in when the model
+// lands: until then they give no position.
+#include <limits>
+
+#include "tletrack.h"
+
+namespace tletrack {
+
+namespace {
+void NoModelYet(ZvSatelliteData* SatStat) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  SatStat->x = SatStat->y = SatStat->z = nan;
+  SatStat->xdot = SatStat->ydot = SatStat->zdot = nan;
+}
+}  // namespace
+
+void sdp4(ZvSatelliteData* SatStat) { NoModelYet(SatStat); }
+void sgp8(ZvSatelliteData* SatStat) { NoModelYet(SatStat); }
+void sdp8(ZvSatelliteData* SatStat) { NoModelYet(SatStat); }
+void sol(ZvSatelliteData* Keps) { NoModelYet(Keps); }
+void luna(ZvSatelliteData* Keps) { NoModelYet(Keps); }
+
+}  // namespace tletrack

@@ -1,0 +1,70 @@
+#include "propagation/tracker_output.h"
+
+#include <cmath>
+#include <limits>
+
+#include "propagation/model_constants.h"
+
+namespace tletrack::model {
+
+bool OrbitInDomain(const ZvSatelliteData& elements) {
+  const ZvSatelliteData& k = elements;
+  for (const double v : {k.DeltaT, k.xincl, k.xnodeo, k.eo, k.omegao, k.xmo, k.xno}) {
+    if (!std::isfinite(v)) return false;
+  }
+  return k.eo >= 0 && k.eo < 1 && k.xno > 0;
+}
+
+bool OutputsFinite(const ZvSatelliteData& SatStat) {
+  const ZvSatelliteData& s = SatStat;
+  for (const double v : {s.x, s.y, s.z, s.xdot, s.ydot, s.zdot}) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
+void WriteOrientedState(double rk, double uk, double xnodek, double xinck, double rdotk,
+                        double rfdotk, ZvSatelliteData* SatStat) {
+  const double sinuk = std::sin(uk);
+  const double cosuk = std::cos(uk);
+  const double sinik = std::sin(xinck);
+  const double cosik = std::cos(xinck);
+  const double sinnok = std::sin(xnodek);
+  const double cosnok = std::cos(xnodek);
+  const double xmx = -sinnok * cosik;
+  const double xmy = cosnok * cosik;
+  const double ux = xmx * sinuk + cosnok * cosuk;
+  const double uy = xmy * sinuk + sinnok * cosuk;
+  const double uz = sinik * sinuk;
+  const double vx = xmx * cosuk - cosnok * sinuk;
+  const double vy = xmy * cosuk - sinnok * sinuk;
+  const double vz = sinik * cosuk;
+
+  SatStat->x = rk * ux;
+  SatStat->y = rk * uy;
+  SatStat->z = rk * uz;
+  SatStat->xdot = rdotk * ux + rfdotk * vx;
+  SatStat->ydot = rdotk * uy + rfdotk * vy;
+  SatStat->zdot = rdotk * uz + rfdotk * vz;
+
+  SatStat->x *= xkmper;
+  SatStat->y *= xkmper;
+  SatStat->z *= xkmper;
+  SatStat->xdot *= kVelocityFactor;
+  SatStat->ydot *= kVelocityFactor;
+  SatStat->zdot *= kVelocityFactor;
+  if (!OutputsFinite(*SatStat)) WriteInvalid(SatStat);
+}
+
+void WriteInvalid(ZvSatelliteData* SatStat) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  SatStat->x = SatStat->y = SatStat->z = nan;
+  SatStat->xdot = SatStat->ydot = SatStat->zdot = nan;
+}
+
+void WriteDecayed(ZvSatelliteData* SatStat) {
+  SatStat->x = SatStat->y = SatStat->z = 0.0;
+  SatStat->xdot = SatStat->ydot = SatStat->zdot = 0.0;
+}
+
+}  // namespace tletrack::model
