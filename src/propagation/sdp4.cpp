@@ -1,8 +1,10 @@
 #include <cmath>
+#include <initializer_list>
 
 #include "propagation/deep_space.h"
 #include "propagation/model_constants.h"
 #include "propagation/sgp4_terms.h"
+#include "propagation/tracker_output.h"
 #include "tletrack.h"
 
 namespace tletrack {
@@ -55,6 +57,14 @@ void sdp4(ZvSatelliteData* SatStat) {
   // Deep-space periodic terms.
   deep::dpper(&state, &e, &xinc, &s.omgadf, &s.xnode, &xmam);
   const double xl = xmam + s.omgadf + s.xnode;
+  // Mean elements that are not numbers (an epoch outside the calendar, a
+  // resonance run past its bound) are no orbit, not a decayed one.
+  for (const double v : {a, e, xinc, s.omgadf, s.xnode, xl}) {
+    if (!std::isfinite(v)) {
+      WriteInvalid(SatStat);
+      return;
+    }
+  }
 
   // The short-period terms keep the epoch inclination's cosio, sinio and
   // their functions, but orient the orbit by the perturbed xinc.
