@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include "propagation/deep_space.h"
 #include "propagation/model_constants.h"
@@ -17,6 +18,10 @@ constexpr double g32 = 0.95240898;
 constexpr double g44 = 1.8014998;
 constexpr double g52 = 1.050833;
 constexpr double g54 = 4.4108898;
+
+// Far beyond any real use the integration would take millions of steps;
+// there the result is reported as no result instead of stalling the caller.
+constexpr double kLongestIntegrationMinutes = 1.0e9;
 
 constexpr double kPeriodicReuseMinutes = 30;
 constexpr double zns = 1.19459e-05;
@@ -164,6 +169,10 @@ void dpsec(DeepSpaceState* state, double* Pxll, double* Pomgasm, double* Pxnodes
   *Pxinc = st.xinc;
   *Pxn = st.xn;
   if (st.iresfl == 0.0) return;
+  if (!(std::fabs(st.t) <= kLongestIntegrationMinutes)) {
+    *Pxll = *Pxn = std::numeric_limits<double>::quiet_NaN();
+    return;
+  }
 
   IntegrateResonance(st);
   st.temp = -st.xnodes + st.thgr + st.t * thdt;

@@ -14,7 +14,6 @@ void NoModelYet(ZvSatelliteData* SatStat) {
 }
 }  // namespace
 
-void sdp4(ZvSatelliteData* SatStat) { NoModelYet(SatStat); }
 void sol(ZvSatelliteData* Keps) { NoModelYet(Keps); }
 void luna(ZvSatelliteData* Keps) { NoModelYet(Keps); }
 
