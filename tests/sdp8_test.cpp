@@ -129,8 +129,9 @@ TEST(Sdp8, CircularOrbitGivesAPosition) {
 }
 
 // The model's own values for 11801, not published ones. They were checked
-// against an independent transcription of the model, against the SDP4
-// values for this set (14 km apart at epoch, where drag has not yet acted)
+// against an independent transcription of the model, against SDP4 for this
+// set (14 km apart at epoch; without drag the two stay within 17 km over the
+// day, with this set's heavy drag the different drag models part by 500 km)
 // and for radius, energy and inclination; kept to catch changes.
 TEST(Sdp8, ReferenceSetRegression) {
   const StateRow rows[] = {

@@ -300,8 +300,9 @@ TEST(Sgp8Family, OrbitPastTheModelsReachLeavesTheOrigin) {
 
 // The model's own values for 88888, not published ones. They were checked
 // against an independent transcription of the model, against SGP4 for the
-// same set (0.12 km apart at epoch, 3.5 km after a day) and for radius,
-// energy and inclination; kept to catch changes.
+// same set (0.12 km apart at epoch, 3.5 km after a day; 0.12 km throughout
+// without drag) and for radius, energy and inclination; kept to catch
+// changes.
 TEST(Sgp8, ReferenceSetRegression) {
   const StateRow rows[] = {
       {0, 2328.87282615, -5995.21249923, 1720.04976401, 2.912106797, -0.983539385, -7.090815141},
