@@ -21,7 +21,8 @@ std::vector<tletrack::ZvSatelliteData> CatalogSets(int tracker) {
   return chosen;
 }
 
-void EvaluateCatalog(benchmark::State& state, int tracker, void (*model)(tletrack::ZvSatelliteData*)) {
+void EvaluateCatalog(benchmark::State& state, int tracker,
+                     void (*model)(tletrack::ZvSatelliteData*)) {
   const std::vector<tletrack::ZvSatelliteData> sets = CatalogSets(tracker);
   if (sets.empty()) {
     state.SkipWithError("catalog not readable");

@@ -10,11 +10,11 @@
 namespace tletrack {
 namespace {
 
-using namespace tletrack::testing;
+using namespace tletrack::testing_support;
 
 constexpr double kDegrees = 57.29577951308232;
 
-ZvSatelliteData At(const ZvSatelliteData& sat, double tsince) { return Evaluated(sat, sdp8, tsince); }
+ZvSatelliteData Sdp8At(const ZvSatelliteData& sat, double tsince) { return At(sat, tsince, sdp8); }
 
 ZvSatelliteData CatalogSet(int sat_id) { return SetById(TLETRACK_CATALOG, sat_id); }
 
@@ -28,7 +28,7 @@ double OsculatingInclination(const ZvSatelliteData& s) {
 
 TEST(Sdp8, StoresEpochDayCountAndClearsIflag) {
   for (const int iflag : {0, 1}) {
-    ZvSatelliteData sat = ReferenceSet(11801);
+    ZvSatelliteData sat = ReferenceById(11801);
     sat.iflag = iflag;
     sat.DeltaT = 0;
     sdp8(&sat);
@@ -38,25 +38,20 @@ TEST(Sdp8, StoresEpochDayCountAndClearsIflag) {
 }
 
 TEST(Sdp8, SameResultWithOtherDeepSpaceSetsInBetween) {
-  const ZvSatelliteData first = At(ReferenceSet(11801), 720);
+  const ZvSatelliteData first = Sdp8At(ReferenceById(11801), 720);
   // A geostationary and a half-day resonant orbit, and a plain high one.
   for (const int other : {33463, 13070, 26463}) {
-    const ZvSatelliteData between = At(CatalogSet(other), 5000);
+    const ZvSatelliteData between = Sdp8At(CatalogSet(other), 5000);
     ASSERT_TRUE(AllFinite(between)) << other;
   }
-  const ZvSatelliteData again = At(ReferenceSet(11801), 720);
-  EXPECT_EQ(again.x, first.x);
-  EXPECT_EQ(again.y, first.y);
-  EXPECT_EQ(again.z, first.z);
-  EXPECT_EQ(again.xdot, first.xdot);
-  EXPECT_EQ(again.ydot, first.ydot);
-  EXPECT_EQ(again.zdot, first.zdot);
+  const ZvSatelliteData again = Sdp8At(ReferenceById(11801), 720);
+  EXPECT_TRUE(SameState(again, first));
 }
 
 // SGP8 switches to its simplified drag below a mean-motion rate of 0.00216
 // per day; SDP8 has one drag treatment, so nothing happens at that rate.
 TEST(Sdp8, DragHasNoBranch) {
-  const ZvSatelliteData set = ReferenceSet(11801);
+  const ZvSatelliteData set = ReferenceById(11801);
   model::Sgp8Epoch epoch{};
   ASSERT_TRUE(model::sgp8_epoch(set, &epoch));
   const double switch_bstar = set.bstar * 0.00216 / std::fabs(epoch.xndtn * 1440);
@@ -65,27 +60,27 @@ TEST(Sdp8, DragHasNoBranch) {
   ZvSatelliteData above = set;
   above.bstar = switch_bstar * (1 + 1e-9);
   const double t = 1440;
-  const ZvSatelliteData deep_below = At(below, t);
-  const ZvSatelliteData deep_above = At(above, t);
+  const ZvSatelliteData deep_below = Sdp8At(below, t);
+  const ZvSatelliteData deep_above = Sdp8At(above, t);
   EXPECT_NEAR(deep_below.x, deep_above.x, 1e-4);
   EXPECT_NEAR(deep_below.y, deep_above.y, 1e-4);
   EXPECT_NEAR(deep_below.z, deep_above.z, 1e-4);
   // The same two sets do fall on either side of SGP8's switch.
-  const ZvSatelliteData near_below = Evaluated(below, sgp8, t);
-  const ZvSatelliteData near_above = Evaluated(above, sgp8, t);
+  const ZvSatelliteData near_below = At(below, t, sgp8);
+  const ZvSatelliteData near_above = At(above, t, sgp8);
   EXPECT_GT(std::fabs(near_below.x - near_above.x) + std::fabs(near_below.y - near_above.y) +
                 std::fabs(near_below.z - near_above.z),
             1.0);
 }
 
 TEST(Sdp8, ZeroDragIsTheLimitOfTinyDrag) {
-  ZvSatelliteData none = ReferenceSet(11801);
+  ZvSatelliteData none = ReferenceById(11801);
   none.bstar = 0;
   ZvSatelliteData tiny = none;
   tiny.bstar = 1e-15;
   for (const double t : {0.0, 1440.0, 14400.0}) {
-    const ZvSatelliteData p0 = At(none, t);
-    const ZvSatelliteData p1 = At(tiny, t);
+    const ZvSatelliteData p0 = Sdp8At(none, t);
+    const ZvSatelliteData p1 = Sdp8At(tiny, t);
     ASSERT_TRUE(AllFinite(p0)) << t;
     EXPECT_NEAR(p0.x, p1.x, 1e-6) << t;
     EXPECT_NEAR(p0.y, p1.y, 1e-6) << t;
@@ -96,7 +91,7 @@ TEST(Sdp8, ZeroDragIsTheLimitOfTinyDrag) {
 TEST(Sdp8, VelocityIsTheRateOfThePosition) {
   // Without drag; the secular and lunar-solar rates of the mean elements are
   // left out of the velocity, worth about a metre per second at perigee.
-  ZvSatelliteData set = ReferenceSet(11801);
+  ZvSatelliteData set = ReferenceById(11801);
   set.bstar = 0;
   for (const double t : {0.0, 300.0, 1440.0}) ExpectVelocityIsRateOfPosition(set, sdp8, t, 3e-3);
 }
@@ -114,8 +109,8 @@ TEST(Sdp8, PerturbedInclinationTiltsTheOrbitPlane) {
                e.betao2, e.xlldot, e.omgdt, e.xnodot, e.xnodp, &scratch);
   const double t = 5.0e5;
   ASSERT_GT(std::fabs(state.ssi * t) * kDegrees, 0.5);
-  const double deep = OsculatingInclination(At(set, t));
-  const double near = OsculatingInclination(Evaluated(set, sgp8, t));
+  const double deep = OsculatingInclination(Sdp8At(set, t));
+  const double near = OsculatingInclination(At(set, t, sgp8));
   EXPECT_NEAR(deep * kDegrees, (set.xincl + state.ssi * t) * kDegrees, 0.05);
   EXPECT_NEAR(near * kDegrees, set.xincl * kDegrees, 0.01);
 }
@@ -123,7 +118,7 @@ TEST(Sdp8, PerturbedInclinationTiltsTheOrbitPlane) {
 TEST(Sdp8, CircularOrbitGivesAPosition) {
   ZvSatelliteData set = CatalogSet(33463);
   set.eo = 0;
-  const ZvSatelliteData p = At(set, 1440);
+  const ZvSatelliteData p = Sdp8At(set, 1440);
   ASSERT_TRUE(AllFinite(p));
   EXPECT_NEAR(Radius(p), 42164, 50);
 }
@@ -146,7 +141,7 @@ TEST(Sdp8, ReferenceSetRegression) {
        -1.495069738},
   };
   for (const StateRow& row : rows) {
-    ExpectState(At(ReferenceSet(11801), row.tsince), row, 1e-6, 1e-9);
+    ExpectState(Sdp8At(ReferenceById(11801), row.tsince), row, 1e-6, 1e-9);
   }
 }
 

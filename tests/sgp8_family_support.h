@@ -1,4 +1,4 @@
-// Element sets and checks shared by the SGP8 and SDP8 tests.
+// Checks the SGP8 and SDP8 tests share, on top of the tracker tests' sets.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "support/reference_sets.h"
 #include "tletrack.h"
 
-namespace tletrack::testing {
+namespace tletrack::testing_support {
 
 constexpr double kEarthRadiusKm = 6378.135;
 
@@ -21,6 +22,7 @@ inline std::vector<ZvSatelliteData> LoadParsed(const std::string& path) {
   return sats;
 }
 
+// The parsed set with this catalogue number in the element file at path.
 inline ZvSatelliteData SetById(const std::string& path, int sat_id) {
   for (const ZvSatelliteData& sat : LoadParsed(path)) {
     if (sat.sat_id == sat_id) return sat;
@@ -29,29 +31,14 @@ inline ZvSatelliteData SetById(const std::string& path, int sat_id) {
   return ZvSatelliteData{};
 }
 
-inline ZvSatelliteData ReferenceSet(int sat_id) {
+// 88888 (near-earth) or 11801 (deep-space) of the fixture file.
+inline ZvSatelliteData ReferenceById(int sat_id) {
   return SetById(TLETRACK_TEST_DATA "/reference.tle", sat_id);
-}
-
-inline ZvSatelliteData Evaluated(ZvSatelliteData sat, void (*model)(ZvSatelliteData*),
-                                 double tsince) {
-  sat.DeltaT = tsince;
-  model(&sat);
-  return sat;
-}
-
-inline double Radius(const ZvSatelliteData& sat) {
-  return std::sqrt(sat.x * sat.x + sat.y * sat.y + sat.z * sat.z);
 }
 
 inline bool AllFinite(const ZvSatelliteData& sat) {
   return std::isfinite(sat.x) && std::isfinite(sat.y) && std::isfinite(sat.z) &&
          std::isfinite(sat.xdot) && std::isfinite(sat.ydot) && std::isfinite(sat.zdot);
-}
-
-inline bool AllNan(const ZvSatelliteData& sat) {
-  return std::isnan(sat.x) && std::isnan(sat.y) && std::isnan(sat.z) && std::isnan(sat.xdot) &&
-         std::isnan(sat.ydot) && std::isnan(sat.zdot);
 }
 
 // The model's outputs at one time, to compare against a table row.
@@ -73,9 +60,9 @@ inline void ExpectVelocityIsRateOfPosition(const ZvSatelliteData& sat,
                                            void (*model)(ZvSatelliteData*), double tsince,
                                            double km_s) {
   const double h = 1e-3;
-  const ZvSatelliteData p = Evaluated(sat, model, tsince);
-  const ZvSatelliteData lo = Evaluated(sat, model, tsince - h);
-  const ZvSatelliteData hi = Evaluated(sat, model, tsince + h);
+  const ZvSatelliteData p = At(sat, tsince, model);
+  const ZvSatelliteData lo = At(sat, tsince - h, model);
+  const ZvSatelliteData hi = At(sat, tsince + h, model);
   EXPECT_NEAR(p.xdot, (hi.x - lo.x) / (120 * h), km_s) << tsince;
   EXPECT_NEAR(p.ydot, (hi.y - lo.y) / (120 * h), km_s) << tsince;
   EXPECT_NEAR(p.zdot, (hi.z - lo.z) / (120 * h), km_s) << tsince;
@@ -88,7 +75,7 @@ inline void ExpectCatalogAboveSurfaceAtEpoch(int selected, void (*model)(ZvSatel
   int evaluated = 0;
   for (const ZvSatelliteData& sat : LoadParsed(TLETRACK_CATALOG)) {
     if (sat.tracker != selected) continue;
-    const ZvSatelliteData p = Evaluated(sat, model, 0);
+    const ZvSatelliteData p = At(sat, 0, model);
     ++evaluated;
     ASSERT_TRUE(AllFinite(p)) << sat.sat_id;
     EXPECT_GT(Radius(p), kEarthRadiusKm) << sat.sat_id;
@@ -96,4 +83,4 @@ inline void ExpectCatalogAboveSurfaceAtEpoch(int selected, void (*model)(ZvSatel
   EXPECT_GE(evaluated, at_least);
 }
 
-}  // namespace tletrack::testing
+}  // namespace tletrack::testing_support

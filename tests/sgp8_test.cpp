@@ -14,17 +14,17 @@ namespace {
 using model::Sgp8Drag;
 using model::Sgp8DragAt;
 using model::Sgp8Epoch;
-using namespace tletrack::testing;
+using namespace tletrack::testing_support;
 
 // 88888 with a hundred times its drag: heavy enough for the full drag terms
 // and a power law that runs out about 1997 minutes after epoch.
 ZvSatelliteData HeavyDragSet() {
-  ZvSatelliteData sat = ReferenceSet(88888);
+  ZvSatelliteData sat = ReferenceById(88888);
   sat.bstar *= 100;
   return sat;
 }
 
-ZvSatelliteData At(const ZvSatelliteData& sat, double tsince) { return Evaluated(sat, sgp8, tsince); }
+ZvSatelliteData Sgp8At(const ZvSatelliteData& sat, double tsince) { return At(sat, tsince, sgp8); }
 
 struct Fit {
   Sgp8Epoch epoch;
@@ -39,9 +39,9 @@ Fit FitOf(const ZvSatelliteData& sat) {
 }
 
 TEST(Sgp8Drag, SmallDragTakesSimplifiedBranchWithQuadraticMeanAnomaly) {
-  ZvSatelliteData without_drag = ReferenceSet(88888);
+  ZvSatelliteData without_drag = ReferenceById(88888);
   without_drag.bstar = 0;
-  for (const ZvSatelliteData& sat : {ReferenceSet(88888), without_drag}) {
+  for (const ZvSatelliteData& sat : {ReferenceById(88888), without_drag}) {
     const Fit fit = FitOf(sat);
     ASSERT_EQ(fit.drag.isimp, 1);
     const Sgp8Epoch& e = fit.epoch;
@@ -80,7 +80,7 @@ TEST(Sgp8Drag, PowerLawReproducesEpochRates) {
 }
 
 TEST(Sgp8Drag, EpochGivesEpochMeanMotionAndEccentricity) {
-  for (const ZvSatelliteData& sat : {ReferenceSet(88888), HeavyDragSet()}) {
+  for (const ZvSatelliteData& sat : {ReferenceById(88888), HeavyDragSet()}) {
     const Fit fit = FitOf(sat);
     const Sgp8DragAt at = model::sgp8_drag_at(fit.epoch, fit.drag, 0);
     EXPECT_EQ(at.xn, fit.epoch.xnodp);
@@ -132,8 +132,8 @@ TEST(Sgp8Drag, CircularOrbitTakesTheLimitOfNearlyCircularOnes) {
   EXPECT_NEAR(c.drag.ggamma, n.drag.ggamma, 1e-7 * std::fabs(n.drag.ggamma));
   EXPECT_NEAR(c.drag.qq, n.drag.qq, 1e-7 * std::fabs(n.drag.qq));
   EXPECT_NEAR(c.drag.xnd, n.drag.xnd, 1e-7 * std::fabs(n.drag.xnd));
-  const ZvSatelliteData pc = At(circular, 1440);
-  const ZvSatelliteData pn = At(nearly, 1440);
+  const ZvSatelliteData pc = Sgp8At(circular, 1440);
+  const ZvSatelliteData pn = Sgp8At(nearly, 1440);
   EXPECT_TRUE(AllFinite(pc));
   EXPECT_NEAR(pc.x, pn.x, 1e-3);
   EXPECT_NEAR(pc.y, pn.y, 1e-3);
@@ -152,10 +152,10 @@ TEST(Sgp8Drag, EccentricityFitWithoutARateIsUnusable) {
   Sgp8Drag drag{};
   EXPECT_FALSE(model::sgp8_drag(epoch, &drag));
   EXPECT_EQ(drag.edot, 0.0);
-  EXPECT_TRUE(AllNan(At(set, 100)));
+  EXPECT_TRUE(AllNaN(Sgp8At(set, 100)));
   // The same orbit with ordinary drag takes the linear branch and is fine.
-  set.bstar = ReferenceSet(88888).bstar;
-  EXPECT_TRUE(AllFinite(At(set, 100)));
+  set.bstar = ReferenceById(88888).bstar;
+  EXPECT_TRUE(AllFinite(Sgp8At(set, 100)));
 }
 
 TEST(Sgp8Kepler, StopsAtOnceWhenFirstChangeIsWithinTolerance) {
@@ -208,7 +208,7 @@ TEST(Sgp8G10, ReducesIntoHalfOpenHalfTurn) {
 }
 
 TEST(Sgp8, SetsIflagAndWritesKilometres) {
-  ZvSatelliteData sat = ReferenceSet(88888);
+  ZvSatelliteData sat = ReferenceById(88888);
   sat.iflag = 0;
   sat.DeltaT = 0;
   sgp8(&sat);
@@ -224,7 +224,7 @@ TEST(Sgp8, VelocityIsTheRateOfThePosition) {
   // Drag's slow change of the mean orbit is left out of the velocity, so
   // this holds for ordinary drag only.
   for (const double t : {0.0, 700.0, 1440.0}) {
-    ExpectVelocityIsRateOfPosition(ReferenceSet(88888), sgp8, t, 2e-4);
+    ExpectVelocityIsRateOfPosition(ReferenceById(88888), sgp8, t, 2e-4);
   }
 }
 
@@ -232,12 +232,12 @@ TEST(Sgp8, PositionContinuousAcrossTrueAnomalyWrap) {
   // Two revolutions in steps of 0.1 minute cross apogee, where fm wraps from
   // pi to -pi, and the wrap of the mean anomaly; a jump of g10 by 2 pi there
   // would move the satellite by kilometres.
-  const ZvSatelliteData sat = ReferenceSet(88888);
+  const ZvSatelliteData sat = ReferenceById(88888);
   double t = 0;
-  ZvSatelliteData previous = At(sat, t);
+  ZvSatelliteData previous = Sgp8At(sat, t);
   for (int i = 0; i < 2000; ++i) {
     t += 0.1;
-    const ZvSatelliteData p = At(sat, t);
+    const ZvSatelliteData p = Sgp8At(sat, t);
     EXPECT_NEAR(p.x, previous.x + 3 * (previous.xdot + p.xdot), 0.01) << t;
     EXPECT_NEAR(p.y, previous.y + 3 * (previous.ydot + p.ydot), 0.01) << t;
     EXPECT_NEAR(p.z, previous.z + 3 * (previous.zdot + p.zdot), 0.01) << t;
@@ -267,11 +267,11 @@ TEST(Sgp8Family, SetsOutsideTheDomainGiveInvalidOutputs) {
   } models[] = {{88888, sgp8}, {11801, sdp8}};
   for (const auto& m : models) {
     for (const auto& c : cases) {
-      ZvSatelliteData sat = ReferenceSet(m.sat_id);
+      ZvSatelliteData sat = ReferenceById(m.sat_id);
       sat.DeltaT = 100;
       c.spoil(&sat);
       m.model(&sat);
-      EXPECT_TRUE(AllNan(sat)) << m.sat_id << ": " << c.what;
+      EXPECT_TRUE(AllNaN(sat)) << m.sat_id << ": " << c.what;
     }
   }
 }
@@ -288,13 +288,8 @@ TEST(Sgp8Family, OrbitPastTheModelsReachLeavesTheOrigin) {
       {88888, sgp8, -2.0e7}, {88888, sgp8, 4.0e7}, {11801, sdp8, -2.0e5}, {11801, sdp8, 2.0e6},
   };
   for (const auto& c : cases) {
-    const ZvSatelliteData sat = Evaluated(ReferenceSet(c.sat_id), c.model, c.tsince);
-    EXPECT_EQ(sat.x, 0.0) << c.sat_id << " " << c.tsince;
-    EXPECT_EQ(sat.y, 0.0) << c.sat_id << " " << c.tsince;
-    EXPECT_EQ(sat.z, 0.0) << c.sat_id << " " << c.tsince;
-    EXPECT_EQ(sat.xdot, 0.0) << c.sat_id << " " << c.tsince;
-    EXPECT_EQ(sat.ydot, 0.0) << c.sat_id << " " << c.tsince;
-    EXPECT_EQ(sat.zdot, 0.0) << c.sat_id << " " << c.tsince;
+    const ZvSatelliteData sat = At(ReferenceById(c.sat_id), c.tsince, c.model);
+    EXPECT_TRUE(AtCentreAtRest(sat)) << c.sat_id << " " << c.tsince;
   }
 }
 
@@ -312,7 +307,7 @@ TEST(Sgp8, ReferenceSetRegression) {
       {1440, 2743.29448835, -6078.90660714, -329.74127901, 1.946805870, 1.215008781, -7.356255632},
   };
   for (const StateRow& row : rows) {
-    ExpectState(At(ReferenceSet(88888), row.tsince), row, 1e-6, 1e-9);
+    ExpectState(Sgp8At(ReferenceById(88888), row.tsince), row, 1e-6, 1e-9);
   }
 }
 
@@ -337,7 +332,7 @@ TEST(Sgp8Family, PropagationEntryRunsItByCodeAndReportsItsStates) {
       {11801, kTrackerSdp8, sdp8, 1.5, day_after_11801, EvaluationStatus::invalid},
   };
   for (const auto& c : cases) {
-    ZvSatelliteData set = ReferenceSet(c.sat_id);
+    ZvSatelliteData set = ReferenceById(c.sat_id);
     set.tracker = c.tracker;
     set.eo = c.eo;
     ZvSatelliteData viewed = set;
@@ -348,10 +343,8 @@ TEST(Sgp8Family, PropagationEntryRunsItByCodeAndReportsItsStates) {
     EXPECT_EQ(viewed.iflag, 0);
     if (c.status != EvaluationStatus::ok) continue;
     EXPECT_NEAR(viewed.DeltaT, 1440, 0.01);
-    const ZvSatelliteData direct = Evaluated(set, c.model, viewed.DeltaT);
-    EXPECT_EQ(viewed.x, direct.x) << c.sat_id;
-    EXPECT_EQ(viewed.y, direct.y) << c.sat_id;
-    EXPECT_EQ(viewed.z, direct.z) << c.sat_id;
+    const ZvSatelliteData direct = At(set, viewed.DeltaT, c.model);
+    EXPECT_TRUE(SameState(viewed, direct)) << c.sat_id;
   }
 }
 

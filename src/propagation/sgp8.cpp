@@ -112,7 +112,8 @@ bool sgp8_drag(const Sgp8Epoch& e, Sgp8Drag* drag) {
   const double d23 = etdt * etdt;
   const double d1ddt =
       d1dt * (d14 + d15) +
-      d1 * (d18 - 2 * d19 + kTwoThirds * d17 + 2 * (e.alpha2 * d25 / e.betao2 + eo * eddot) / e.betao2);
+      d1 * (d18 - 2 * d19 + kTwoThirds * d17 +
+            2 * (e.alpha2 * d25 / e.betao2 + eo * eddot) / e.betao2);
   const double sum =
       c1dtc1 * d16 + d9 * etddt + d10 * eddot + d23 * (6 + 30 * eeta + 68 * eosq) +
       etdt * edot * (40 + 30 * eta2 + 272 * eeta) + d25 * (17 + 68 * eta2) +
