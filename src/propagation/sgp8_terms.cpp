@@ -75,7 +75,7 @@ bool sgp8_epoch(const ZvSatelliteData& SatStat, Sgp8Epoch* epoch) {
   e.omgdt = rates.omgdot;
   e.xnodot = rates.xnodot;
 
-  // Drag: the density falls off with the fourth power of the height above s.
+  // Drag: the density goes as ((q0 - s)/(r - s))^4 above the radius s.
   if (e.po == s) return false;
   e.tsi = 1 / (e.po - s);
   e.eta = e.eo * s * e.tsi;
@@ -122,6 +122,7 @@ Sgp8Kepler sgp8_kepler(double xmam, double em) {
 }
 
 double reduce_g10(double g10) {
+  if (!std::isfinite(g10)) return g10;
   while (g10 < 0) g10 += kTwoPi;
   if (g10 > kPi) g10 -= kTwoPi;
   return g10;
