@@ -6,11 +6,6 @@
 
 namespace tletrack {
 
-namespace {
-// 1 + 220/xkmper: perigee radius below which only the simplified drag terms apply.
-constexpr double kSimpleDragLimit = 1.034492841559484;
-}  // namespace
-
 void sgp4(ZvSatelliteData* SatStat) {
   using namespace model;
   SatStat->iflag = 1;
@@ -30,7 +25,7 @@ void sgp4(ZvSatelliteData* SatStat) {
   const double aodp = m.aodp;
   const double eo = k.eo;
 
-  const int isimp = aodp * (1 - eo) < kSimpleDragLimit ? 1 : 0;
+  const int isimp = SimplifiedDragFlag(aodp, eo);
 
   // A circular orbit has no perigee for the J3 and drag terms of omega and M
   // to move: their limit is no contribution, where the formulas divide by 0.

@@ -77,6 +77,17 @@ struct SecularUpdate {
 SecularUpdate SecularUpdateOf(const ZvSatelliteData& elements, const EpochTerms& epoch,
                               double tsince);
 
+// Kepler's equation in the model's form: capu = rem(xlt - xnode) and the
+// long-period eccentricity components axn, ayn. At most kKeplerPasses passes,
+// ending at a correction of at most kKeplerTolerance; every value returned
+// belongs to the last iterate evaluated, temp2.
+struct KeplerSolution {
+  double temp2;  // the last iterate at which the terms below were evaluated
+  double sinepw, cosepw, temp3, temp4, temp5, temp6;
+  int passes;
+};
+KeplerSolution SolveKepler(double capu, double axn, double ayn);
+
 // Long-period periodics, Kepler's equation, short-period periodics and the
 // scaled output, from a (earth radii) and e at tsince, omega, xl (mean
 // longitude before the long-period term), xnode, xinc (the inclination that
@@ -86,6 +97,10 @@ SecularUpdate SecularUpdateOf(const ZvSatelliteData& elements, const EpochTerms&
 // negative e is kept: it is the same conic with the perigee turned by pi.
 void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnode, double xinc,
                         const EpochShape& shape, ZvSatelliteData* SatStat);
+
+// SGP4 alone: 1 (simplified drag) when the perigee radius aodp (1 - eo) lies
+// under 1 + 220 km/xkmper, else 0.
+int SimplifiedDragFlag(double aodp, double eo);
 
 // OrbitInDomain, and a finite bstar.
 bool ElementsInDomain(const ZvSatelliteData& elements);

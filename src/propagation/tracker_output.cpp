@@ -1,6 +1,7 @@
 #include "propagation/tracker_output.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "propagation/model_constants.h"
