@@ -4,18 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "propagation/deep_space.h"
 #include "propagation/sgp4_terms.h"
+#include "support/reference_sets.h"
 #include "tletrack.h"
 
 namespace tletrack::deep_testing {
 
-constexpr double kDegrees = 0.017453292519943295;
-constexpr double kRevsPerDay = 6.283185307179586 / 1440;  // to rad/min
+using testing_support::AllNaN;
+using testing_support::AtCentreAtRest;
+using testing_support::kDegree;
+using testing_support::kRevPerDay;
+using testing_support::Radius;
+using testing_support::ReferenceSet;
+using testing_support::SameState;
+using testing_support::Speed;
+
 constexpr double kEarthRadiusKm = 6378.135;
 
 inline std::vector<ZvSatelliteData> LoadParsed(const std::string& path) {
@@ -26,11 +33,11 @@ inline std::vector<ZvSatelliteData> LoadParsed(const std::string& path) {
   return sats;
 }
 
-inline ZvSatelliteData SetById(const std::string& path, int sat_id) {
-  for (const ZvSatelliteData& sat : LoadParsed(path)) {
+inline ZvSatelliteData CatalogSet(int sat_id) {
+  for (const ZvSatelliteData& sat : LoadParsed(TLETRACK_CATALOG)) {
     if (sat.sat_id == sat_id) return sat;
   }
-  ADD_FAILURE() << "no set " << sat_id << " in " << path;
+  ADD_FAILURE() << "no set " << sat_id << " in the catalogue";
   return ZvSatelliteData{};
 }
 
@@ -42,24 +49,19 @@ constexpr int kGpsBiir10 = 28129;    // 12 hours but e = 0.0074: no resonance
 constexpr int kRbspB = 38753;        // 2.65 rev/day, i = 9.9 deg: Lyddane, no resonance
 constexpr int kMolniya3_10 = 11057;  // perigee 138 km: adjusted density function
 
-inline ZvSatelliteData CatalogSet(int sat_id) { return SetById(TLETRACK_CATALOG, sat_id); }
-
-// A record with the given mean elements (degrees, rev/day) and epoch.
+// A deep-space record with the given mean elements (degrees, rev/day).
 inline ZvSatelliteData Elements(double incl_deg, double node_deg, double eo, double argp_deg,
-                                double mean_anomaly_deg, double revs_per_day, double bstar,
-                                double year = 118.0, double day = 15.5) {
-  ZvSatelliteData k{};
-  k.sat_id = 99999;
+                                double mean_anomaly_deg, double revs_per_day) {
+  testing_support::Elements e;
+  e.inclination_deg = incl_deg;
+  e.node_deg = node_deg;
+  e.eccentricity = eo;
+  e.perigee_deg = argp_deg;
+  e.mean_anomaly_deg = mean_anomaly_deg;
+  e.revs_per_day = revs_per_day;
+  e.bstar = 0;
+  ZvSatelliteData k = testing_support::RecordOf(e);
   k.tracker = kTrackerSdp4;
-  k.xincl = incl_deg * kDegrees;
-  k.xnodeo = node_deg * kDegrees;
-  k.eo = eo;
-  k.omegao = argp_deg * kDegrees;
-  k.xmo = mean_anomaly_deg * kDegrees;
-  k.xno = revs_per_day * kRevsPerDay;
-  k.bstar = bstar;
-  k.year = year;
-  k.KepDay = day;
   return k;
 }
 
@@ -85,30 +87,12 @@ inline MeanElements Secular(deep::DeepSpaceState* state, const ZvSatelliteData& 
 }
 
 inline ZvSatelliteData Sdp4At(ZvSatelliteData sat, double tsince) {
-  sat.DeltaT = tsince;
-  sdp4(&sat);
-  return sat;
-}
-
-inline double Radius(const ZvSatelliteData& sat) {
-  return std::sqrt(sat.x * sat.x + sat.y * sat.y + sat.z * sat.z);
+  return testing_support::At(sat, tsince, sdp4);
 }
 
 inline bool AllFinite(const ZvSatelliteData& sat) {
   return std::isfinite(sat.x) && std::isfinite(sat.y) && std::isfinite(sat.z) &&
          std::isfinite(sat.xdot) && std::isfinite(sat.ydot) && std::isfinite(sat.zdot);
-}
-
-inline bool AllNan(const ZvSatelliteData& sat) {
-  return std::isnan(sat.x) && std::isnan(sat.y) && std::isnan(sat.z) && std::isnan(sat.xdot) &&
-         std::isnan(sat.ydot) && std::isnan(sat.zdot);
-}
-
-// Bit for bit: the six outputs of two evaluations.
-inline bool SameOutputs(const ZvSatelliteData& a, const ZvSatelliteData& b) {
-  const double va[] = {a.x, a.y, a.z, a.xdot, a.ydot, a.zdot};
-  const double vb[] = {b.x, b.y, b.z, b.xdot, b.ydot, b.zdot};
-  return std::memcmp(va, vb, sizeof va) == 0;
 }
 
 }  // namespace tletrack::deep_testing

@@ -46,7 +46,7 @@ TEST(DeepSpaceInit, SelectsResonanceByMeanMotionBandAndEccentricity) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ZvSatelliteData k = Elements(55, 40, c.eo, 270, 10, c.xnq / kRevsPerDay, 0);
+    ZvSatelliteData k = Elements(55, 40, c.eo, 270, 10, c.xnq / kRevPerDay);
     DeepSpaceState st;
     Init(&st, &k, c.xnq);
     EXPECT_EQ(st.iresfl, c.iresfl);
@@ -120,7 +120,7 @@ TEST(DeepSpaceInit, SwitchesHalfDayEccentricityFunctionsAtTheirBounds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ZvSatelliteData k = Elements(63.4, 40, c.eq, 270, 10, 2.006, 0);
+    ZvSatelliteData k = Elements(63.4, 40, c.eq, 270, 10, 2.006);
     DeepSpaceState st;
     Init(&st, &k);
     ASSERT_EQ(st.iresfl, 1.0);
@@ -151,7 +151,7 @@ TEST(DeepSpaceInit, EpochValuesDoNotDependOnTheEvaluationTime) {
 TEST(DeepSpaceInit, DropsNodeRateBelowThreeDegrees) {
   for (const double incl_deg : {2.9, 3.1}) {
     SCOPED_TRACE(incl_deg);
-    ZvSatelliteData k = Elements(incl_deg, 40, 0.001, 270, 10, 1.0027, 0);
+    ZvSatelliteData k = Elements(incl_deg, 40, 0.001, 270, 10, 1.0027);
     DeepSpaceState st;
     Init(&st, &k);
     if (incl_deg < 3) {

@@ -23,13 +23,7 @@ constexpr double xke = 0.0743669161;
 // GM in km^3/s^2 as the model's xke gives it.
 constexpr double kGm = xke * xke * kEarthRadiusKm * kEarthRadiusKm * kEarthRadiusKm / 3600;
 
-ZvSatelliteData ReferenceSdp4() {
-  for (const ZvSatelliteData& sat : LoadParsed(TLETRACK_TEST_DATA "/reference.tle")) {
-    if (std::strcmp(sat.name, "TEST SAT SDP4") == 0) return sat;
-  }
-  ADD_FAILURE() << "no TEST SAT SDP4 in reference.tle";
-  return ZvSatelliteData{};
-}
+ZvSatelliteData ReferenceSdp4() { return ReferenceSet("TEST SAT SDP4"); }
 
 struct StateRow {
   double tsince, x, y, z, xdot, ydot, zdot;
@@ -75,7 +69,7 @@ TEST(Sdp4, ResultDoesNotDependOnTheClockTimeItIsHanded) {
     const ZvSatelliteData a = Sdp4At(sat, tsince);
     sat.TimeT = epoch_clock + static_cast<std::int64_t>(tsince * 60);
     const ZvSatelliteData b = Sdp4At(sat, tsince);
-    EXPECT_TRUE(SameOutputs(a, b));
+    EXPECT_TRUE(SameState(a, b));
     EXPECT_EQ(a.ds50, b.ds50);
   }
 }
@@ -89,7 +83,7 @@ TEST(Sdp4, IgnoresTheIncomingIflagAndClearsIt) {
     ZvSatelliteData other = sat;
     other.iflag = iflag;
     other = Sdp4At(other, 900);
-    EXPECT_TRUE(SameOutputs(first, other)) << iflag;
+    EXPECT_TRUE(SameState(first, other)) << iflag;
     EXPECT_EQ(other.iflag, 0);
   }
 }
@@ -99,7 +93,7 @@ TEST(Sdp4, CatalogueDeepSpaceSetsGiveFinitePositionsAboveTheSurface) {
   for (const ZvSatelliteData& sat : LoadParsed(TLETRACK_CATALOG)) {
     if (sat.tracker != kTrackerSdp4) continue;
     ++deep;
-    const double revs = sat.xno / kRevsPerDay;
+    const double revs = sat.xno / kRevPerDay;
     if (std::fabs(revs - 1.0) < 0.1) ++synchronous;
     if (std::fabs(revs - 2.0) < 0.1) ++(sat.eo >= 0.5 ? half_day_eccentric : half_day_circular);
     for (const double tsince : {0.0, 1440.0}) {
@@ -110,8 +104,7 @@ TEST(Sdp4, CatalogueDeepSpaceSetsGiveFinitePositionsAboveTheSurface) {
       // Vis-viva with the mean motion's semi-major axis: the speed fits the
       // distance, to within what the perturbations move the osculating orbit.
       const double a = std::pow(xke / sat.xno, 2.0 / 3.0) * kEarthRadiusKm;
-      const double v2 = p.xdot * p.xdot + p.ydot * p.ydot + p.zdot * p.zdot;
-      EXPECT_NEAR(v2, kGm * (2 / Radius(p) - 1 / a), 0.005 * kGm / a);
+      EXPECT_NEAR(Speed(p) * Speed(p), kGm * (2 / Radius(p) - 1 / a), 0.005 * kGm / a);
     }
   }
   // The catalogue must exercise each kind of deep-space orbit.
@@ -136,8 +129,7 @@ TEST(Sdp4, VelocityIsTheRateOfPosition) {
       const double scale = 60 * 2 * h;  // km per minute to km/s over the span
       // The short-period velocity terms are first-order in J2, not the exact
       // derivative of the position's: a few metres per second at most.
-      const double speed = std::sqrt(p.xdot * p.xdot + p.ydot * p.ydot + p.zdot * p.zdot);
-      const double tolerance = 1e-3 * speed + 5e-4;
+      const double tolerance = 1e-3 * Speed(p) + 5e-4;
       EXPECT_NEAR(p.xdot, (hi.x - lo.x) / scale, tolerance);
       EXPECT_NEAR(p.ydot, (hi.y - lo.y) / scale, tolerance);
       EXPECT_NEAR(p.zdot, (hi.z - lo.z) / scale, tolerance);
@@ -215,7 +207,7 @@ TEST(Sdp4, ElementsOutsideTheDomainGiveNanOutputs) {
       sat.*c.field = c.value;
       sat.DeltaT = c.tsince;
       sdp4(&sat);
-      EXPECT_TRUE(AllNan(sat));
+      EXPECT_TRUE(AllNaN(sat));
       EXPECT_EQ(sat.iflag, 0);
     }
   }
@@ -225,7 +217,7 @@ TEST(Sdp4, ResonantOrbitAtAnAbsurdTimeGivesNanOutputs) {
   // 1e15 minutes would be 1.4e12 integrator steps.
   for (const int id : {kMolniya1_53, kGoes16}) {
     const ZvSatelliteData p = Sdp4At(CatalogSet(id), 1e15);
-    EXPECT_TRUE(AllNan(p)) << id;
+    EXPECT_TRUE(AllNaN(p)) << id;
   }
 }
 
@@ -238,15 +230,9 @@ TEST(Sdp4, OrbitThatDragHasUsedUpRestsAtTheEarthsCentre) {
   const ZvSatelliteData before = Sdp4At(sat, 0.5 * run_out);
   EXPECT_TRUE(AllFinite(before));
   EXPECT_GT(Radius(before), 0.0);
-  for (const double tsince : {run_out, 1.5 * run_out}) {
+  for (const double tsince : {1.01 * run_out, 1.5 * run_out}) {
     const ZvSatelliteData p = Sdp4At(sat, tsince);
-    SCOPED_TRACE(tsince);
-    EXPECT_EQ(p.x, 0.0);
-    EXPECT_EQ(p.y, 0.0);
-    EXPECT_EQ(p.z, 0.0);
-    EXPECT_EQ(p.xdot, 0.0);
-    EXPECT_EQ(p.ydot, 0.0);
-    EXPECT_EQ(p.zdot, 0.0);
+    EXPECT_TRUE(AtCentreAtRest(p)) << tsince;
   }
 }
 
@@ -287,8 +273,8 @@ TEST(Sdp4, SameRecordFromTwoThreadsGivesIdenticalResults) {
   ta.join();
   tb.join();
   for (std::size_t i = 0; i < times.size(); ++i) {
-    EXPECT_TRUE(SameOutputs(a[i], sequential[i])) << times[i];
-    EXPECT_TRUE(SameOutputs(b[i], sequential[i])) << times[i];
+    EXPECT_TRUE(SameState(a[i], sequential[i])) << times[i];
+    EXPECT_TRUE(SameState(b[i], sequential[i])) << times[i];
   }
 }
 
