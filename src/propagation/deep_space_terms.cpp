@@ -106,25 +106,28 @@ void IntegrateResonance(DeepSpaceState& st) {
   st.xl = st.xli + st.xldot * st.ft + st.xndot * st.ft * st.ft * 0.5;
 }
 
-void EvaluatePeriodics(DeepSpaceState& st) {
-  st.savtsn = st.t;
-
-  st.zm = st.zmos + zns * st.t;
-  st.zf = st.zm + kTwiceSolarEccentricity * std::sin(st.zm);
+// The phase functions of one body's periodic terms at t: its mean anomaly zm
+// from zm_epoch at rate zn, true anomaly zf to first order in the
+// eccentricity, and f2, f3.
+void PhaseOfBody(DeepSpaceState& st, double zm_epoch, double zn, double twice_eccentricity) {
+  st.zm = zm_epoch + zn * st.t;
+  st.zf = st.zm + twice_eccentricity * std::sin(st.zm);
   st.sinzf = std::sin(st.zf);
   st.f2 = 0.5 * st.sinzf * st.sinzf - 0.25;
   st.f3 = -0.5 * st.sinzf * std::cos(st.zf);
+}
+
+void EvaluatePeriodics(DeepSpaceState& st) {
+  st.savtsn = st.t;
+
+  PhaseOfBody(st, st.zmos, zns, kTwiceSolarEccentricity);
   st.ses = st.se2 * st.f2 + st.se3 * st.f3;
   st.sis = st.si2 * st.f2 + st.si3 * st.f3;
   st.sls = st.sl2 * st.f2 + st.sl3 * st.f3 + st.sl4 * st.sinzf;
   st.sghs = st.sgh2 * st.f2 + st.sgh3 * st.f3 + st.sgh4 * st.sinzf;
   st.shs = st.sh2 * st.f2 + st.sh3 * st.f3;
 
-  st.zm = st.zmol + znl * st.t;
-  st.zf = st.zm + kTwiceLunarEccentricity * std::sin(st.zm);
-  st.sinzf = std::sin(st.zf);
-  st.f2 = 0.5 * st.sinzf * st.sinzf - 0.25;
-  st.f3 = -0.5 * st.sinzf * std::cos(st.zf);
+  PhaseOfBody(st, st.zmol, znl, kTwiceLunarEccentricity);
   st.sel = st.ee2 * st.f2 + st.e3 * st.f3;
   st.sil = st.xi2 * st.f2 + st.xi3 * st.f3;
   st.sll = st.xl2 * st.f2 + st.xl3 * st.f3 + st.xl4 * st.sinzf;
