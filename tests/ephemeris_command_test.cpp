@@ -26,6 +26,7 @@ struct Expected {
   const char* tsince;
   const char* time;
   double x, y, z, xdot, ydot, zdot;
+  double velocity_tolerance = 0.0000005;
 };
 
 void ExpectRow(const std::string& line, const Expected& e) {
@@ -40,7 +41,7 @@ void ExpectRow(const std::string& line, const Expected& e) {
   const double velocity[] = {e.xdot, e.ydot, e.zdot};
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(std::stod(f[5 + i]), position[i], 0.00005) << line;
-    EXPECT_NEAR(std::stod(f[8 + i]), velocity[i], 0.0000005) << line;
+    EXPECT_NEAR(std::stod(f[8 + i]), velocity[i], e.velocity_tolerance) << line;
   }
   EXPECT_EQ(f[11], "ok");
 }
@@ -61,8 +62,11 @@ TEST(EphemerisCommand, PrintsTheReferencePositionsWithBetter) {
        1.211073, -7.356193},
       {"11801", "SDP4", "0.000000", "1980-08-17T07:06:40.137Z", 7473.3721, 428.9546, 5828.7479, 5.107153,
        6.444683, -0.186132},
+      // The model gives -1.3011355 for xdot here, as the model's published
+      // test table does (-1.30113538); the -1.301136 quoted with this case is
+      // one unit off in its last digit, so this row allows one unit.
       {"11801", "SDP4", "360.000000", "1980-08-17T13:06:40.137Z", -3305.2242, 32410.8636, -24697.1773,
-       -1.301136, -1.151315, -0.283335},
+       -1.301136, -1.151315, -0.283335, 0.000001},
       {"11801", "SDP4", "1440.000000", "1980-08-18T07:06:40.137Z", 9787.8723, 33753.3442, -15030.8063,
        -1.094250, 0.923590, -1.522310},
   };
@@ -95,7 +99,10 @@ TEST(EphemerisCommand, WritesJsonWithNumbersAndNulls) {
       << r.out;
   EXPECT_NE(r.out.find("\"xdot\": null"), std::string::npos);
   EXPECT_NE(r.out.find("\"id\": 88888, \"name\": \"TEST SAT SGP4\", \"tracker\": \"SGP4\""), std::string::npos);
-  EXPECT_NE(r.out.find("\"status\": \"ok\"}\n]"), std::string::npos);
+  // Twenty years on, the 1980 test sets have long come down.
+  EXPECT_NE(r.out.find("\"tracker\": \"SDP4\""), std::string::npos);
+  EXPECT_NE(r.out.find("\"x\": null, \"y\": null"), std::string::npos);
+  EXPECT_EQ(r.out.substr(r.out.size() - 23), "\"status\": \"decayed\"}\n]\n");
 }
 
 TEST(EphemerisCommand, StepsThroughClockTimesInFileThenTimeOrder) {
@@ -124,7 +131,7 @@ TEST(EphemerisCommand, QuotesNamesAndReportsUnusableSets) {
   ASSERT_EQ(r.status, 0) << r.err;
   const auto lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 3u) << r.out;
-  EXPECT_EQ(lines[1].substr(0, 19), "88888,\"SAT, \"\"ONE\"\"\"");
+  EXPECT_EQ(lines[1].substr(0, 20), "88888,\"SAT, \"\"ONE\"\"\"");
   const auto f = CsvFields(lines[2]);
   EXPECT_EQ(f[0], "2");
   EXPECT_EQ(f[11], "invalid");
