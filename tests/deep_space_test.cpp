@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "deep_space_support.h"
+#include "support/deep_space_sets.h"
 #include "propagation/deep_space.h"
 
 namespace tletrack {

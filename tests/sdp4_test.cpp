@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "deep_space_support.h"
+#include "support/deep_space_sets.h"
 #include "tletrack.h"
 
 namespace tletrack {

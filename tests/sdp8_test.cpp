@@ -4,7 +4,7 @@
 
 #include "propagation/deep_space.h"
 #include "propagation/sgp8_terms.h"
-#include "sgp8_family_support.h"
+#include "support/sgp8_family_checks.h"
 #include "tletrack.h"
 
 namespace tletrack {

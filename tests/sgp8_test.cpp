@@ -5,7 +5,7 @@
 
 #include "propagation/model_constants.h"
 #include "propagation/sgp8_terms.h"
-#include "sgp8_family_support.h"
+#include "support/sgp8_family_checks.h"
 #include "tletrack.h"
 
 namespace tletrack {

@@ -13,26 +13,16 @@ namespace tletrack {
 // refinements, with the lunar-solar and resonance terms on the mean elements.
 void sdp4(ZvSatelliteData* SatStat) {
   using namespace model;
-  SatStat->iflag = 1;
   const double tsince = SatStat->DeltaT;
   const ZvSatelliteData& k = *SatStat;
-  if (!ElementsInDomain(k)) {
-    SatStat->iflag = 0;
-    WriteInvalid(SatStat);
-    return;
-  }
-
-  const EpochTerms epoch = EpochTermsOf(k);
+  const std::optional<EpochTerms> initialised = InitialiseEpoch(SatStat);
+  if (!initialised) return;
+  const EpochTerms& epoch = *initialised;
   const MeanMotionRecovery& m = epoch.recovery;
   const SecularRates& rates = epoch.rates;
   const EpochShape& shape = epoch.shape;
   const double sing = std::sin(k.omegao);
   const double cosg = std::cos(k.omegao);
-  SatStat->iflag = 0;
-  if (!EpochTermsFinite(epoch)) {
-    WriteInvalid(SatStat);
-    return;
-  }
 
   // One state per call: nothing of this propagation outlives it.
   deep::DeepSpaceState state;

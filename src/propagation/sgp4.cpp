@@ -8,16 +8,11 @@ namespace tletrack {
 
 void sgp4(ZvSatelliteData* SatStat) {
   using namespace model;
-  SatStat->iflag = 1;
   const double tsince = SatStat->DeltaT;
   const ZvSatelliteData& k = *SatStat;
-  if (!ElementsInDomain(k)) {
-    SatStat->iflag = 0;
-    WriteInvalid(SatStat);
-    return;
-  }
-
-  const EpochTerms epoch = EpochTermsOf(k);
+  const std::optional<EpochTerms> initialised = InitialiseEpoch(SatStat);
+  if (!initialised) return;
+  const EpochTerms& epoch = *initialised;
   const MeanMotionRecovery& m = epoch.recovery;
   const DensityFunction& d = epoch.density;
   const DragCoefficients& g = epoch.drag;
@@ -49,9 +44,7 @@ void sgp4(ZvSatelliteData* SatStat) {
     t4cof = 0.25 * (3 * d3 + c1 * (12 * d2 + 10 * c1sq));
     t5cof = 0.2 * (3 * d4 + 12 * c1 * d3 + 6 * d2 * d2 + 15 * c1sq * (2 * d2 + c1sq));
   }
-  SatStat->iflag = 0;
-
-  if (!EpochTermsFinite(epoch) || !std::isfinite(c5) || !std::isfinite(omgcof) ||
+  if (!std::isfinite(c5) || !std::isfinite(omgcof) ||
       !std::isfinite(xmcof) || !std::isfinite(t5cof)) {
     WriteInvalid(SatStat);
     return;

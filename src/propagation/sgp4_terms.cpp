@@ -243,4 +243,16 @@ bool EpochTermsFinite(const EpochTerms& epoch) {
          m.xnodp > 0 && m.aodp > epoch.density.s4;
 }
 
+std::optional<EpochTerms> InitialiseEpoch(ZvSatelliteData* SatStat) {
+  SatStat->iflag = 1;
+  std::optional<EpochTerms> epoch;
+  if (ElementsInDomain(*SatStat)) epoch = EpochTermsOf(*SatStat);
+  SatStat->iflag = 0;
+  if (!epoch || !EpochTermsFinite(*epoch)) {
+    WriteInvalid(SatStat);
+    return std::nullopt;
+  }
+  return epoch;
+}
+
 }  // namespace tletrack::model

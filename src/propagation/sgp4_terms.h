@@ -3,11 +3,13 @@
 // coefficients, the secular rates, the epoch shape terms, and everything from
 // the long-period periodics to the scaled output.
 //
-// Domain: callers first check ElementsInDomain and EpochTermsFinite and write
-// the invalid state when either fails. During propagation a model that has
+// Domain: callers start with InitialiseEpoch, which writes the invalid state
+// for elements the models cannot use. During propagation a model that has
 // run out (drag has used up the orbit, tempa <= 0, or the osculating conic no
 // longer exists) writes the decayed state (tracker_output.h).
 #pragma once
+
+#include <optional>
 
 #include "propagation/tracker_output.h"
 #include "tletrack.h"
@@ -108,5 +110,10 @@ bool ElementsInDomain(const ZvSatelliteData& elements);
 // Whether the epoch terms came out finite and the recovered orbit lies
 // above the density function's reference height (aodp > s4).
 bool EpochTermsFinite(const EpochTerms& epoch);
+
+// The start both SGP4 and SDP4 share: iflag raised, the domain checked, the
+// epoch terms derived and iflag cleared. Nothing, with the six outputs marked
+// invalid, when the elements or their epoch terms are unusable.
+std::optional<EpochTerms> InitialiseEpoch(ZvSatelliteData* SatStat);
 
 }  // namespace tletrack::model

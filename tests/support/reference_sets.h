@@ -17,6 +17,26 @@ namespace tletrack::testing_support {
 constexpr double kDegree = 0.017453292519943295;
 constexpr double kRevPerDay = 6.283185307179586 / 1440.0;  // rev/day to rad/min
 
+constexpr double kEarthRadiusKm = 6378.135;
+
+// Every set of an element file, parsed.
+inline std::vector<ZvSatelliteData> LoadParsed(const std::string& path) {
+  std::vector<ZvSatelliteData> sats;
+  std::string reason;
+  EXPECT_TRUE(LoadElementFile(path, &sats, &reason)) << reason;
+  for (ZvSatelliteData& sat : sats) KepParser(&sat);
+  return sats;
+}
+
+// The parsed set with this catalogue number in the element file at path.
+inline ZvSatelliteData SetById(const std::string& path, int sat_id) {
+  for (const ZvSatelliteData& sat : LoadParsed(path)) {
+    if (sat.sat_id == sat_id) return sat;
+  }
+  ADD_FAILURE() << "no set " << sat_id << " in " << path;
+  return ZvSatelliteData{};
+}
+
 // The parsed record of the fixture set whose name line is `name`
 // ("TEST SAT SGP4" or "TEST SAT SDP4"); a failed assertion if it is missing.
 inline ZvSatelliteData ReferenceSet(const std::string& name) {

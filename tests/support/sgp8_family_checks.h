@@ -12,25 +12,6 @@
 
 namespace tletrack::testing_support {
 
-constexpr double kEarthRadiusKm = 6378.135;
-
-inline std::vector<ZvSatelliteData> LoadParsed(const std::string& path) {
-  std::vector<ZvSatelliteData> sats;
-  std::string reason;
-  EXPECT_TRUE(LoadElementFile(path, &sats, &reason)) << reason;
-  for (ZvSatelliteData& sat : sats) KepParser(&sat);
-  return sats;
-}
-
-// The parsed set with this catalogue number in the element file at path.
-inline ZvSatelliteData SetById(const std::string& path, int sat_id) {
-  for (const ZvSatelliteData& sat : LoadParsed(path)) {
-    if (sat.sat_id == sat_id) return sat;
-  }
-  ADD_FAILURE() << "no set " << sat_id << " in " << path;
-  return ZvSatelliteData{};
-}
-
 // 88888 (near-earth) or 11801 (deep-space) of the fixture file.
 inline ZvSatelliteData ReferenceById(int sat_id) {
   return SetById(TLETRACK_TEST_DATA "/reference.tle", sat_id);

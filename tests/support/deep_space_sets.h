@@ -23,23 +23,10 @@ using testing_support::ReferenceSet;
 using testing_support::SameState;
 using testing_support::Speed;
 
-constexpr double kEarthRadiusKm = 6378.135;
+using testing_support::kEarthRadiusKm;
+using testing_support::LoadParsed;
 
-inline std::vector<ZvSatelliteData> LoadParsed(const std::string& path) {
-  std::vector<ZvSatelliteData> sats;
-  std::string reason;
-  EXPECT_TRUE(LoadElementFile(path, &sats, &reason)) << reason;
-  for (ZvSatelliteData& sat : sats) KepParser(&sat);
-  return sats;
-}
-
-inline ZvSatelliteData CatalogSet(int sat_id) {
-  for (const ZvSatelliteData& sat : LoadParsed(TLETRACK_CATALOG)) {
-    if (sat.sat_id == sat_id) return sat;
-  }
-  ADD_FAILURE() << "no set " << sat_id << " in the catalogue";
-  return ZvSatelliteData{};
-}
+inline ZvSatelliteData CatalogSet(int sat_id) { return testing_support::SetById(TLETRACK_CATALOG, sat_id); }
 
 // Catalogue sets picked for their orbits (January 2018).
 constexpr int kGoes16 = 41866;       // geostationary, i = 0.0069 deg: 24-hour resonance
