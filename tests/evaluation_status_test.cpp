@@ -64,6 +64,40 @@ TEST(StatusOf, PositionsAtOrUnderTheSurfaceAreDecayed) {
   EXPECT_EQ(StatusOf(r), EvaluationStatus::ok);
 }
 
+TEST(StatusOf, AReenteringObjectIsNeverBroughtBackIntoOrbit) {
+  // IRIDIUM 6 came down in December 2017, about a day after this set's
+  // epoch. Close to the end the short-period terms may still lift a position
+  // just above the ground, but no later time may show it in orbit again.
+  const ZvSatelliteData iridium = testing_support::SetById(TLETRACK_CATALOG, 24794);
+  struct Case {
+    void (*tracker)(ZvSatelliteData*);
+    bool down_within_two_days;
+  };
+  for (const Case& c : {Case{sgp, true}, Case{sgp4, true}, Case{sgp8, false}}) {
+    bool down = false;
+    for (double tsince = 0; tsince <= 2880; tsince += 10) {
+      ZvSatelliteData r = iridium;
+      r.DeltaT = tsince;
+      c.tracker(&r);
+      globe(&r);
+      const EvaluationStatus status = StatusOf(r);
+      EXPECT_NE(status, EvaluationStatus::invalid) << tsince;
+      if (down && status == EvaluationStatus::ok) {
+        EXPECT_LT(r.GeodeticAltitude, 60.0) << tsince;
+      }
+      down = down || status == EvaluationStatus::decayed;
+    }
+    EXPECT_EQ(down, c.down_within_two_days);
+    if (c.down_within_two_days) {
+      ZvSatelliteData last = iridium;
+      last.DeltaT = 2880;
+      c.tracker(&last);
+      globe(&last);
+      EXPECT_EQ(StatusOf(last), EvaluationStatus::decayed);
+    }
+  }
+}
+
 TEST(StatusOf, AnyNonFiniteOutputIsInvalid) {
   ZvSatelliteData r{};
   r.x = 7000.0;

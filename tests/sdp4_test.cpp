@@ -227,7 +227,7 @@ TEST(Sdp4, OrbitThatDragHasUsedUpRestsAtTheEarthsCentre) {
   const model::EpochTerms epoch = model::EpochTermsOf(sat);
   const double run_out = 1 / epoch.drag.c1;  // tempa = 1 - c1 t reaches 0
   ASSERT_GT(run_out, 0.0);
-  const ZvSatelliteData before = Sdp4At(sat, 0.5 * run_out);
+  const ZvSatelliteData before = Sdp4At(sat, 0.01 * run_out);
   EXPECT_TRUE(AllFinite(before));
   EXPECT_GT(Radius(before), 0.0);
   for (const double tsince : {1.01 * run_out, 1.5 * run_out}) {

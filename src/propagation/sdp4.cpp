@@ -35,13 +35,14 @@ void sdp4(ZvSatelliteData* SatStat) {
   double xinc = 0;
   double xn = m.xnodp;
   deep::dpsec(&state, &s.xmdf, &s.omgadf, &s.xnode, &em, &xinc, &xn, tsince);
-  // Drag has brought the semi-major axis down to nothing.
-  if (!(s.tempa > 0)) {
+  const double a = std::pow(xke / xn, kTwoThirds) * s.tempa * s.tempa;
+  double e = em - s.tempe;
+  // Drag has brought the semi-major axis down to nothing, or the mean
+  // perigee under the surface.
+  if (!(s.tempa > 0) || MeanPerigeeUnderSurface(a, e)) {
     WriteDecayed(SatStat);
     return;
   }
-  const double a = std::pow(xke / xn, kTwoThirds) * s.tempa * s.tempa;
-  double e = em - s.tempe;
   double xmam = s.xmdf + m.xnodp * s.templ;
 
   // Deep-space periodic terms.

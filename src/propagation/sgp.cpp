@@ -108,7 +108,7 @@ void sgp(ZvSatelliteData* SatStat) {
   }
 
   const model::SgpSecular s = model::SgpSecularOf(k, ep, tsince);
-  if (s.ran_out) {
+  if (s.ran_out || model::MeanPerigeeUnderSurface(s.a, s.e)) {
     model::WriteDecayed(SatStat);
     return;
   }

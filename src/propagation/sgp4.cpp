@@ -71,8 +71,11 @@ void sgp4(ZvSatelliteData* SatStat) {
     tempe = tempe + k.bstar * c5 * (std::sin(xmp) - sinmo);
     templ = templ + t3cof * tcube + tfour * (t4cof + tsince * t5cof);
   }
-  // Drag has brought the semi-major axis down to nothing.
-  if (!(tempa > 0)) {
+  // Drag has brought the semi-major axis down to nothing, or the perigee
+  // under the surface. The perigee is judged on the secular eccentricity: the
+  // drag term that swings with the mean anomaly would make a re-entering
+  // object seem to come back now and then.
+  if (!(tempa > 0) || MeanPerigeeUnderSurface(aodp * tempa * tempa, eo - s.tempe)) {
     WriteDecayed(SatStat);
     return;
   }

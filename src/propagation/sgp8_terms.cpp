@@ -141,7 +141,8 @@ void sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
     return;
   }
   // Drag has taken the mean orbit out of the ellipses the model describes.
-  if (!(xn > 0) || !std::isfinite(xn) || !(std::fabs(em) < 1) || !std::isfinite(xmam)) {
+  if (!(xn > 0) || !std::isfinite(xn) || !(std::fabs(em) < 1) || !std::isfinite(xmam) ||
+      MeanPerigeeUnderSurface(std::pow(xke / xn, kTwoThirds), em)) {
     WriteDecayed(SatStat);
     return;
   }

@@ -46,6 +46,13 @@ void WriteOrientedState(double rk, double uk, double xnodek, double xinck, doubl
 
 void WriteScaledState(double r, double rdot, double rvdot, const UnitVector& u,
                       const UnitVector& v, ZvSatelliteData* SatStat) {
+  // An osculating radius inside the model's Earth means the orbit has come
+  // down, even where the flattened surface would still lie a little lower:
+  // otherwise a re-entering object flickers between decayed and ok.
+  if (r < 1.0) {
+    WriteDecayed(SatStat);
+    return;
+  }
   SatStat->x = r * u.x;
   SatStat->y = r * u.y;
   SatStat->z = r * u.z;
@@ -61,6 +68,8 @@ void WriteScaledState(double r, double rdot, double rvdot, const UnitVector& u,
   SatStat->zdot *= kVelocityFactor;
   if (!OutputsFinite(*SatStat)) WriteInvalid(SatStat);
 }
+
+bool MeanPerigeeUnderSurface(double a, double e) { return a * (1 - e) < 1.0; }
 
 void WriteInvalid(ZvSatelliteData* SatStat) {
   const double nan = std::numeric_limits<double>::quiet_NaN();

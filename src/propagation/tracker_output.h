@@ -24,12 +24,18 @@ void WriteOrientedState(double rk, double uk, double xnodek, double xinck, doubl
 
 // The same from the unit vectors along the radius (u) and across it in the
 // orbit plane (v), with the radial and transverse rates; for models that
-// build the vectors their own way.
+// build the vectors their own way. A radius r under 1 earth radius writes the
+// decayed mark.
 struct UnitVector {
   double x, y, z;
 };
 void WriteScaledState(double r, double rdot, double rvdot, const UnitVector& u,
                       const UnitVector& v, ZvSatelliteData* SatStat);
+
+// Whether the mean orbit's perigee, a(1 - e) in earth radii, has sunk into
+// the Earth: from then on the object has come down, whatever the short-period
+// terms would still add.
+bool MeanPerigeeUnderSurface(double a, double e);
 
 void WriteInvalid(ZvSatelliteData* SatStat);
 void WriteDecayed(ZvSatelliteData* SatStat);
