@@ -58,14 +58,16 @@ ZvSatelliteData Evaluate(const ZvSatelliteData& stored, std::int64_t clock_time)
   return TempKeps;
 }
 
-LookAngles Observe(const ZvSatelliteData& evaluated, double StationLat, double StationLon) {
-  LookAngles look;
-  SatelliteObservation(evaluated, StationLat, StationLon, &look.azimuth, &look.elevation,
-                       &look.range);
-  look.azimuth /= kDegree;
-  look.elevation /= kDegree;
-  while (look.azimuth < 0) look.azimuth += 360.0;
+LookAngles InDegrees(double azimuth, double elevation, double range) {
+  LookAngles look{azimuth / kDegree, elevation / kDegree, range};
+  while (std::isfinite(look.azimuth) && look.azimuth < 0) look.azimuth += 360.0;
   return look;
+}
+
+LookAngles Observe(const ZvSatelliteData& evaluated, double StationLat, double StationLon) {
+  double az = 0, el = 0, range = 0;
+  SatelliteObservation(evaluated, StationLat, StationLon, &az, &el, &range);
+  return InDegrees(az, el, range);
 }
 
 // An evaluation the tracker called good can still leave a direction that is

@@ -27,6 +27,8 @@ struct LookAngles {
 
 // A private copy of `stored` evaluated at `clock_time`.
 ZvSatelliteData Evaluate(const ZvSatelliteData& stored, std::int64_t clock_time);
+// The observation's radians in degrees, negative azimuths raised by 360.
+LookAngles InDegrees(double azimuth, double elevation, double range);
 LookAngles Observe(const ZvSatelliteData& evaluated, double StationLat, double StationLon);
 
 enum class RowLayout { look_angles, subsat, next_aos, unusable };
