@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,16 @@ TEST(DisplayEndToEndTest, ArrowPageAndLetterKeysScroll) {
   SKIP_WITHOUT_TMUX();
   // Sun, Moon and 12 satellites: the offset runs from 0 to 4.
   TmuxSession session(kData, kSample + " sun moon");
-  ASSERT_TRUE(session.WaitForRow(6, "Sun")) << session.Tmux("capture-pane -p -t main");
+  ASSERT_TRUE(session.WaitForRow(7, "Moon")) << session.Tmux("capture-pane -p -t main");
+  // The Moon is up: black on white (light grey); the Sun is not.
+  std::istringstream attributes(session.Tmux("capture-pane -e -p -t main"));
+  std::vector<std::string> coloured;
+  for (std::string row; std::getline(attributes, row);) coloured.push_back(row);
+  ASSERT_GE(coloured.size(), 7u);
+  const std::string moon = coloured[6].substr(0, coloured[6].find("Moon"));
+  EXPECT_NE(moon.find("\x1b[30m"), std::string::npos) << moon;
+  EXPECT_NE(moon.find("\x1b[47m"), std::string::npos) << moon;
+  EXPECT_EQ(coloured[5].find("47m"), std::string::npos) << coloured[5];
   struct Step {
     const char* key;
     const char* row6;
