@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -48,12 +47,18 @@ ProgramRun RunProgram(const std::string& arguments) {
   if (pipe == nullptr) return {-1, "", "popen failed"};
   std::array<char, 4096> buffer{};
   std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    run.out.append(buffer.data(), n);
   const int raw = pclose(pipe);
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   std::ifstream in(err.path());
   run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return run;
+}
+
+// The pass list of the bundled sample; `options` follow the two files.
+ProgramRun SamplePasses(const std::string& options, const std::string& station = kStation) {
+  return RunProgram("--passes keps " + kSample + " station " + station + " " + options);
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -93,6 +98,17 @@ std::vector<Row> RowsOf(const std::vector<Row>& rows, int id) {
   return selected;
 }
 
+// One object's rows from a pass list of the sample that must succeed.
+std::vector<Row> SampleRows(int id, const std::string& options,
+                            const std::string& station = kStation) {
+  const ProgramRun run = SamplePasses(options, station);
+  EXPECT_EQ(run.status, 0) << run.err;
+  return RowsOf(ParseCsv(run.out), id);
+}
+
+// The space station over a day from kFrom, with SGP4.
+const std::string kIssDay = "better --from " + kFrom;
+
 std::int64_t Seconds(const std::string& iso) {
   std::int64_t seconds = 0;
   EXPECT_TRUE(cli::ParseTime(iso, 0, &seconds)) << iso;
@@ -131,8 +147,7 @@ Look LookAt(const ZvSatelliteData& record, std::int64_t time) {
 }
 
 TEST(PassesCommand, ListsConsistentPassesOfTheSpaceStation) {
-  const ProgramRun run = RunProgram("--passes keps " + kSample + " station " + kStation +
-                             " better --from " + kFrom);
+  const ProgramRun run = SamplePasses(kIssDay);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   ASSERT_EQ(run.out.substr(0, run.out.find('\n')), kHeader);
@@ -175,10 +190,7 @@ TEST(PassesCommand, ListsConsistentPassesOfTheSpaceStation) {
 }
 
 TEST(PassesCommand, MissesNoPassThatRisesWellAboveTheHorizon) {
-  const ProgramRun run = RunProgram("--passes keps " + kSample + " station " + kStation +
-                             " better --from " + kFrom);
-  ASSERT_EQ(run.status, 0) << run.err;
-  const std::vector<Row> rows = RowsOf(ParseCsv(run.out), 25544);
+  const std::vector<Row> rows = SampleRows(25544, kIssDay);
   const ZvSatelliteData iss = Loaded(25544, 1);
 
   // Every interval above the horizon, sampled every 10 s, that climbs past
@@ -208,18 +220,13 @@ TEST(PassesCommand, MissesNoPassThatRisesWellAboveTheHorizon) {
 }
 
 TEST(PassesCommand, ObjectUpAtTheStartHasNoAos) {
-  const ProgramRun first = RunProgram("--passes keps " + kSample + " station " + kStation +
-                               " better --from " + kFrom);
-  ASSERT_EQ(first.status, 0) << first.err;
-  const std::vector<Row> rows = RowsOf(ParseCsv(first.out), 25544);
+  const std::vector<Row> rows = SampleRows(25544, kIssDay);
   ASSERT_FALSE(rows.empty());
   const std::int64_t inside = Seconds(rows[0].aos) + 120;
 
-  const ProgramRun run = RunProgram("--passes keps " + kSample + " station " + kStation +
-                             " better --days 0.05 --from " + cli::IsoTime(inside));
-  ASSERT_EQ(run.status, 0) << run.err;
-  const std::vector<Row> later = RowsOf(ParseCsv(run.out), 25544);
-  ASSERT_FALSE(later.empty()) << run.out;
+  const std::vector<Row> later =
+      SampleRows(25544, "better --days 0.05 --from " + cli::IsoTime(inside));
+  ASSERT_FALSE(later.empty());
   EXPECT_EQ(later[0].aos, "");
   EXPECT_EQ(later[0].aos_az, "");
   EXPECT_EQ(later[0].los, rows[0].los);
@@ -227,14 +234,34 @@ TEST(PassesCommand, ObjectUpAtTheStartHasNoAos) {
   EXPECT_GE(Seconds(later[0].max_time), inside);
 }
 
+TEST(PassesCommand, FollowsAPassThatRisesJustBeforeTheWindowEnds) {
+  const std::vector<Row> rows = SampleRows(25544, kIssDay);
+  ASSERT_FALSE(rows.empty());
+  const Row& last = rows.back();
+  // A window from kFrom that closes `offset` seconds after the last rise.
+  auto closing_after_last_rise = [&](std::int64_t offset) {
+    char days[32];
+    std::snprintf(days, sizeof days, "%.9f",
+                  (Seconds(last.aos) + offset - Seconds(kFrom)) / 86400.0);
+    return SampleRows(25544, kIssDay + " --days " + days);
+  };
+
+  // 30 s after: the pass is still listed, and complete, its set lying
+  // beyond the window.
+  const std::vector<Row> shorter = closing_after_last_rise(30);
+  ASSERT_EQ(shorter.size(), rows.size());
+  EXPECT_EQ(shorter.back().aos, last.aos);
+  EXPECT_EQ(shorter.back().max_time, last.max_time);
+  EXPECT_EQ(shorter.back().los, last.los);
+  // 30 s before: it is left out.
+  EXPECT_EQ(closing_after_last_rise(-30).size(), rows.size() - 1);
+}
+
 TEST(PassesCommand, GeostationaryObjectsEndTheScan) {
   // Seen from Cambridge the geostationary satellite at 25 degrees east
   // never sets; from 85 degrees north it never rises.
-  const ProgramRun up =
-      RunProgram("--passes keps " + kSample + " station " + kStation + " --days 2 --from " + kFrom);
-  ASSERT_EQ(up.status, 0) << up.err;
-  const std::vector<Row> rows = RowsOf(ParseCsv(up.out), 40732);
-  ASSERT_EQ(rows.size(), 1u) << up.out;
+  const std::vector<Row> rows = SampleRows(40732, "--days 2 --from " + kFrom);
+  ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].name, "METEOSAT-11");
   EXPECT_EQ(rows[0].aos, "");
   EXPECT_EQ(rows[0].los, "");
@@ -247,18 +274,14 @@ TEST(PassesCommand, GeostationaryObjectsEndTheScan) {
   EXPECT_GT(LookAt(meteosat, top).el, LookAt(meteosat, top + 3600).el);
 
   const TempFile arctic("85.0 0.0 0\n");
-  const ProgramRun down = RunProgram("--passes keps " + kSample + " station " + arctic.path() +
-                              " --days 2 --from " + kFrom);
-  ASSERT_EQ(down.status, 0) << down.err;
-  EXPECT_TRUE(RowsOf(ParseCsv(down.out), 40732).empty()) << down.out;
+  EXPECT_TRUE(SampleRows(40732, "--days 2 --from " + kFrom, arctic.path()).empty());
 }
 
 TEST(PassesCommand, SunCulminatesAtLocalNoon) {
   // 22 December 2026 at Cambridge: the Sun's declination is -23.44 degrees,
   // so it culminates at 90 - 52.21 - 23.44 = 14.36 degrees, at 11:58 UTC
   // (the equation of time is +1.5 min, the longitude 0.12 degrees east).
-  const ProgramRun run = RunProgram("--passes keps " + kSample + " station " + kStation +
-                             " sun --from " + kFrom);
+  const ProgramRun run = SamplePasses("sun --from " + kFrom);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<Row> all = ParseCsv(run.out);
   ASSERT_FALSE(all.empty());
@@ -274,27 +297,30 @@ TEST(PassesCommand, SunCulminatesAtLocalNoon) {
 }
 
 TEST(PassesCommand, WritesTheSameKeysAsJson) {
-  const std::string arguments =
-      "--passes keps " + kSample + " station " + kStation + " --days 0.5 --from " + kFrom;
-  const ProgramRun csv = RunProgram(arguments);
-  const ProgramRun json = RunProgram(arguments + " --format json");
+  const std::string options = "--days 0.5 --from " + kFrom;
+  const ProgramRun csv = SamplePasses(options);
+  const ProgramRun json = SamplePasses(options + " --format json");
   ASSERT_EQ(json.status, 0) << json.err;
   ASSERT_EQ(json.out.front(), '[');
   ASSERT_EQ(json.out.substr(json.out.size() - 2), "]\n");
   const std::size_t rows = ParseCsv(csv.out).size();
   std::size_t objects = 0;
-  for (std::size_t at = json.out.find('{'); at != std::string::npos; at = json.out.find('{', at + 1))
+  for (std::size_t at = json.out.find('{'); at != std::string::npos;
+       at = json.out.find('{', at + 1))
     ++objects;
   EXPECT_EQ(objects, rows);
-  EXPECT_NE(json.out.find("{\"id\": 25544, \"name\": \"ISS\", \"aos\": \"2026-12-2"), std::string::npos);
+  EXPECT_NE(json.out.find("{\"id\": 25544, \"name\": \"ISS\", \"aos\": \"2026-12-2"),
+            std::string::npos);
   for (const char* key : {"\"aos_az\": ", "\"max_time\": \"", "\"max_el\": ", "\"los\": \"",
                           "\"los_az\": ", "\"status\": \"ok\"}"}) {
     EXPECT_NE(json.out.find(key), std::string::npos) << key;
   }
   // The geostationary satellite that never sets has null times.
-  EXPECT_NE(json.out.find("\"id\": 40732, \"name\": \"METEOSAT-11\", \"aos\": null, \"aos_az\": null"),
+  EXPECT_NE(
+      json.out.find("\"id\": 40732, \"name\": \"METEOSAT-11\", \"aos\": null, \"aos_az\": null"),
+      std::string::npos);
+  EXPECT_NE(json.out.find("\"los\": null, \"los_az\": null, \"status\": \"ok\"}"),
             std::string::npos);
-  EXPECT_NE(json.out.find("\"los\": null, \"los_az\": null, \"status\": \"ok\"}"), std::string::npos);
 }
 
 TEST(PassesCommand, UnusableSetsGetOneLineWithTheirStatus) {
@@ -303,10 +329,11 @@ TEST(PassesCommand, UnusableSetsGetOneLineWithTheirStatus) {
   const std::string line1 = "1 25544U 98067A   26355.89808844  .00002078  00000-0  38550-4 0  9992";
   const std::string line2 = "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614";
   const std::string still = "2 25546  51.6424  32.9776 0003646  28.7227  39.5332  0.00000000 95614";
-  const std::string dragged = "1 25545U 98067A   26355.89808844  .00002078  00000-0  38550-1 0  9992";
-  const TempFile keps("STILL\n1 25546" + line1.substr(7) + "\n" + still + "\n" +
-                      "DRAGGED\n" + dragged + "\n2 25545" + line2.substr(7) + "\n" +
-                      "ISS\n" + line1 + "\n" + line2 + "\n");
+  const std::string dragged =
+      "1 25545U 98067A   26355.89808844  .00002078  00000-0  38550-1 0  9992";
+  const TempFile keps("STILL\n1 25546" + line1.substr(7) + "\n" + still + "\n" + "DRAGGED\n" +
+                      dragged + "\n2 25545" + line2.substr(7) + "\n" + "ISS\n" + line1 + "\n" +
+                      line2 + "\n");
   const ProgramRun run = RunProgram("--passes keps " + keps.path() + " station " + kStation +
                                     " better --from 2027-06-22T00:00:00Z");
   ASSERT_EQ(run.status, 0) << run.err;

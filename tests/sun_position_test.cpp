@@ -14,7 +14,9 @@ namespace {
 using testing_support::kDegreesPerRadian;
 using testing_support::RightAscensionDegrees;
 
-ZvSatelliteData SunAt(std::int64_t time) { return testing_support::PseudoSatelliteAt(kSunId, time, sol); }
+ZvSatelliteData SunAt(std::int64_t time) {
+  return testing_support::PseudoSatelliteAt(kSunId, time, sol);
+}
 
 TEST(SunPosition, MatchesTheWorkedValuesAtJ2000) {
   const std::int64_t time = 946728000;  // 2000-01-01 12:00 UTC
@@ -88,7 +90,7 @@ TEST(PseudoSatelliteDay, BreaksTheClockDownInUtc) {
       {-1, 69, 364, 86399.0 / 86400.0},
       {-86400, 69, 364, 0.0},
       {-86401, 69, 363, 86399.0 / 86400.0},
-      {-2208988800, 0, 0, 0.0},        // 1900-01-01
+      {-2208988800, 0, 0, 0.0},    // 1900-01-01
       {-2203912800, 0, 58, 0.75},  // 1900-02-28 18:00; 1900 has no leap day
   };
   for (const Case& c : cases) {

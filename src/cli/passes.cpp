@@ -45,9 +45,10 @@ struct Pass {
 };
 
 // One object as seen from the station.
-class Sky {
+class StationView {
  public:
-  Sky(const ZvSatelliteData& record, const Station& station) : record_(record), station_(station) {}
+  StationView(const ZvSatelliteData& record, const Station& station)
+      : record_(record), station_(station) {}
 
   ZvSatelliteData At(std::int64_t time) const {
     ZvSatelliteData copy = record_;
@@ -139,7 +140,11 @@ class Sky {
       cursor = passes.back().los->time;
     }
     while (cursor < end) {
-      const std::int64_t rise = NextCrossing(cursor, end, 1);
+      // The search gives nothing for a crossing in its last two steps; a
+      // rise just before the window's end must still be found.
+      const std::int64_t step = sky::AosStep(At(cursor));
+      if (step == 0) break;
+      const std::int64_t rise = NextCrossing(cursor, end + 2 * step + 1, 1);
       // Each step moves forward, so the loop ends for any orbit.
       if (rise <= cursor || rise >= end) break;
       // A set that decays in the window has no further passes.
@@ -156,8 +161,8 @@ class Sky {
   Station station_;
 };
 
-const std::vector<std::string> kKeys = {"id",  "name",   "aos", "aos_az", "max_time",
-                                        "max_el", "los", "los_az", "status"};
+const std::vector<std::string> kKeys = {"id",     "name", "aos",    "aos_az", "max_time",
+                                        "max_el", "los",  "los_az", "status"};
 
 Cell TimeCell(const std::optional<Event>& event) {
   return event ? Cell::Text(IsoTime(event->time)) : Cell::Empty();
@@ -183,13 +188,13 @@ int RunPasses(const Options& options) {
   const std::int64_t start = options.from.value_or(Now());
   const std::int64_t end =
       start + std::llround(options.days.value_or(1.0) * static_cast<double>(kSecondsPerDay));
-  const Format format = options.format.value_or(Format::csv) == Format::json ? Format::json
-                                                                             : Format::csv;
+  const Format format =
+      options.format.value_or(Format::csv) == Format::json ? Format::json : Format::csv;
 
   RecordWriter writer(stdout, format, kKeys);
   for (const ZvSatelliteData& record : records) {
-    const Sky sky(record, station);
-    const ZvSatelliteData first = sky.At(start);
+    const StationView view(record, station);
+    const ZvSatelliteData first = view.At(start);
     const Cell id = Cell::Integer(record.sat_id);
     const Cell name = Cell::Text(PrintableName(first.name));
     const EvaluationStatus status = StatusOf(first);
@@ -198,10 +203,11 @@ int RunPasses(const Options& options) {
                   Cell::Empty(), Cell::Empty(), Cell::Text(StatusText(status))});
       continue;
     }
-    for (const Pass& pass : sky.PassesIn(start, end)) {
+    for (const Pass& pass : view.PassesIn(start, end)) {
       writer.Row({id, name, TimeCell(pass.aos), AzimuthCell(pass.aos),
-                  Cell::Text(IsoTime(pass.highest.time)), Cell::Fixed(pass.highest.look.elevation, 2),
-                  TimeCell(pass.los), AzimuthCell(pass.los), Cell::Text(StatusText(status))});
+                  Cell::Text(IsoTime(pass.highest.time)),
+                  Cell::Fixed(pass.highest.look.elevation, 2), TimeCell(pass.los),
+                  AzimuthCell(pass.los), Cell::Text(StatusText(status))});
     }
   }
   writer.Finish();

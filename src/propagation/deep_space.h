@@ -3,13 +3,81 @@
 // the order dpinit, dpsec, dpper, so concurrent propagations never meet.
 #pragma once
 
+#include <limits>
+
 #include "tletrack.h"
 
 namespace tletrack::deep {
 
+// Every quantity dpinit prepares and dpsec/dpper read or advance. Flags are
+// doubles holding 0.0 or 1.0. A default-constructed state has an empty
+// ephemeris cache, so its first dpinit always computes the ephemeris.
 struct DeepSpaceState {
-  // Every quantity dpinit prepares and dpsec/dpper read or advance.
-  // (Filled in by the deep-space module.)
+  // Epoch copies (dpinit).
+  double eo = 0, xincl = 0, xmo = 0, omegao = 0, xnodeo = 0;
+  double siniq = 0, cosiq = 0, omgdt = 0;
+  double eq = 0, xqncl = 0, xmao = 0, omegaq = 0, xnq = 0, aqnv = 0, xpidot = 0;
+  double sinq = 0, cosq = 0;
+
+  // Epoch time: days since 1950 January 0.0 and sidereal angle.
+  double ds50 = 0, thgr = 0;
+
+  // Lunar-solar ephemeris at the epoch, cached by epoch day. NaN never
+  // equals a day, which is what makes the cache start empty.
+  double day = 0, preep = std::numeric_limits<double>::quiet_NaN();
+  double xnodce = 0, stem = 0, ctem = 0, zcosil = 0, zsinil = 0, zsinhl = 0, zcoshl = 0;
+  double c = 0, gam = 0, zmol = 0, zx = 0, zy = 0, zcosgl = 0, zsingl = 0, zmos = 0;
+
+  // Scratch of the solar and lunar passes of one dpinit.
+  double zcosg = 0, zsing = 0, zcosi = 0, zsini = 0, zcosh = 0, zsinh = 0;
+  double cc = 0, zn = 0, ze = 0, xnoi = 0;
+  double a1 = 0, a2 = 0, a3 = 0, a4 = 0, a5 = 0, a6 = 0, a7 = 0, a8 = 0, a9 = 0, a10 = 0;
+  double x1 = 0, x2 = 0, x3 = 0, x4 = 0, x5 = 0, x6 = 0, x7 = 0, x8 = 0;
+  double z1 = 0, z2 = 0, z3 = 0, z11 = 0, z12 = 0, z13 = 0, z21 = 0, z22 = 0, z23 = 0;
+  double z31 = 0, z32 = 0, z33 = 0;
+  double s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;
+  double se = 0, si = 0, sl = 0, sgh = 0, sh = 0;
+  int ls = 0;  // 30 after the solar pass, 40 after the lunar pass
+
+  // Lunar periodic coefficients (left by the lunar pass).
+  double ee2 = 0, e3 = 0, xi2 = 0, xi3 = 0, xl2 = 0, xl3 = 0, xl4 = 0;
+  double xgh2 = 0, xgh3 = 0, xgh4 = 0, xh2 = 0, xh3 = 0;
+
+  // Solar periodic coefficients.
+  double se2 = 0, se3 = 0, si2 = 0, si3 = 0, sl2 = 0, sl3 = 0, sl4 = 0;
+  double sgh2 = 0, sgh3 = 0, sgh4 = 0, sh2 = 0, sh3 = 0;
+
+  // Lunar-solar secular rates, per minute.
+  double sse = 0, ssi = 0, ssl = 0, ssg = 0, ssh = 0;
+
+  // Resonance flags: iresfl for any resonance, isynfl for the 24-hour one.
+  double iresfl = 0, isynfl = 0;
+
+  // Resonance terms (set for resonant orbits only).
+  double del1 = 0, del2 = 0, del3 = 0, fasx2 = 0, fasx4 = 0, fasx6 = 0;
+  double d2201 = 0, d2211 = 0, d3210 = 0, d3222 = 0, d4410 = 0, d4422 = 0;
+  double d5220 = 0, d5232 = 0, d5421 = 0, d5433 = 0;
+  double xlamo = 0, xfact = 0;
+  double bfact = 0, eoc = 0;
+  double g200 = 0, g201 = 0, g211 = 0, g300 = 0, g310 = 0, g322 = 0, g410 = 0, g422 = 0;
+  double g520 = 0, g521 = 0, g532 = 0, g533 = 0;
+  double sini2 = 0, f220 = 0, f221 = 0, f311 = 0, f321 = 0, f322 = 0, f330 = 0;
+  double f441 = 0, f442 = 0, f522 = 0, f523 = 0, f542 = 0, f543 = 0;
+  double xno2 = 0, ainv2 = 0, temp = 0, temp1 = 0;
+
+  // Resonance integrator: mean motion xni and angle xli at atime minutes.
+  double xli = 0, xni = 0, atime = 0, stepp = 0, stepn = 0, step2 = 0;
+  double delt = 0, ft = 0, xldot = 0, xndot = 0, xnddt = 0, xomi = 0, x2omi = 0, x2li = 0;
+
+  // Current evaluation.
+  double t = 0, xll = 0, omgasm = 0, xnodes = 0, em = 0, xinc = 0, xn = 0, xl = 0;
+  double savtsn = 0;  // time of the last periodic evaluation
+  double zm = 0, zf = 0, sinzf = 0, f2 = 0, f3 = 0;
+  double ses = 0, sis = 0, sls = 0, sghs = 0, shs = 0;
+  double sel = 0, sil = 0, sll = 0, sghl = 0, shl = 0;
+  double pe = 0, pinc = 0, pl = 0, pgh = 0, ph = 0;
+  double sinis = 0, cosis = 0, sinok = 0, cosok = 0;
+  double alfdp = 0, betdp = 0, dalf = 0, dbet = 0, xls = 0, dls = 0;
 };
 
 void dpinit(DeepSpaceState* state, double eqsq, double input_siniq, double input_cosiq,

@@ -1,10 +1,13 @@
 #include <cmath>
 
 #include "propagation/model_constants.h"
+#include "propagation/sgp_terms.h"
 #include "propagation/tracker_output.h"
 #include "tletrack.h"
 
 namespace tletrack {
+
+namespace model {
 
 namespace {
 constexpr double c1 = 0.0008119620000000001;  // 1.5 * ck2
@@ -15,11 +18,78 @@ constexpr double c4 = -0.001172534860005764;  // xj3/(4 ck2)
 constexpr double kTolerance = 1.0e-12;
 }  // namespace
 
+SgpEpoch SgpEpochOf(const ZvSatelliteData& elements) {
+  const ZvSatelliteData& k = elements;
+  const double eo = k.eo;
+  const double xno = k.xno;
+  SgpEpoch ep{};
+  ep.cosio = std::cos(k.xincl);
+  ep.sinio = std::sin(k.xincl);
+  const double cosio = ep.cosio;
+  const double sinio = ep.sinio;
+  ep.a1 = std::pow(xke / xno, kTwoThirds);
+  ep.d1 = c1 / ep.a1 / ep.a1 * (3 * cosio * cosio - 1) / std::pow(1 - eo * eo, 1.5);
+  const double d1 = ep.d1;
+  ep.ao = ep.a1 * (1 - d1 * kOneThird - d1 * d1 - k134Over81 * d1 * d1 * d1);
+  ep.po = ep.ao * (1 - eo * eo);
+  ep.qo = ep.ao * (1 - eo);
+  ep.xlo = k.xmo + k.omegao + k.xnodeo;
+  ep.d1o = c3 * sinio * sinio;
+  ep.d2o = c2 * (7 * cosio * cosio - 1);
+  ep.d3o = c1 * cosio;
+  ep.d4o = ep.d3o * sinio;
+  ep.po2no = xno / (ep.po * ep.po);
+  ep.omgdt = c1 * ep.po2no * (5 * cosio * cosio - 1);
+  ep.xnodot = -2 * ep.d3o * ep.po2no;
+  ep.c5 = 0.5 * c4 * sinio * (3 + 5 * cosio) / (1 + cosio);
+  ep.c6 = c4 * sinio;
+  return ep;
+}
+
+SgpSecular SgpSecularOf(const ZvSatelliteData& elements, const SgpEpoch& epoch, double tsince) {
+  const ZvSatelliteData& k = elements;
+  SgpSecular s{};
+  // The drag acts through the mean motion's derivatives.
+  const double xn = k.xno + (2 * k.xndt2o + 3 * k.xndd6o * tsince) * tsince;
+  s.ran_out = !(xn > 0);
+  s.a = epoch.ao * std::pow(k.xno / xn, kTwoThirds);
+  s.e = kTolerance;
+  if (s.a > epoch.qo) s.e = 1 - epoch.qo / s.a;
+  s.p = s.a * (1 - s.e * s.e);
+  s.xnodes = k.xnodeo + epoch.xnodot * tsince;
+  s.omgas = k.omegao + epoch.omgdt * tsince;
+  s.xls = rem(epoch.xlo +
+              (k.xno + epoch.omgdt + epoch.xnodot + (k.xndt2o + k.xndd6o * tsince) * tsince) * tsince);
+  return s;
+}
+
+double ClampedCorrection(double tem5) {
+  const double tem2 = std::fabs(tem5);
+  if (tem2 > 1) tem5 = tem2 / tem5;
+  return tem5;
+}
+
+SgpKepler SolveSgpKepler(double u, double axnsl, double aynsl) {
+  SgpKepler k{};
+  k.eo1 = u;
+  double tem5 = 1;
+  for (;;) {
+    k.sineo1 = std::sin(k.eo1);
+    k.coseo1 = std::cos(k.eo1);
+    if (std::fabs(tem5) < kTolerance) break;
+    if (k.corrections >= kKeplerPasses) break;
+    ++k.corrections;
+    tem5 = (u - aynsl * k.coseo1 + axnsl * k.sineo1 - k.eo1) /
+           (1 - k.coseo1 * axnsl - k.sineo1 * aynsl);
+    tem5 = ClampedCorrection(tem5);
+    k.eo1 = k.eo1 + tem5;
+  }
+  return k;
+}
+
+}  // namespace model
+
 void sgp(ZvSatelliteData* SatStat) {
-  using model::kKeplerPasses;
-  using model::kOneThird;
-  using model::kTwoThirds;
-  using model::k134Over81;
   using model::rem;
   using model::xke;
   SatStat->iflag = 1;
@@ -30,67 +100,29 @@ void sgp(ZvSatelliteData* SatStat) {
     model::WriteInvalid(SatStat);
     return;
   }
-  const double eo = k.eo;
-  const double xno = k.xno;
-
-  const double cosio = std::cos(k.xincl);
-  const double sinio = std::sin(k.xincl);
-  const double a1 = std::pow(xke / xno, kTwoThirds);
-  const double d1 = c1 / a1 / a1 * (3 * cosio * cosio - 1) / std::pow(1 - eo * eo, 1.5);
-  const double ao = a1 * (1 - d1 * kOneThird - d1 * d1 - k134Over81 * d1 * d1 * d1);
-  const double po = ao * (1 - eo * eo);
-  const double qo = ao * (1 - eo);
-  const double xlo = k.xmo + k.omegao + k.xnodeo;
-  const double d1o = c3 * sinio * sinio;
-  const double d2o = c2 * (7 * cosio * cosio - 1);
-  const double d3o = c1 * cosio;
-  const double d4o = d3o * sinio;
-  const double po2no = xno / (po * po);
-  const double omgdt = c1 * po2no * (5 * cosio * cosio - 1);
-  const double xnodot = -2 * d3o * po2no;
-  const double c5 = 0.5 * c4 * sinio * (3 + 5 * cosio) / (1 + cosio);
-  const double c6 = c4 * sinio;
+  const model::SgpEpoch ep = model::SgpEpochOf(k);
   SatStat->iflag = 0;
-  if (!(ao > 0) || !std::isfinite(ao) || !std::isfinite(po2no) || !std::isfinite(c5)) {
+  if (!(ep.ao > 0) || !std::isfinite(ep.ao) || !std::isfinite(ep.po2no) || !std::isfinite(ep.c5)) {
     model::WriteInvalid(SatStat);
     return;
   }
 
-  // Secular update; the drag acts through the mean motion's derivatives.
-  double a = xno + (2 * k.xndt2o + 3 * k.xndd6o * tsince) * tsince;
-  if (!(a > 0)) {
-    // The mean-motion polynomial has run out of an orbit.
+  const model::SgpSecular s = model::SgpSecularOf(k, ep, tsince);
+  if (s.ran_out) {
     model::WriteDecayed(SatStat);
     return;
   }
-  a = ao * std::pow(xno / a, kTwoThirds);
-  double e = kTolerance;
-  if (a > qo) e = 1 - qo / a;
-  const double p = a * (1 - e * e);
-  const double xnodes = k.xnodeo + xnodot * tsince;
-  const double omgas = k.omegao + omgdt * tsince;
-  const double xls = rem(xlo + (xno + omgdt + xnodot + (k.xndt2o + k.xndd6o * tsince) * tsince) * tsince);
+  const double a = s.a;
+  const double e = s.e;
 
   // Long-period periodics.
-  const double axnsl = e * std::cos(omgas);
-  const double aynsl = e * std::sin(omgas) - c6 / p;
-  const double xl = rem(xls - c5 / p * axnsl);
+  const double axnsl = e * std::cos(s.omgas);
+  const double aynsl = e * std::sin(s.omgas) - ep.c6 / s.p;
+  const double xl = rem(s.xls - ep.c5 / s.p * axnsl);
 
-  // Kepler's equation; corrections over one radian are cut to one.
-  const double u = rem(xl - xnodes);
-  double eo1 = u;
-  double tem5 = 1;
-  double sineo1 = 0, coseo1 = 0;
-  for (int count = 0;; ++count) {
-    sineo1 = std::sin(eo1);
-    coseo1 = std::cos(eo1);
-    if (std::fabs(tem5) < kTolerance) break;
-    if (count >= kKeplerPasses) break;
-    tem5 = (u - aynsl * coseo1 + axnsl * sineo1 - eo1) / (1 - coseo1 * axnsl - sineo1 * aynsl);
-    const double tem2 = std::fabs(tem5);
-    if (tem2 > 1) tem5 = tem2 / tem5;
-    eo1 = eo1 + tem5;
-  }
+  const model::SgpKepler kepler = model::SolveSgpKepler(rem(xl - s.xnodes), axnsl, aynsl);
+  const double sineo1 = kepler.sineo1;
+  const double coseo1 = kepler.coseo1;
 
   // Short-period preliminaries.
   const double ecose = axnsl * coseo1 + aynsl * sineo1;
@@ -113,10 +145,10 @@ void sgp(ZvSatelliteData* SatStat) {
   // Short-period perturbations; they move the position only.
   const double sin2u = (cosu + cosu) * sinu;
   const double cos2u = 1 - 2 * sinu * sinu;
-  const double rk = r + d1o / pl * cos2u;
-  const double uk = su - d2o / pl2 * sin2u;
-  const double xnodek = xnodes + d3o * sin2u / pl2;
-  const double xinck = k.xincl + d4o / pl2 * cos2u;
+  const double rk = r + ep.d1o / pl * cos2u;
+  const double uk = su - ep.d2o / pl2 * sin2u;
+  const double xnodek = s.xnodes + ep.d3o * sin2u / pl2;
+  const double xinck = k.xincl + ep.d4o / pl2 * cos2u;
 
   model::WriteOrientedState(rk, uk, xnodek, xinck, rdot, rvdot, SatStat);
 }

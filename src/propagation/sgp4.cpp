@@ -6,23 +6,13 @@
 
 namespace tletrack {
 
-namespace {
-// 1 + 220/xkmper: perigee radius below which only the simplified drag terms apply.
-constexpr double kSimpleDragLimit = 1.034492841559484;
-}  // namespace
-
 void sgp4(ZvSatelliteData* SatStat) {
   using namespace model;
-  SatStat->iflag = 1;
   const double tsince = SatStat->DeltaT;
   const ZvSatelliteData& k = *SatStat;
-  if (!ElementsInDomain(k)) {
-    SatStat->iflag = 0;
-    WriteInvalid(SatStat);
-    return;
-  }
-
-  const EpochTerms epoch = EpochTermsOf(k);
+  const std::optional<EpochTerms> initialised = InitialiseEpoch(SatStat);
+  if (!initialised) return;
+  const EpochTerms& epoch = *initialised;
   const MeanMotionRecovery& m = epoch.recovery;
   const DensityFunction& d = epoch.density;
   const DragCoefficients& g = epoch.drag;
@@ -30,7 +20,7 @@ void sgp4(ZvSatelliteData* SatStat) {
   const double aodp = m.aodp;
   const double eo = k.eo;
 
-  const int isimp = aodp * (1 - eo) < kSimpleDragLimit ? 1 : 0;
+  const int isimp = SimplifiedDragFlag(aodp, eo);
 
   // A circular orbit has no perigee for the J3 and drag terms of omega and M
   // to move: their limit is no contribution, where the formulas divide by 0.
@@ -54,9 +44,7 @@ void sgp4(ZvSatelliteData* SatStat) {
     t4cof = 0.25 * (3 * d3 + c1 * (12 * d2 + 10 * c1sq));
     t5cof = 0.2 * (3 * d4 + 12 * c1 * d3 + 6 * d2 * d2 + 15 * c1sq * (2 * d2 + c1sq));
   }
-  SatStat->iflag = 0;
-
-  if (!EpochTermsFinite(epoch) || !std::isfinite(c5) || !std::isfinite(omgcof) ||
+  if (!std::isfinite(c5) || !std::isfinite(omgcof) ||
       !std::isfinite(xmcof) || !std::isfinite(t5cof)) {
     WriteInvalid(SatStat);
     return;

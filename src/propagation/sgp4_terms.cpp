@@ -143,6 +143,24 @@ SecularUpdate SecularUpdateOf(const ZvSatelliteData& elements, const EpochTerms&
   return u;
 }
 
+KeplerSolution SolveKepler(double capu, double axn, double ayn) {
+  KeplerSolution k{};
+  k.temp2 = capu;
+  while (k.passes < kKeplerPasses) {
+    ++k.passes;
+    k.sinepw = std::sin(k.temp2);
+    k.cosepw = std::cos(k.temp2);
+    k.temp3 = axn * k.sinepw;
+    k.temp4 = ayn * k.cosepw;
+    k.temp5 = axn * k.cosepw;
+    k.temp6 = ayn * k.sinepw;
+    const double epw = (capu - k.temp4 + k.temp3 - k.temp2) / (1 - k.temp5 - k.temp6) + k.temp2;
+    if (std::fabs(epw - k.temp2) <= kKeplerTolerance) break;
+    if (k.passes < kKeplerPasses) k.temp2 = epw;
+  }
+  return k;
+}
+
 void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnode, double xinc,
                         const EpochShape& shape, ZvSatelliteData* SatStat) {
   // Past these bounds no conic exists any more: the model has run out.
@@ -161,21 +179,13 @@ void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnod
   const double xlt = xl + xll;
   const double ayn = e * std::sin(omega) + aynl;
 
-  // Kepler's equation; the values of the last evaluated iterate are kept.
-  const double capu = rem(xlt - xnode);
-  double temp2 = capu;
-  double sinepw = 0, cosepw = 0, temp3 = 0, temp4 = 0, temp5 = 0, temp6 = 0;
-  for (int pass = 0; pass < kKeplerPasses; ++pass) {
-    sinepw = std::sin(temp2);
-    cosepw = std::cos(temp2);
-    temp3 = axn * sinepw;
-    temp4 = ayn * cosepw;
-    temp5 = axn * cosepw;
-    temp6 = ayn * sinepw;
-    const double epw = (capu - temp4 + temp3 - temp2) / (1 - temp5 - temp6) + temp2;
-    if (std::fabs(epw - temp2) <= kKeplerTolerance) break;
-    temp2 = epw;
-  }
+  const KeplerSolution kepler = SolveKepler(rem(xlt - xnode), axn, ayn);
+  const double sinepw = kepler.sinepw;
+  const double cosepw = kepler.cosepw;
+  double temp3 = kepler.temp3;
+  const double temp4 = kepler.temp4;
+  const double temp5 = kepler.temp5;
+  const double temp6 = kepler.temp6;
 
   // Short-period preliminaries.
   const double ecose = temp5 + temp6;
@@ -191,7 +201,7 @@ void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnod
   double temp1 = 1 / r;
   const double rdot = xke * std::sqrt(a) * esine * temp1;
   const double rfdot = xke * std::sqrt(pl) * temp1;
-  temp2 = a * temp1;
+  double temp2 = a * temp1;
   const double betal = std::sqrt(temp);
   temp3 = 1 / (1 + betal);
   const double cosu = temp2 * (cosepw - axn + ayn * esine * temp3);
@@ -214,6 +224,12 @@ void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnod
   WriteOrientedState(rk, uk, xnodek, xinck, rdotk, rfdotk, SatStat);
 }
 
+int SimplifiedDragFlag(double aodp, double eo) {
+  // 1 + 220/xkmper: perigee radius below which only the simplified drag terms apply.
+  constexpr double kSimpleDragLimit = 1.034492841559484;
+  return aodp * (1 - eo) < kSimpleDragLimit ? 1 : 0;
+}
+
 bool ElementsInDomain(const ZvSatelliteData& elements) {
   return OrbitInDomain(elements) && std::isfinite(elements.bstar);
 }
@@ -225,6 +241,18 @@ bool EpochTermsFinite(const EpochTerms& epoch) {
   return AllFinite({m.xnodp, m.aodp, g.tsi, g.coef, g.coef1, g.c1, g.c4, s.xmdot, s.omgdot,
                     s.xnodot, epoch.xnodcf, epoch.shape.xlcof}) &&
          m.xnodp > 0 && m.aodp > epoch.density.s4;
+}
+
+std::optional<EpochTerms> InitialiseEpoch(ZvSatelliteData* SatStat) {
+  SatStat->iflag = 1;
+  std::optional<EpochTerms> epoch;
+  if (ElementsInDomain(*SatStat)) epoch = EpochTermsOf(*SatStat);
+  SatStat->iflag = 0;
+  if (!epoch || !EpochTermsFinite(*epoch)) {
+    WriteInvalid(SatStat);
+    return std::nullopt;
+  }
+  return epoch;
 }
 
 }  // namespace tletrack::model

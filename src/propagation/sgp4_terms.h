@@ -3,11 +3,13 @@
 // coefficients, the secular rates, the epoch shape terms, and everything from
 // the long-period periodics to the scaled output.
 //
-// Domain: callers first check ElementsInDomain and EpochTermsFinite and write
-// the invalid state when either fails. During propagation a model that has
+// Domain: callers start with InitialiseEpoch, which writes the invalid state
+// for elements the models cannot use. During propagation a model that has
 // run out (drag has used up the orbit, tempa <= 0, or the osculating conic no
 // longer exists) writes the decayed state (tracker_output.h).
 #pragma once
+
+#include <optional>
 
 #include "propagation/tracker_output.h"
 #include "tletrack.h"
@@ -77,6 +79,17 @@ struct SecularUpdate {
 SecularUpdate SecularUpdateOf(const ZvSatelliteData& elements, const EpochTerms& epoch,
                               double tsince);
 
+// Kepler's equation in the model's form: capu = rem(xlt - xnode) and the
+// long-period eccentricity components axn, ayn. At most kKeplerPasses passes,
+// ending at a correction of at most kKeplerTolerance; every value returned
+// belongs to the last iterate evaluated, temp2.
+struct KeplerSolution {
+  double temp2;  // the last iterate at which the terms below were evaluated
+  double sinepw, cosepw, temp3, temp4, temp5, temp6;
+  int passes;
+};
+KeplerSolution SolveKepler(double capu, double axn, double ayn);
+
 // Long-period periodics, Kepler's equation, short-period periodics and the
 // scaled output, from a (earth radii) and e at tsince, omega, xl (mean
 // longitude before the long-period term), xnode, xinc (the inclination that
@@ -87,11 +100,20 @@ SecularUpdate SecularUpdateOf(const ZvSatelliteData& elements, const EpochTerms&
 void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnode, double xinc,
                         const EpochShape& shape, ZvSatelliteData* SatStat);
 
+// SGP4 alone: 1 (simplified drag) when the perigee radius aodp (1 - eo) lies
+// under 1 + 220 km/xkmper, else 0.
+int SimplifiedDragFlag(double aodp, double eo);
+
 // OrbitInDomain, and a finite bstar.
 bool ElementsInDomain(const ZvSatelliteData& elements);
 
 // Whether the epoch terms came out finite and the recovered orbit lies
 // above the density function's reference height (aodp > s4).
 bool EpochTermsFinite(const EpochTerms& epoch);
+
+// The start both SGP4 and SDP4 share: iflag raised, the domain checked, the
+// epoch terms derived and iflag cleared. Nothing, with the six outputs marked
+// invalid, when the elements or their epoch terms are unusable.
+std::optional<EpochTerms> InitialiseEpoch(ZvSatelliteData* SatStat);
 
 }  // namespace tletrack::model

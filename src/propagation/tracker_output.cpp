@@ -1,6 +1,7 @@
 #include "propagation/tracker_output.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "propagation/model_constants.h"
@@ -40,12 +41,17 @@ void WriteOrientedState(double rk, double uk, double xnodek, double xinck, doubl
   const double vy = xmy * cosuk - sinnok * sinuk;
   const double vz = sinik * cosuk;
 
-  SatStat->x = rk * ux;
-  SatStat->y = rk * uy;
-  SatStat->z = rk * uz;
-  SatStat->xdot = rdotk * ux + rfdotk * vx;
-  SatStat->ydot = rdotk * uy + rfdotk * vy;
-  SatStat->zdot = rdotk * uz + rfdotk * vz;
+  WriteScaledState(rk, rdotk, rfdotk, {ux, uy, uz}, {vx, vy, vz}, SatStat);
+}
+
+void WriteScaledState(double r, double rdot, double rvdot, const UnitVector& u,
+                      const UnitVector& v, ZvSatelliteData* SatStat) {
+  SatStat->x = r * u.x;
+  SatStat->y = r * u.y;
+  SatStat->z = r * u.z;
+  SatStat->xdot = rdot * u.x + rvdot * v.x;
+  SatStat->ydot = rdot * u.y + rvdot * v.y;
+  SatStat->zdot = rdot * u.z + rvdot * v.z;
 
   SatStat->x *= xkmper;
   SatStat->y *= xkmper;

@@ -22,6 +22,15 @@ bool OutputsFinite(const ZvSatelliteData& SatStat);
 void WriteOrientedState(double rk, double uk, double xnodek, double xinck, double rdotk,
                         double rfdotk, ZvSatelliteData* SatStat);
 
+// The same from the unit vectors along the radius (u) and across it in the
+// orbit plane (v), with the radial and transverse rates; for models that
+// build the vectors their own way.
+struct UnitVector {
+  double x, y, z;
+};
+void WriteScaledState(double r, double rdot, double rvdot, const UnitVector& u,
+                      const UnitVector& v, ZvSatelliteData* SatStat);
+
 void WriteInvalid(ZvSatelliteData* SatStat);
 void WriteDecayed(ZvSatelliteData* SatStat);
 

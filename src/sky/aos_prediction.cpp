@@ -8,9 +8,9 @@ namespace sky {
 
 namespace {
 constexpr double xkmper = 6378.135;
-constexpr double beta = 0.08726646259971647;    // 5 degrees
+constexpr double beta = 0.08726646259971647;  // 5 degrees
 constexpr double kTwoOverPi = 0.6366197723675814;
-constexpr double kPseudoSatelliteRate = 0.00436;  // rad/min, about one turn a day
+constexpr double kPseudoSatelliteRate = 0.00436;        // rad/min, about one turn a day
 constexpr double kSecondsPerTurn = 376.99111843077515;  // 120 pi: 2 pi rad * 60 s
 // Beyond this a step cannot be held as whole seconds.
 constexpr double kLongestStep = 4.0e18;
@@ -81,8 +81,8 @@ std::int64_t Advance(std::int64_t t, std::int64_t step, std::int64_t limit) {
 }
 }  // namespace
 
-std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime,
-                     double lat, double lon, int AOS) {
+std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime, double lat,
+                     double lon, int AOS) {
   const Station station{lat, lon};
   Keps.iflag = 1;
   Propagate(&Keps, StartTime);

@@ -1,20 +1,38 @@
-#include <algorithm>
 #include <cmath>
 
-#include "sky/geodetic.h"
+#include "sky/globe.h"
 #include "tletrack.h"
 
 namespace tletrack {
 
 namespace sky {
 
+double NormalisedLongitude(double satlon) {
+  // Keeps the loops short for any input; globe's own stay within 1.5 turns.
+  if (!(std::fabs(satlon) <= 720.0)) satlon = std::fmod(satlon, 360.0);
+  satlon += 180.0;
+  while (satlon > 360.0) satlon -= 360.0;
+  while (satlon < 0.0) satlon += 360.0;
+  return satlon - 180.0;
+}
+
 GeodeticPoint GeodeticOf(double lat, double r) {
   constexpr double re = kEllipsoidRadius;
   constexpr double f = kFlattening;
+  GeodeticPoint point{};
+  if (r < kCoreRadius) {
+    // Near the centre the iteration wanders and can even report a height
+    // above ground; depth below the ellipsoid along the radius is all that
+    // matters there (the decayed mark, the centre itself, lands here).
+    const double esq = 2 * f - f * f;
+    const double coslat = std::cos(lat);
+    point.latitude = lat;
+    point.height = r - re * std::sqrt((1 - esq) / (1 - esq * coslat * coslat));
+    return point;
+  }
   // Fixed-point iteration on the geocentric latitude phips of the foot point.
   const double del = lat;
   double phips = lat;
-  GeodeticPoint point{};
   while (point.passes < kGeodeticPassLimit) {
     ++point.passes;
     const double lastphips = phips;
@@ -22,13 +40,9 @@ GeodeticPoint GeodeticOf(double lat, double r) {
     const double cosphips = std::cos(phips);
     const double rc = re * std::sqrt((1 - esq) / (1 - esq * cosphips * cosphips));
     const double phis = std::atan(std::tan(phips) / (1 - f) / (1 - f));
-    const double sindel = std::sin(phis - phips);
-    // Only points within some 21 km of the centre can push the root and the
-    // arcsine out of range, or divide by r = 0; they stay under the surface.
-    const double hs = std::sqrt(std::max(0.0, r * r - rc * rc * sindel * sindel)) -
+    const double hs = std::sqrt(r * r - rc * rc * std::sin(phis - phips) * std::sin(phis - phips)) -
                       rc * std::cos(phis - phips);
-    const double delphips =
-        r > 0 ? std::asin(std::clamp(sindel * hs / r, -1.0, 1.0)) : 0.0;
+    const double delphips = std::asin(std::sin(phis - phips) * hs / r);
     phips = del - delphips;
     point.latitude = phis;
     point.height = hs;
@@ -55,11 +69,7 @@ void globe(ZvSatelliteData* SatStat) {
   double ds50 = 0, dummy1 = 0, dummy2 = 0;
   SatStat->meridian = thetag(SatStat->TimeT, 0, 0.0, &ds50, &dummy1, &dummy2);
 
-  double satlon = (std::atan2(y, x) - SatStat->meridian) / degree;
-  satlon += 180.0;
-  while (satlon > 360.0) satlon -= 360.0;
-  while (satlon < 0.0) satlon += 360.0;
-  satlon -= 180.0;
+  const double satlon = sky::NormalisedLongitude((std::atan2(y, x) - SatStat->meridian) / degree);
 
   SatStat->lat = satlat * kPi / 180.0;
   SatStat->lon = satlon * kPi / 180.0;

@@ -239,8 +239,9 @@ MoonPlace MoonPlaceAt(double T) {
   place.paralax = 0.950724 + SumOfTerms(kParallaxTerms, a, CosineOf);
   place.alt = xkmper / std::sin(place.paralax / 180.0 * kPi);
 
-  place.alpha = std::atan2(std::cos(epsilon) * std::sin(lambda) - std::sin(epsilon) * std::tan(beta),
-                           std::cos(lambda));
+  place.alpha =
+      std::atan2(std::cos(epsilon) * std::sin(lambda) - std::sin(epsilon) * std::tan(beta),
+                 std::cos(lambda));
   place.delta = std::asin(std::sin(beta) * std::cos(epsilon) +
                           std::cos(beta) * std::sin(epsilon) * std::sin(lambda));
   return place;

@@ -29,7 +29,8 @@ UtcDay UtcDayOf(std::int64_t TimeT) {
 
   // Years of 400 counted from 1 March 0000, so that the leap day ends a year.
   const std::int64_t from_march_0000 = days + 719468;
-  const std::int64_t era = (from_march_0000 >= 0 ? from_march_0000 : from_march_0000 - 146096) / 146097;
+  const std::int64_t era =
+      (from_march_0000 >= 0 ? from_march_0000 : from_march_0000 - 146096) / 146097;
   const std::int64_t day_of_era = from_march_0000 - era * 146097;
   const std::int64_t year_of_era =
       (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;

@@ -57,12 +57,17 @@ inline void ExpectDependsOnTheClockTimeAlone(int sat_id, std::int64_t time,
   EXPECT_STREQ(used.name, clean.name);
   EXPECT_STREQ(used.text[0], clean.text[0]);
   EXPECT_STREQ(used.text[1], clean.text[1]);
-  const double ZvSatelliteData::*written[] = {
-      &ZvSatelliteData::x,        &ZvSatelliteData::y,   &ZvSatelliteData::z,
-      &ZvSatelliteData::year,     &ZvSatelliteData::NowDay,
-      &ZvSatelliteData::meridian, &ZvSatelliteData::lat, &ZvSatelliteData::lon,
-      &ZvSatelliteData::alt,      &ZvSatelliteData::GeodeticLat,
-      &ZvSatelliteData::GeodeticAltitude};
+  const double ZvSatelliteData::*written[] = {&ZvSatelliteData::x,
+                                              &ZvSatelliteData::y,
+                                              &ZvSatelliteData::z,
+                                              &ZvSatelliteData::year,
+                                              &ZvSatelliteData::NowDay,
+                                              &ZvSatelliteData::meridian,
+                                              &ZvSatelliteData::lat,
+                                              &ZvSatelliteData::lon,
+                                              &ZvSatelliteData::alt,
+                                              &ZvSatelliteData::GeodeticLat,
+                                              &ZvSatelliteData::GeodeticAltitude};
   for (const auto field : written) EXPECT_EQ(used.*field, clean.*field);
   EXPECT_EQ(std::memcmp(&used.xdot, &before.xdot, 3 * sizeof(double)), 0);
   EXPECT_EQ(std::memcmp(&used.DeltaT, &before.DeltaT, sizeof(double)), 0);

@@ -1,0 +1,55 @@
+// SDP8: SGP8's gravity and first-order drag with the lunar-solar and
+// resonance terms added to the mean elements.
+#include <cmath>
+#include <limits>
+
+#include "propagation/deep_space.h"
+#include "propagation/model_constants.h"
+#include "propagation/sgp8_terms.h"
+#include "propagation/tracker_output.h"
+#include "tletrack.h"
+
+namespace tletrack {
+
+void sdp8(ZvSatelliteData* SatStat) {
+  using namespace model;
+  SatStat->iflag = 1;
+  const double tsince = SatStat->DeltaT;
+  Sgp8Epoch e;
+  if (!sgp8_epoch(*SatStat, &e)) {
+    SatStat->iflag = 0;
+    WriteInvalid(SatStat);
+    return;
+  }
+  // Drag is taken as linear in time whatever its size.
+  const double edot = kMinusTwoThirds * e.xndtn * (1 - e.eo);
+  SatStat->iflag = 0;
+
+  deep::DeepSpaceState state{};
+  deep::dpinit(&state, e.eosq, e.sini, e.cosi, e.betao, e.aodp, e.theta2, e.sing, e.cosg,
+               e.betao2, e.xlldot, e.omgdt, e.xnodot, e.xnodp, SatStat);
+
+  const double z1 = 0.5 * e.xndt * tsince * tsince;
+  const double z7 = kSevenThirds * z1 / e.xnodp;
+  double xmamdf = e.xmo + e.xlldot * tsince;
+  double omgasm = e.omegao + e.omgdt * tsince + z7 * e.xgdt1;
+  double xnodes = e.xnodeo + e.xnodot * tsince + z7 * e.xhdt1;
+  double xn = e.xnodp;
+  // dpsec sets em and xinc from their epoch values; NaN shows any use of
+  // what they held before.
+  double em = std::numeric_limits<double>::quiet_NaN();
+  double xinc = std::numeric_limits<double>::quiet_NaN();
+  deep::dpsec(&state, &xmamdf, &omgasm, &xnodes, &em, &xinc, &xn, tsince);
+
+  xn = xn + e.xndt * tsince;
+  em = em + edot * tsince;
+  double xmam = xmamdf + z1 + z7 * e.xmdt1;
+  deep::dpper(&state, &em, &xinc, &omgasm, &xnodes, &xmam);
+  xmam = rem(xmam);
+
+  // The perturbed inclination reaches the position through sini2 alone.
+  const double sini2 = std::sin(0.5 * xinc);
+  sgp8_position(e, {xn, em, xmam, omgasm, xnodes}, sini2, SatStat);
+}
+
+}  // namespace tletrack

@@ -1,0 +1,73 @@
+// The gravity, drag, Kepler and short-period terms that SGP8 and SDP8 share.
+// Everything here is a function of its arguments; nothing is kept.
+#pragma once
+
+#include "propagation/model_constants.h"
+#include "tletrack.h"
+
+namespace tletrack::model {
+
+constexpr double kSevenThirds = 2.3333333333333335;  // 3.5 * (2/3)
+constexpr double kMinusTwoThirds = -0.6666666666666666;
+
+// The element set and the quantities derived from it at epoch: the mean
+// motion recovery, the J2/J4 secular rates and the first-order drag rates.
+struct Sgp8Epoch {
+  double xincl, xnodeo, eo, omegao, xmo, xno, bstar;
+  double a1, cosi, theta2, tthmun, eosq, betao2, betao, del1, ao, delo, aodp, xnodp, b;
+  double po, pom2, sini, sing, cosg, sinio2, cosio2, theta4, unm5th, unmth2;
+  double pardt1, pardt2, pardt4, xmdt1, xgdt1, xhdt1, xlldot, omgdt, xnodot;
+  double tsi, eta, eta2, psim2, alpha2, eeta, cos2g;
+  double d1, d2, d3, d4, d5, b1, b2, b3, c0, c1, c4, c5, xndt, xndtn;
+};
+
+// Fills epoch from the record's elements. Returns false when the set lies
+// outside the model's domain (ElementsInDomain, a singular drag model or a
+// non-finite epoch term), leaving epoch partly filled.
+bool sgp8_epoch(const ZvSatelliteData& SatStat, Sgp8Epoch* epoch);
+
+// Kepler's equation for the eccentric anomaly plus argument of perigee.
+struct Sgp8Kepler {
+  double sine, cose, zc5;  // of the last estimate evaluated
+  int passes;              // evaluations made, 1 ... kKeplerPasses
+};
+Sgp8Kepler sgp8_kepler(double xmam, double em);
+
+// Brings g10 = fm - xmam + em*snf into (-pi, pi], so that the position stays
+// continuous when the true anomaly wraps from pi to -pi.
+double reduce_g10(double g10);
+
+// The mean elements at tsince after the secular gravity, drag and (for
+// SDP8) deep-space terms; xmam already reduced by rem().
+struct Sgp8Mean {
+  double xn, em, xmam, omgasm, xnodes;
+};
+
+// Kepler's equation, the short-period periodics, the orientation vectors and
+// the scaled position and velocity in SatStat. sini2 is the sine of half the
+// inclination entering y4 and y5: the epoch's for SGP8, the perturbed one
+// for SDP8. A mean state past the model's reach (xn <= 0, |em| >= 1) writes
+// the decayed state; periodics beyond the unit sphere (y4^2 + y5^2 > 1) or a
+// non-finite result the invalid one (WriteDecayed, WriteInvalid).
+void sgp8_position(const Sgp8Epoch& epoch, const Sgp8Mean& mean, double sini2,
+                   ZvSatelliteData* SatStat);
+
+// Internal to SGP8, here for its tests: the second- and third-order drag
+// terms and the time-power-law fit of mean motion and eccentricity.
+struct Sgp8Drag {
+  int isimp;    // 1: simplified drag, only edot below is set
+  double edot;  // eccentricity rate at epoch
+  double pp, ggamma, xnd, qq, ed, ovgpp;
+};
+
+// Returns false when the fit has a zero denominator or a non-finite term.
+bool sgp8_drag(const Sgp8Epoch& epoch, Sgp8Drag* drag);
+
+// Mean motion, eccentricity and the drag part z1 of the mean anomaly at
+// tsince, from the power law or its limit once the law has run out.
+struct Sgp8DragAt {
+  double xn, em, z1;
+};
+Sgp8DragAt sgp8_drag_at(const Sgp8Epoch& epoch, const Sgp8Drag& drag, double tsince);
+
+}  // namespace tletrack::model

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "support/reference_sets.h"
+#include "tletrack.h"
+
+namespace tletrack {
+namespace {
+
+using testing_support::Elements;
+using testing_support::RecordOf;
+
+constexpr std::int64_t k2018Jan1 = 1514764800;  // epoch of RecordOf's sets
+
+EvaluationStatus StatusAt(ZvSatelliteData r, double days, int tracker = kTrackerSgp4) {
+  r.tracker = tracker;
+  r.TimeT = k2018Jan1 + static_cast<std::int64_t>(days * 86400);
+  r.iflag = 1;
+  Viewpoint(&r);
+  return StatusOf(r);
+}
+
+TEST(StatusOf, LiveSatelliteIsOk) {
+  EXPECT_EQ(StatusAt(RecordOf(Elements{}), 1.0), EvaluationStatus::ok);
+  EXPECT_EQ(StatusAt(RecordOf(Elements{}), 1.0, kTrackerSgp), EvaluationStatus::ok);
+  EXPECT_EQ(StatusAt(RecordOf(Elements{}), -3.0), EvaluationStatus::ok);
+}
+
+TEST(StatusOf, ElementsOutsideTheDomainAreInvalid) {
+  for (const int tracker : {kTrackerSgp, kTrackerSgp4}) {
+    SCOPED_TRACE(tracker);
+    ZvSatelliteData hyperbolic = RecordOf(Elements{});
+    hyperbolic.eo = 1.2;
+    EXPECT_EQ(StatusAt(hyperbolic, 0.5, tracker), EvaluationStatus::invalid);
+    ZvSatelliteData still = RecordOf(Elements{});
+    still.xno = 0.0;
+    EXPECT_EQ(StatusAt(still, 0.5, tracker), EvaluationStatus::invalid);
+  }
+}
+
+TEST(StatusOf, HeavyDragDecaysTheOrbit) {
+  Elements heavy;
+  heavy.revs_per_day = 16.0;
+  heavy.bstar = 0.01;
+  heavy.ndot2 = 0.05;  // the same story told through SGP's derivatives
+  const ZvSatelliteData set = RecordOf(heavy);
+  EXPECT_EQ(StatusAt(set, 0.5), EvaluationStatus::ok);
+  EXPECT_EQ(StatusAt(set, 20.0), EvaluationStatus::decayed);
+  EXPECT_EQ(StatusAt(set, 2000.0), EvaluationStatus::decayed);
+  EXPECT_EQ(StatusAt(set, 0.5, kTrackerSgp), EvaluationStatus::ok);
+  EXPECT_EQ(StatusAt(set, 20.0, kTrackerSgp), EvaluationStatus::decayed);
+}
+
+TEST(StatusOf, PositionsAtOrUnderTheSurfaceAreDecayed) {
+  ZvSatelliteData r{};
+  r.x = 3000.0;
+  globe(&r);
+  EXPECT_EQ(StatusOf(r), EvaluationStatus::decayed);
+  r.GeodeticAltitude = 0.0;
+  EXPECT_EQ(StatusOf(r), EvaluationStatus::decayed);
+  r.GeodeticAltitude = 0.001;
+  EXPECT_EQ(StatusOf(r), EvaluationStatus::ok);
+}
+
+TEST(StatusOf, AnyNonFiniteOutputIsInvalid) {
+  ZvSatelliteData r{};
+  r.x = 7000.0;
+  globe(&r);
+  ASSERT_EQ(StatusOf(r), EvaluationStatus::ok);
+  double ZvSatelliteData::*const fields[] = {&ZvSatelliteData::x,    &ZvSatelliteData::y,
+                                             &ZvSatelliteData::z,    &ZvSatelliteData::xdot,
+                                             &ZvSatelliteData::ydot, &ZvSatelliteData::zdot,
+                                             &ZvSatelliteData::GeodeticAltitude};
+  for (double ZvSatelliteData::*field : fields) {
+    for (const double bad : {NAN, INFINITY, -INFINITY}) {
+      ZvSatelliteData spoilt = r;
+      spoilt.*field = bad;
+      EXPECT_EQ(StatusOf(spoilt), EvaluationStatus::invalid);
+    }
+  }
+}
+
+TEST(StatusText, NamesEachStatus) {
+  EXPECT_EQ(std::string(StatusText(EvaluationStatus::ok)), "ok");
+  EXPECT_EQ(std::string(StatusText(EvaluationStatus::decayed)), "decayed");
+  EXPECT_EQ(std::string(StatusText(EvaluationStatus::invalid)), "invalid");
+}
+
+}  // namespace
+}  // namespace tletrack
