@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -8,25 +9,29 @@
 #include "cli/options.h"
 #include "cli/tracked_objects.h"
 #include "display/table_rows.h"
-#include "support/program_run.h"
+#include "support/run_program.h"
 
 namespace tletrack {
 namespace {
 
-using testing_support::RunTletrack;
+using testing_support::Lines;
+using testing_support::ProgramResult;
+using testing_support::RunProgram;
 
 const std::string kData = TLETRACK_SAMPLE_DATA;
-const std::string kFiles = "keps " + kData + "/sample.tle station " + kData + "/station.txt";
-const std::string kClock = " --clock 2026-12-22T03:00:00Z";
+const std::string kKeps = kData + "/sample.tle";
+const std::string kStation = kData + "/station.txt";
+
+// --once with the option words, on the sample files at 2026-12-22T03:00:00Z.
+ProgramResult Once(std::vector<std::string> words) {
+  words.insert(words.begin(), "--once");
+  for (const char* word : {"keps", kKeps.c_str(), "station", kStation.c_str(), "--clock",
+                           "2026-12-22T03:00:00Z"})
+    words.emplace_back(word);
+  return RunProgram(words);
+}
 constexpr std::int64_t kDecember22 = 1797908400;
 constexpr double kRadians = 0.017453292519943295;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;
@@ -50,13 +55,14 @@ std::vector<ZvSatelliteData> Objects(bool sun_and_moon) {
 }
 
 TEST(OnceTest, PrintsTheFrameRowsAndOneRowPerObjectAsTheDisplayWritesThem) {
-  const auto run = RunTletrack("--once better sun moon " + kFiles + kClock);
+  const auto run = Once({"better", "sun", "moon"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = Lines(run.out);
   const std::vector<ZvSatelliteData> objects = Objects(true);
   ASSERT_EQ(lines.size(), 5 + objects.size());
-  const std::string station = kData + "/station.txt";
-  EXPECT_EQ(lines[0], std::string(static_cast<std::size_t>(19 - station.size() / 2), ' ') + station);
+    // Centred from column 20 - j/2 (or 1, for a long path), cut at column 40.
+  const int left = std::max(1, 20 - static_cast<int>(kStation.size()) / 2);
+  EXPECT_EQ(lines[0], (std::string(static_cast<std::size_t>(left - 1), ' ') + kStation).substr(0, 40));
   EXPECT_EQ(lines[1], "      Tue Dec 22 03:00:00 2026 Z");
   EXPECT_EQ(lines[2], "      SGP4/SDP4 Trackers in use.");
   EXPECT_EQ(lines[3], "");
@@ -79,7 +85,7 @@ TEST(OnceTest, PrintsTheFrameRowsAndOneRowPerObjectAsTheDisplayWritesThem) {
 }
 
 TEST(OnceTest, SubsatelliteModeShowsItsHeaderAndPoints) {
-  const auto run = RunTletrack("--once subsat aos " + kFiles + kClock);
+  const auto run = Once({"subsat", "aos"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_GE(lines.size(), 6u);
@@ -92,7 +98,7 @@ TEST(OnceTest, SubsatelliteModeShowsItsHeaderAndPoints) {
 }
 
 TEST(OnceTest, AosModeShowsADayAheadForAnObjectThatNeverRises) {
-  const auto run = RunTletrack("--once better aos " + kFiles + kClock);
+  const auto run = Once({"better", "aos"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_GE(lines.size(), 7u);
@@ -104,8 +110,8 @@ TEST(OnceTest, AosModeShowsADayAheadForAnObjectThatNeverRises) {
 }
 
 TEST(OnceTest, CsvHasOneLinePerObjectAndNumbersOnlyForUsableOnes) {
-  const auto text = RunTletrack("--once better aos " + kFiles + kClock);
-  const auto run = RunTletrack("--once better aos --format csv " + kFiles + kClock);
+  const auto text = Once({"better", "aos"});
+  const auto run = Once({"better", "aos", "--format", "csv"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = Lines(run.out);
   const std::vector<std::string> rows = Lines(text.out);
@@ -150,8 +156,8 @@ TEST(OnceTest, CsvHasOneLinePerObjectAndNumbersOnlyForUsableOnes) {
 }
 
 TEST(OnceTest, CsvLookAnglesMatchTheTextRows) {
-  const auto text = RunTletrack("--once sun moon " + kFiles + kClock);
-  const auto csv = RunTletrack("--once sun moon --format csv " + kFiles + kClock);
+  const auto text = Once({"sun", "moon"});
+  const auto csv = Once({"sun", "moon", "--format", "csv"});
   ASSERT_EQ(csv.status, 0) << csv.err;
   const std::vector<std::string> rows = Lines(text.out), lines = Lines(csv.out);
   ASSERT_EQ(rows.size(), lines.size() + 4);
@@ -171,7 +177,7 @@ TEST(OnceTest, CsvLookAnglesMatchTheTextRows) {
 }
 
 TEST(OnceTest, JsonHoldsTheSameKeysWithNullsForMissingValues) {
-  const auto run = RunTletrack("--once --format json " + kFiles + kClock);
+  const auto run = Once({"--format", "json"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.front(), '[');
   EXPECT_NE(run.out.find("\"id\": 25544"), std::string::npos) << run.out;
@@ -181,18 +187,18 @@ TEST(OnceTest, JsonHoldsTheSameKeysWithNullsForMissingValues) {
 }
 
 TEST(OnceTest, NeedsAStationFileAndAnElementFile) {
-  const auto no_station = RunTletrack("--once keps " + kData + "/sample.tle" + kClock);
+  const auto no_station = RunProgram({"--once", "keps", kKeps, "--clock", "2026-12-22T03:00:00Z"});
   EXPECT_EQ(no_station.status, 2);
   EXPECT_EQ(no_station.err, "tletrack: no station file: --once needs 'station FILE'\n");
   EXPECT_EQ(no_station.out, "");
-  const auto no_keps = RunTletrack("--once keps /nonexistent.tle station " + kData + "/station.txt");
+  const auto no_keps = RunProgram({"--once", "keps", "/nonexistent.tle", "station", kStation});
   EXPECT_EQ(no_keps.status, 2);
   EXPECT_EQ(no_keps.err,
             "tletrack: cannot open element file '/nonexistent.tle': No such file or directory\n");
 }
 
 TEST(DisplayCommandTest, RefusesToRunWhenStandardOutputIsNotATerminal) {
-  const auto run = RunTletrack(kFiles);
+  const auto run = RunProgram({"keps", kKeps, "station", kStation});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("tletrack: standard output is not a terminal"), std::string::npos) << run.err;
