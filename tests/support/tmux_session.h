@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "run_program.h"
 #include "temp_file.h"
 
 namespace tletrack::testing_support {
@@ -38,11 +39,6 @@ inline std::string Quoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
-}
-
-inline std::string FileText(const std::string& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class TmuxSession {
@@ -112,7 +108,7 @@ class TmuxSession {
   std::string ExitLine() const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
-      std::string text = FileText(exit_.path());
+      std::string text = Slurp(exit_.path());
       if (!text.empty() || std::chrono::steady_clock::now() >= deadline) {
         while (!text.empty() && text.back() == '\n') text.pop_back();
         return text;
@@ -121,7 +117,7 @@ class TmuxSession {
     }
   }
   std::string Pid() const {
-    std::string pid = FileText(pid_.path());
+    std::string pid = Slurp(pid_.path());
     while (!pid.empty() && pid.back() == '\n') pid.pop_back();
     return pid;
   }
