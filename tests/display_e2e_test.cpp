@@ -144,6 +144,17 @@ TEST(DisplayEndToEndTest, ATooSmallWindowShowsAMessageAndTheFrameReturnsWhenItGr
   ExpectEndsCleanly(session, "q", "EXIT=0");
 }
 
+TEST(DisplayEndToEndTest, StartingInATooSmallWindowWaitsForRoomBeforeDrawing) {
+  SKIP_WITHOUT_TMUX();
+  TmuxSession session(kData, kSample, 39, 16);
+  EXPECT_TRUE(session.WaitForRow(1, "This window is too small"))
+      << session.Tmux("capture-pane -p -t main");
+  session.Tmux("resize-window -t main -x 40 -y 16");
+  EXPECT_TRUE(session.WaitForRow(16, kFooter)) << session.Tmux("capture-pane -p -t main");
+  EXPECT_EQ(session.Row(5), "Satellite      Elev.   Azim.      Range");
+  ExpectEndsCleanly(session, "q", "EXIT=0");
+}
+
 TEST(DisplayEndToEndTest, ErrorsBeforeTheScreenIsSetUpGoToTheTerminalWithStatusTwo) {
   SKIP_WITHOUT_TMUX();
   struct Case {
