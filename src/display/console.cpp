@@ -1,5 +1,6 @@
 #include "display/console.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace tletrack::display {

@@ -4,7 +4,6 @@
 // page keys), plus what a terminal of today needs around them.
 #pragma once
 
-#include <cstdarg>
 
 namespace tletrack::display {
 
