@@ -1,7 +1,111 @@
+// The tracking table once, at one clock time, to standard output: the frame's
+// text and one row per stored object as the display writes them, or the
+// same objects as CSV or JSON.
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "cli/commands.h"
+#include "cli/record_writer.h"
+#include "cli/station_file.h"
+#include "cli/time_text.h"
+#include "cli/tracked_objects.h"
+#include "display/memory_console.h"
+#include "display/screen_frame.h"
+#include "display/table_rows.h"
 
 namespace tletrack::cli {
 
-int RunOnce(const Options&) { return Fail(1, "--once is not built yet"); }
+namespace {
+using display::LookAngles;
+using display::TableMode;
+
+constexpr double kDegree = 0.017453292519943295;  // radians per degree
+constexpr int kFrameRows = 5;
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+void WriteText(const std::vector<ZvSatelliteData>& records, const Options& options,
+               const Station& station, std::int64_t clock_time) {
+  const TableMode mode = display::ModeOf(options.aos_mode, options.subsat_mode);
+  display::MemoryConsole screen;
+  display::DrawFrame(screen, {options.station_file, display::TrackerLine(options.tracker_quality),
+                              mode});
+  display::DrawClockLine(screen, clock_time);
+  for (int row = 1; row <= kFrameRows; ++row) {
+    std::printf("%s\n", TrimRight(screen.Text(row, 1, display::kAreaColumns)).c_str());
+  }
+  for (const ZvSatelliteData& record : records) {
+    const ZvSatelliteData evaluated = display::Evaluate(record, clock_time);
+    const LookAngles look = display::Observe(evaluated, station.lat, station.lon);
+    std::int64_t next_aos = 0;
+    if (display::LayoutOf(mode, display::RowStatus(evaluated, look), look.elevation) ==
+        display::RowLayout::next_aos) {
+      next_aos = display::KeptAos(
+          display::SearchNextAos(evaluated, clock_time, station.lat, station.lon), clock_time);
+    }
+    const std::string row = display::TableRow(evaluated, look, mode, next_aos);
+    // The highlight has no colour here: a mark beyond the 40 columns.
+    std::printf("%s%s\n", row.c_str(), display::Highlighted(evaluated, look) ? " *" : "");
+  }
+}
+
+void WriteRecords(const std::vector<ZvSatelliteData>& records, const Options& options,
+                  const Station& station, std::int64_t clock_time) {
+  const TableMode mode = display::ModeOf(options.aos_mode, options.subsat_mode);
+  RecordWriter writer(stdout, *options.format,
+                      {"id", "name", "elevation", "azimuth", "range", "lat", "lon", "height",
+                       "next_aos", "status"});
+  for (const ZvSatelliteData& record : records) {
+    const ZvSatelliteData evaluated = display::Evaluate(record, clock_time);
+    const LookAngles look = display::Observe(evaluated, station.lat, station.lon);
+    const EvaluationStatus status = display::RowStatus(evaluated, look);
+    std::vector<Cell> cells = {Cell::Integer(evaluated.sat_id),
+                               Cell::Text(PrintableName(evaluated.name))};
+    if (status == EvaluationStatus::ok) {
+      cells.push_back(Cell::Fixed(look.elevation, 2));
+      cells.push_back(Cell::Fixed(look.azimuth, 2));
+      cells.push_back(Cell::Fixed(look.range, 1));
+      cells.push_back(Cell::Fixed(evaluated.GeodeticLat / kDegree, 2));
+      cells.push_back(Cell::Fixed(evaluated.lon / kDegree, 2));
+      cells.push_back(Cell::Fixed(evaluated.GeodeticAltitude, 1));
+    } else {
+      cells.insert(cells.end(), 6, Cell::Empty());
+    }
+    std::int64_t next_aos = 0;
+    if (mode == TableMode::aos && status == EvaluationStatus::ok && look.elevation < 0) {
+      next_aos = display::SearchNextAos(evaluated, clock_time, station.lat, station.lon);
+    }
+    // Data, unlike the screen, says plainly when no rise was found.
+    cells.push_back(next_aos != 0 ? Cell::Text(IsoTime(next_aos)) : Cell::Empty());
+    cells.push_back(Cell::Text(StatusText(status)));
+    writer.Row(cells);
+  }
+  writer.Finish();
+}
+}  // namespace
+
+int RunOnce(const Options& options) {
+  std::vector<ZvSatelliteData> records;
+  std::string error;
+  if (!LoadTrackedObjects(options, &records, &error)) return Fail(2, error);
+  if (options.station_file.empty()) {
+    return Fail(2, "no station file: --once needs 'station FILE'");
+  }
+  Station station;
+  if (ReadStationFile(options.station_file, &station, &error) != StationError::none) {
+    return Fail(2, error);
+  }
+  const std::int64_t clock_time = options.clock ? *options.clock : Now();
+  if (options.format) {
+    WriteRecords(records, options, station, clock_time);
+  } else {
+    WriteText(records, options, station, clock_time);
+  }
+  return 0;
+}
 
 }  // namespace tletrack::cli

@@ -1,0 +1,70 @@
+#include "display/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace tletrack::display {
+
+void Console::cprintf(const char* format, ...) {
+  // A screen holds far less than this; longer text is cut.
+  char text[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  PutText(text);
+}
+
+}  // namespace tletrack::display
+
+namespace tletrack::display {
+
+void CellTerminal::window(int left, int top, int right, int bottom) {
+  if (left < 1 || top < 1 || left > right || top > bottom) return;
+  left_ = left;
+  top_ = top;
+  right_ = right;
+  bottom_ = bottom;
+  x_ = 1;
+  y_ = 1;
+}
+
+void CellTerminal::clrscr() {
+  for (int row = top_; row <= bottom_; ++row) {
+    for (int column = left_; column <= right_; ++column) PutClipped(column, row, ' ');
+  }
+  x_ = 1;
+  y_ = 1;
+}
+
+void CellTerminal::textcolor(int color) { foreground_ = color; }
+
+void CellTerminal::textbackground(int color) { background_ = ((color % 8) + 8) % 8; }
+
+void CellTerminal::PutText(const char* text) {
+  const int width = right_ - left_ + 1;
+  const int height = bottom_ - top_ + 1;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == '\r') {
+      x_ = 1;
+      continue;
+    }
+    if (*p == '\n') {
+      ++y_;
+      continue;
+    }
+    if (y_ > height) break;  // below the window: dropped
+    PutClipped(left_ + x_ - 1, top_ + y_ - 1, *p);
+    if (++x_ > width) {
+      x_ = 1;
+      ++y_;
+    }
+  }
+}
+
+void CellTerminal::PutClipped(int column, int row, char c) {
+  if (column > Columns() || row > Rows()) return;
+  PutCell(column, row, c, foreground_, background_);
+}
+
+}  // namespace tletrack::display

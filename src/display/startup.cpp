@@ -1,0 +1,131 @@
+#include "display/startup.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <memory>
+
+#include "cli/commands.h"
+#include "cli/time_text.h"
+#include "cli/tracked_objects.h"
+#include "display/ncurses_console.h"
+#include "display/tracking_display.h"
+
+namespace tletrack::display {
+
+namespace {
+// One line of `in` without its line end; false when `in` has ended.
+bool ReadLine(std::FILE* in, std::string* line) {
+  line->clear();
+  int c = 0;
+  bool any = false;
+  while ((c = std::fgetc(in)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line->push_back(static_cast<char>(c));
+  }
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return any;
+}
+
+// A run stopped by a signal ends with the shell's usual status for it.
+int ExitStatus(LoopEnd end) { return end == 0 ? 0 : 128 + end; }
+
+// The second half of the start-up and the loop, on the terminal.
+int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
+          const std::string& StationName, const cli::Station& station) {
+  const std::int64_t clock_offset = options.clock ? *options.clock - cli::Now() : 0;
+  const Clock clock = [clock_offset] { return cli::Now() + clock_offset; };
+
+  NcursesConsole terminal;
+  if (const LoopEnd end = WaitForRoom(terminal); end >= 0) return ExitStatus(end);
+
+  TrackingState state;
+  state.StationLat = station.lat;
+  state.StationLon = station.lon;
+  state.frame.station_file = StationName;
+  state.frame.tracker_line = TrackerLine(options.tracker_quality);
+  state.frame.mode = ModeOf(options.aos_mode, options.subsat_mode);
+
+  SetUpScreen(terminal, state.frame.station_file);
+  cli::ParseAll(&Keps, options.tracker_quality);
+  DrawTrackerLine(terminal, state.frame.tracker_line);
+  cli::AddSunAndMoon(&Keps, options.sun, options.moon);
+  state.Keps = std::move(Keps);
+  state.AOS.assign(state.Keps.size(), 0);
+  DrawHeadings(terminal, state.frame.mode);
+
+  const LoopEnd end = RunTrackingLoop(terminal, state, clock);
+  terminal.textbackground(kBlack);
+  terminal.textcolor(kWhite);
+  terminal._setcursortype(kNormalCursor);
+  return ExitStatus(end);
+}
+}  // namespace
+
+bool ReadKeps(const std::string& KepFileName, std::FILE* out,
+              std::vector<ZvSatelliteData>* Keps, std::string* error) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+      std::fopen(KepFileName.c_str(), "r"), &std::fclose);
+  if (!file) {
+    *error = "cannot open element file '" + KepFileName + "': " + std::strerror(errno);
+    return false;
+  }
+  std::fprintf(out, " Reading Keplerian data from %s\n", KepFileName.c_str());
+  std::fflush(out);
+  errno = 0;
+  if (BulkKepReader(file.get(), Keps) < 0) {
+    *error = "cannot read element file '" + KepFileName +
+             "': " + (errno != 0 ? std::strerror(errno) : "read error");
+    return false;
+  }
+  for (ZvSatelliteData& record : *Keps) cli::CleanName(record.name);
+  return true;
+}
+
+bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out,
+                 cli::Station* station, std::string* error) {
+  for (;;) {
+    if (!StationName->empty()) {
+      std::string detail;
+      const cli::StationError status = cli::ReadStationFile(*StationName, station, &detail);
+      if (status == cli::StationError::none) return true;
+      if (status != cli::StationError::cannot_open) {
+        *error = detail;
+        return false;
+      }
+    }
+    std::fputs(" Type name of station file: ", out);
+    std::fflush(out);
+    if (!ReadLine(in, StationName)) {
+      std::fputc('\n', out);  // the error then starts on a line of its own
+      *error = "no station file";
+      return false;
+    }
+  }
+}
+
+int RunDisplay(const cli::Options& options) {
+  if (!isatty(STDOUT_FILENO)) {
+    return cli::Fail(2, "standard output is not a terminal: the live display needs one "
+                        "(--once, --ephemeris and --passes write to files and pipes)");
+  }
+  std::vector<ZvSatelliteData> Keps;
+  std::string error;
+  if (!ReadKeps(options.keps_file, stdout, &Keps, &error)) return cli::Fail(2, error);
+  std::string StationName = options.station_file;
+  cli::Station station;
+  if (!FindStation(&StationName, stdin, stdout, &station, &error)) {
+    return cli::Fail(2, error);
+  }
+  try {
+    return Track(options, std::move(Keps), StationName, station);
+  } catch (const std::exception& failure) {
+    // The terminal has been given back by now.
+    return cli::Fail(1, failure.what());
+  }
+}
+
+}  // namespace tletrack::display

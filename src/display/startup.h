@@ -1,0 +1,25 @@
+// The display's start-up before the screen is taken: the element file and
+// the station file, with the messages and the prompt on the text streams.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/station_file.h"
+#include "tletrack.h"
+
+namespace tletrack::display {
+
+// Opens the element file, says so on `out`, reads every set and cleans the
+// names. On failure returns false with the message for "tletrack: MESSAGE".
+bool ReadKeps(const std::string& KepFileName, std::FILE* out,
+              std::vector<ZvSatelliteData>* Keps, std::string* error);
+
+// Reads the station from `StationName`, asking on `out` and reading a name
+// from `in` for as long as no file can be opened. Fails when `in` ends at
+// the prompt or the file does not hold a usable station.
+bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out,
+                 cli::Station* station, std::string* error);
+
+}  // namespace tletrack::display

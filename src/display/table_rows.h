@@ -1,0 +1,64 @@
+// One row of the tracking table, as a function of the evaluated copy: the
+// same text for the live screen and for the one-shot table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tletrack.h"
+
+namespace tletrack::display {
+
+enum class TableMode {
+  look_angles,  // elevation, azimuth, range for every object
+  aos,          // next AOS for objects below the horizon
+  subsat,       // sub-satellite point for objects below the horizon
+};
+
+// Sub-satellite mode wins over AOS mode.
+TableMode ModeOf(bool aos_mode, bool subsat_mode);
+
+// What the station sees, in degrees (azimuth 0 to 360) and kilometres.
+struct LookAngles {
+  double azimuth = 0;
+  double elevation = 0;
+  double range = 0;
+};
+
+// A private copy of `stored` evaluated at `clock_time`.
+ZvSatelliteData Evaluate(const ZvSatelliteData& stored, std::int64_t clock_time);
+// The observation's radians in degrees, negative azimuths raised by 360.
+LookAngles InDegrees(double azimuth, double elevation, double range);
+LookAngles Observe(const ZvSatelliteData& evaluated, double StationLat, double StationLon);
+
+enum class RowLayout { look_angles, subsat, next_aos, unusable };
+RowLayout LayoutOf(TableMode mode, EvaluationStatus status, double elevation);
+
+// StatusOf the copy, and invalid as well when the copy or its look angles
+// hold a value that is not a number.
+EvaluationStatus RowStatus(const ZvSatelliteData& evaluated, const LookAngles& look);
+
+// Rows of objects above the horizon are drawn highlighted.
+bool Highlighted(const ZvSatelliteData& evaluated, const LookAngles& look);
+
+constexpr int kRowWidth = 40;
+
+// The 40 characters of the row. `next_aos` is used only by the next-AOS
+// layout.
+std::string TableRow(const ZvSatelliteData& evaluated, const LookAngles& look, TableMode mode,
+                     std::int64_t next_aos);
+
+// Next-AOS bookkeeping: a kept entry is searched again when it is unknown (0)
+// or has passed; a search that finds nothing within the day keeps the
+// moment one day ahead.
+constexpr std::int64_t kAosWindow = 86400;
+bool AosSearchDue(std::int64_t kept, std::int64_t clock_time);
+std::int64_t KeptAos(std::int64_t found, std::int64_t clock_time);
+std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_time,
+                           double StationLat, double StationLon);
+
+// Scrolling: applies one key code read after a row to the offset. Returns
+// true when the key ends the loop.
+bool ApplyKey(int code, int birds, int* offset);
+
+}  // namespace tletrack::display

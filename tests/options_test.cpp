@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+
+namespace tletrack::cli {
+namespace {
+
+TEST(OptionWordTest, MatchesOnTheLeadingCharactersInAnyCase) {
+  struct Case {
+    const char* word;
+    const char* option;  // "" for none
+  };
+  const Case cases[] = {
+      {"better", "better"},   {"BETTER", "better"},       {"betterment", "better"},
+      {"bett", ""},           {"best", "best"},           {"Bestest", "best"},
+      {"bes", ""},            {"sun", "sun"},             {"Sun", "sun"},
+      {"sunny", "sun"},       {"su", ""},                 {"keps", "keps"},
+      {"KEPSFILE", "keps"},   {"kep", ""},                {"station", "station"},
+      {"stations", "station"}, {"statio", ""},            {"moon", "moon"},
+      {"MOONLIGHT", "moon"},  {"moo", ""},                {"aos", "aos"},
+      {"AOS", "aos"},         {"aosmode", ""},            {"ao", ""},
+      {"subsat", "subsat"},   {"SUBSAT", "subsat"},       {"subs", "subsat"},
+      {"subsatellite", "subsat"}, {"sub", ""},            {"", ""},
+      {"xyzzy", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MatchOptionWord(c.word), c.option) << c.word;
+}
+
+Options Parse(std::vector<const char*> words, bool* ok = nullptr, std::string* error = nullptr) {
+  words.insert(words.begin(), "tletrack");
+  Options options;
+  std::string message;
+  const bool parsed = ParseCommandLine(static_cast<int>(words.size()), words.data(), 0, &options,
+                                       &message);
+  if (ok) *ok = parsed;
+  if (error) *error = message;
+  return options;
+}
+
+TEST(CommandLineTest, DefaultsToSgpWithoutSunMoonOrModesAndKepsDat) {
+  const Options options = Parse({});
+  EXPECT_EQ(options.mode, Mode::display);
+  EXPECT_EQ(options.tracker_quality, 0);
+  EXPECT_FALSE(options.sun || options.moon || options.aos_mode || options.subsat_mode);
+  EXPECT_EQ(options.keps_file, "keps.dat");
+  EXPECT_EQ(options.station_file, "");
+}
+
+TEST(CommandLineTest, ALaterTrackerWordOverridesAnEarlierOne) {
+  EXPECT_EQ(Parse({"best", "better"}).tracker_quality, 1);
+  EXPECT_EQ(Parse({"better", "best"}).tracker_quality, 2);
+  EXPECT_EQ(Parse({"BEST"}).tracker_quality, 2);
+}
+
+TEST(CommandLineTest, SetsEachFlagAndIgnoresUnknownWords) {
+  const Options options = Parse({"sunny", "whatever", "Moon", "aos", "sub", "aosmode"});
+  EXPECT_TRUE(options.sun);
+  EXPECT_TRUE(options.moon);
+  EXPECT_TRUE(options.aos_mode);
+  EXPECT_FALSE(options.subsat_mode);
+  const Options both = Parse({"aos", "subsatellite"});
+  EXPECT_TRUE(both.aos_mode);
+  EXPECT_TRUE(both.subsat_mode);  // the display lets sub-satellite mode win
+}
+
+TEST(CommandLineTest, KepsAndStationConsumeTheNextWord) {
+  const Options options = Parse({"keps", "better", "Station", "sun"});
+  EXPECT_EQ(options.keps_file, "better");
+  EXPECT_EQ(options.station_file, "sun");
+  EXPECT_EQ(options.tracker_quality, 0);
+  EXPECT_FALSE(options.sun);
+}
+
+TEST(CommandLineTest, KepsOrStationAsTheLastWordIsAnError) {
+  for (const char* word : {"keps", "station"}) {
+    bool ok = true;
+    std::string error;
+    Parse({"better", word}, &ok, &error);
+    EXPECT_FALSE(ok) << word;
+    EXPECT_NE(error.find(word), std::string::npos) << error;
+  }
+}
+
+TEST(CommandLineTest, ReadsTheClockAndTheOnceMode) {
+  const Options options = Parse({"--once", "--clock", "2026-12-22T03:00:00Z", "--format", "csv"});
+  EXPECT_EQ(options.mode, Mode::once);
+  ASSERT_TRUE(options.clock.has_value());
+  EXPECT_EQ(*options.clock, 1797908400);
+  ASSERT_TRUE(options.format.has_value());
+  EXPECT_EQ(*options.format, Format::csv);
+}
+
+}  // namespace
+}  // namespace tletrack::cli
