@@ -93,6 +93,12 @@ double thetag(std::int64_t TimeT, int jy, double d, double* nowpds50, double* ke
 // ---- Propagation --------------------------------------------------------
 
 void Viewpoint(ZvSatelliteData* Keps);
+
+// Runs the tracker that the record's code names at the DeltaT it holds
+// (minutes since epoch), as the models' published test tables are made; any
+// other code runs no model. Leaves iflag at 0 and derives the sub-satellite
+// fields, as Viewpoint does after its own run.
+void RunTracker(ZvSatelliteData* SatStat);
 void sgp(ZvSatelliteData* SatStat);
 void sgp4(ZvSatelliteData* SatStat);
 void sdp4(ZvSatelliteData* SatStat);

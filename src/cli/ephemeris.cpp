@@ -22,21 +22,6 @@ double EpochClock(const ZvSatelliteData& record) {
   return (epoch - 7306.0) * 86400.0;
 }
 
-// Runs the record's tracker at the DeltaT it holds, as the model test
-// tables are produced, then derives the sub-satellite fields for the status.
-void RunTrackerAtTsince(ZvSatelliteData* record) {
-  switch (record->tracker) {
-    case kTrackerSgp: sgp(record); break;
-    case kTrackerSgp4: sgp4(record); break;
-    case kTrackerSdp4: sdp4(record); break;
-    case kTrackerSgp8: sgp8(record); break;
-    case kTrackerSdp8: sdp8(record); break;
-    default: break;
-  }
-  record->iflag = 0;
-  globe(record);
-}
-
 void WriteRow(RecordWriter* writer, const ZvSatelliteData& record, double clock, bool has_tsince) {
   const EvaluationStatus status = StatusOf(record);
   const bool ok = status == EvaluationStatus::ok;
@@ -117,7 +102,7 @@ int RunEphemeris(const Options& options) {
         record.iflag = 1;
         const double clock = epoch + tsince * 60.0;
         record.TimeT = static_cast<std::int64_t>(std::floor(clock));
-        RunTrackerAtTsince(&record);
+        RunTracker(&record);
         WriteRow(&writer, record, clock, true);
       }
     } else {

@@ -49,16 +49,20 @@ void Viewpoint(ZvSatelliteData* Keps) {
   Keps->ds50 = nowpds50;
   Keps->DeltaT = Keps->DeltaT * kMinutesPerDay;
 
-  switch (Keps->tracker) {
-    case kTrackerSgp: sgp(Keps); break;
-    case kTrackerSgp4: sgp4(Keps); break;
-    case kTrackerSdp4: sdp4(Keps); break;
-    case kTrackerSgp8: sgp8(Keps); break;
-    case kTrackerSdp8: sdp8(Keps); break;
+  RunTracker(Keps);
+}
+
+void RunTracker(ZvSatelliteData* SatStat) {
+  switch (SatStat->tracker) {
+    case kTrackerSgp: sgp(SatStat); break;
+    case kTrackerSgp4: sgp4(SatStat); break;
+    case kTrackerSdp4: sdp4(SatStat); break;
+    case kTrackerSgp8: sgp8(SatStat); break;
+    case kTrackerSdp8: sdp8(SatStat); break;
     default: break;  // no model: the position stays as it was
   }
-  Keps->iflag = 0;
-  globe(Keps);
+  SatStat->iflag = 0;
+  globe(SatStat);
 }
 
 }  // namespace tletrack
