@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/catalogue_sets.h"
 #include "tletrack.h"
 
 namespace {
@@ -23,12 +24,7 @@ void BM_ReadCatalogue(benchmark::State& state) {
 BENCHMARK(BM_ReadCatalogue)->Unit(benchmark::kMillisecond);
 
 void BM_ParseCatalogue(benchmark::State& state) {
-  std::vector<tletrack::ZvSatelliteData> records;
-  std::string reason;
-  if (!tletrack::LoadElementFile(TLETRACK_CATALOG, &records, &reason)) {
-    state.SkipWithError(reason.c_str());
-    return;
-  }
+  std::vector<tletrack::ZvSatelliteData> records = tletrack::bench::ParsedCatalogue(state);
   for (auto _ : state) {
     for (auto& record : records) tletrack::KepParser(&record);
     benchmark::ClobberMemory();

@@ -3,50 +3,28 @@
 #include <string>
 #include <vector>
 
+#include "support/catalogue_sets.h"
 #include "tletrack.h"
 
 namespace {
 
-// The catalogue's near-earth sets; empty, with the benchmark marked, when
-// the catalogue cannot be read.
-std::vector<tletrack::ZvSatelliteData> NearEarthSets(benchmark::State& state) {
-  std::vector<tletrack::ZvSatelliteData> all;
-  std::vector<tletrack::ZvSatelliteData> near;
-  std::string reason;
-  if (!tletrack::LoadElementFile(TLETRACK_CATALOG, &all, &reason)) {
-    state.SkipWithError(reason.c_str());
-    return near;
-  }
-  for (auto& r : all) {
-    tletrack::KepParser(&r);
-    if (r.tracker == tletrack::kTrackerSgp4) near.push_back(r);
-  }
-  return near;
-}
+using tletrack::bench::CatalogueSets;
+using tletrack::bench::EvaluateInTurn;
 
-template <void (*Tracker)(tletrack::ZvSatelliteData*)>
-void BM_Tracker(benchmark::State& state) {
-  const auto sets = NearEarthSets(state);
-  if (sets.empty()) return;
-  std::size_t i = 0;
-  double tsince = 0.0;
-  for (auto _ : state) {
-    tletrack::ZvSatelliteData r = sets[i];
-    r.DeltaT = tsince;
-    Tracker(&r);
-    benchmark::DoNotOptimize(r.x);
-    if (++i == sets.size()) i = 0;
-    tsince += 7.0;
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+void BM_Sgp4Call(benchmark::State& state) {
+  EvaluateInTurn(state, CatalogueSets(state, tletrack::kTrackerSgp4), tletrack::sgp4, 7.0);
 }
-BENCHMARK(BM_Tracker<tletrack::sgp4>)->Name("BM_Sgp4Call");
-BENCHMARK(BM_Tracker<tletrack::sgp>)->Name("BM_SgpCall");
+BENCHMARK(BM_Sgp4Call);
+
+void BM_SgpCall(benchmark::State& state) {
+  EvaluateInTurn(state, CatalogueSets(state, tletrack::kTrackerSgp4), tletrack::sgp, 7.0);
+}
+BENCHMARK(BM_SgpCall);
 
 // One row of the tracking table: propagation entry, sub-satellite point and
 // look angles.
 void BM_EvaluateAndObserve(benchmark::State& state) {
-  const auto sets = NearEarthSets(state);
+  const auto sets = CatalogueSets(state, tletrack::kTrackerSgp4);
   if (sets.empty()) return;
   std::size_t i = 0;
   std::int64_t now = 1515000000;

@@ -5,24 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "support/catalogue_sets.h"
 #include "tletrack.h"
 
 namespace {
 
-tletrack::ZvSatelliteData CatalogSet(int sat_id) {
-  std::vector<tletrack::ZvSatelliteData> sats;
-  std::string reason;
-  tletrack::LoadElementFile(TLETRACK_CATALOG, &sats, &reason);
-  for (tletrack::ZvSatelliteData& sat : sats) {
-    tletrack::KepParser(&sat);
+tletrack::ZvSatelliteData CatalogSet(benchmark::State& state, int sat_id) {
+  for (const tletrack::ZvSatelliteData& sat : tletrack::bench::ParsedCatalogue(state)) {
     if (sat.sat_id == sat_id) return sat;
   }
+  state.SkipWithError("no such set in the catalogue");
   return tletrack::ZvSatelliteData{};
 }
 
 // Arguments: catalogue number, minutes since the epoch.
 void BM_Sdp4(benchmark::State& state) {
-  const tletrack::ZvSatelliteData sat = CatalogSet(static_cast<int>(state.range(0)));
+  const tletrack::ZvSatelliteData sat = CatalogSet(state, static_cast<int>(state.range(0)));
   const double tsince = static_cast<double>(state.range(1));
   for (auto _ : state) {
     tletrack::ZvSatelliteData copy = sat;
@@ -41,14 +39,8 @@ BENCHMARK(BM_Sdp4)
 
 // The whole deep-space part of the catalogue, one day from each epoch.
 void BM_Sdp4Catalogue(benchmark::State& state) {
-  std::vector<tletrack::ZvSatelliteData> sats;
-  std::string reason;
-  tletrack::LoadElementFile(TLETRACK_CATALOG, &sats, &reason);
-  std::vector<tletrack::ZvSatelliteData> deep;
-  for (tletrack::ZvSatelliteData& sat : sats) {
-    tletrack::KepParser(&sat);
-    if (sat.tracker == tletrack::kTrackerSdp4) deep.push_back(sat);
-  }
+  const std::vector<tletrack::ZvSatelliteData> deep =
+      tletrack::bench::CatalogueSets(state, tletrack::kTrackerSdp4);
   for (auto _ : state) {
     for (const tletrack::ZvSatelliteData& sat : deep) {
       tletrack::ZvSatelliteData copy = sat;

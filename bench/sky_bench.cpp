@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "support/catalogue_sets.h"
 #include "tletrack.h"
 
 namespace {
@@ -28,13 +29,7 @@ BENCHMARK(BM_Body<tletrack::kMoonId, tletrack::luna>)->Name("BM_Moon");
 // One day's rise searches over the whole catalogue with SGP4, as the pass
 // list and the display's AOS column make them.
 void BM_NextRiseOfEveryCatalogueSet(benchmark::State& state) {
-  std::vector<tletrack::ZvSatelliteData> records;
-  std::string reason;
-  if (!tletrack::LoadElementFile(TLETRACK_CATALOG, &records, &reason)) {
-    state.SkipWithError(reason.c_str());
-    return;
-  }
-  for (auto& record : records) tletrack::KepParser(&record);
+  const std::vector<tletrack::ZvSatelliteData> records = tletrack::bench::ParsedCatalogue(state);
   for (auto _ : state) {
     std::int64_t found = 0;
     for (const auto& record : records) {
