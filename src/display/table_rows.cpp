@@ -140,9 +140,9 @@ std::int64_t KeptAos(std::int64_t found, std::int64_t clock_time) {
 
 std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_time,
                            double StationLat, double StationLon) {
-  // The search takes the station in single precision.
-  return AOS_LOS(evaluated, clock_time, clock_time + kAosWindow, static_cast<float>(StationLat),
-                 static_cast<float>(StationLon), 1);
+  // The station goes in double precision: narrowing it would only move it
+  // by up to a few metres.
+  return AOS_LOS(evaluated, clock_time, clock_time + kAosWindow, StationLat, StationLon, 1);
 }
 
 bool ApplyKey(int code, int birds, int* offset) {
