@@ -138,6 +138,29 @@ TEST(EphemerisCommand, QuotesNamesAndReportsUnusableSets) {
   for (int i = 5; i <= 10; ++i) EXPECT_EQ(f[i], "") << i;
 }
 
+TEST(EphemerisCommand, EveryCatalogueSetIsUsableAtItsEpochInEveryFamily) {
+  // And the deep-space sets (geostationary, GPS, Molniya) a day later too.
+  for (const std::string family : {"", "better", "best"}) {
+    std::vector<std::string> args = {"--ephemeris", "keps", TLETRACK_CATALOG, "--tsince", "0,1440"};
+    if (!family.empty()) args.push_back(family);
+    const ProgramResult r = RunProgram(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 1 + 2 * 979u);
+    int deep = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      const auto f = CsvFields(lines[i]);
+      const bool at_epoch = f[4] == "0.000000";
+      const bool deep_space = f[2] == "SDP4" || f[2] == "SDP8";
+      deep += deep_space && at_epoch;
+      if (at_epoch || deep_space) {
+        EXPECT_EQ(f[11], "ok") << family << ": " << lines[i];
+      }
+    }
+    EXPECT_EQ(deep, family.empty() ? 0 : 151) << family;
+  }
+}
+
 TEST(EphemerisCommand, RefusesBadUsageWithStatusTwo) {
   struct Case {
     std::vector<std::string> args;
