@@ -2,9 +2,6 @@
 // its epoch terms (and for SDP8 rebuilds the deep-space state).
 #include <benchmark/benchmark.h>
 
-#include <string>
-#include <vector>
-
 #include "support/catalogue_sets.h"
 #include "tletrack.h"
 
@@ -12,7 +9,6 @@ namespace {
 
 using tletrack::bench::CatalogueSets;
 using tletrack::bench::EvaluateInTurn;
-
 
 void BM_Sgp8NearEarthCatalog(benchmark::State& state) {
   EvaluateInTurn(state, CatalogueSets(state, tletrack::kTrackerSgp4), tletrack::sgp8, 97.0);
