@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/element_source.h"
 #include "cli/time_text.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,11 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseCommandLine(argc, argv, Now(), &options, &error)) return Fail(2, error);
+  if (options.mode != Mode::help && options.mode != Mode::version) {
+    // A URL becomes its cached copy here, before any mode (and the
+    // display's screen) starts.
+    if (!ResolveElementSource(options, &options.keps_file, &error)) return Fail(2, error);
+  }
   switch (options.mode) {
     case Mode::help:
       std::fputs(UsageText(), stdout);

@@ -31,6 +31,9 @@ struct Options {
   std::optional<double> days;
   std::optional<std::int64_t> clock;
   std::optional<Format> format;
+  // Element files from the network.
+  std::int64_t max_age = 7200;  // seconds a cached copy is used without asking
+  bool insecure = false;        // certificates not verified
 };
 
 // Matches one word against the option words; returns the word it stands for

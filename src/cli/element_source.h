@@ -1,0 +1,26 @@
+// Where the element sets of `keps` come from: the file as named, or for an
+// http or https URL the cached copy, fetched or revalidated when it is older
+// than --max-age.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cli/options.h"
+
+namespace tletrack::cli {
+
+// The most a download may hold; a longer answer is cut off and refused.
+constexpr std::int64_t kMaxElementBytes = std::int64_t{1} << 30;
+
+// The number of element sets in a local file, or -1 with the reason when it
+// cannot be read. A download is kept only when this finds at least one.
+int CountElementSets(const std::string& path, std::string* reason);
+
+// Leaves a file name in *path unchanged; replaces a URL by the name of a
+// local file that holds its element sets, fetching when needed. Faults with
+// a copy at hand are warned about on standard error and the copy is used.
+// False with the message for "tletrack: MESSAGE" otherwise.
+bool ResolveElementSource(const Options& options, std::string* path, std::string* error);
+
+}  // namespace tletrack::cli
