@@ -2,6 +2,7 @@
 // tests start: the cache, revalidation, and every fault with and without a
 // good copy at hand.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -309,6 +310,148 @@ TEST_F(KepsUrl, EachFaultWithACopyWarnsAndGoesOnWithTheCopyUnchanged) {
     EXPECT_EQ(Slurp(CacheDirectory() + "/" + cli::CacheKey(url) + ".elements"), good) << fault.name;
     EXPECT_TRUE(CacheFiles(".part").empty()) << fault.name;
   }
+}
+
+// Starts the program without waiting; Finish collects it.
+struct Started {
+  pid_t pid;
+  std::string out_path, err_path;
+};
+
+Started Start(const std::vector<std::string>& args, const std::string& base) {
+  Started started{-1, base + ".out", base + ".err"};
+  started.pid = ::fork();
+  if (started.pid == 0) {
+    const int out = ::open(started.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(started.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<std::string> copies = args;
+    std::string program = TLETRACK_EXE;
+    std::vector<char*> argv = {program.data()};
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  return started;
+}
+
+ProgramResult Finish(const Started& started) {
+  int wstatus = 0;
+  ::waitpid(started.pid, &wstatus, 0);
+  ProgramResult result;
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  result.out = Slurp(started.out_path);
+  result.err = Slurp(started.err_path);
+  return result;
+}
+
+TEST_F(KepsUrl, TwoRunsAtOnceShareOneDownloadAndLeaveAGoodCopy) {
+  // A body that takes about a second, so that the runs overlap.
+  LoopbackHttpServer server([](const HttpRequest&) {
+    HttpReply reply = Serve(Slurp(kSample));
+    reply.pieces = 8;
+    reply.pause_ms = 120;
+    return reply;
+  });
+  const std::string url = server.Url("/sample.tle");
+  const Started one = Start(Ephemeris(url), root_ + "/one");
+  const Started two = Start(Ephemeris(url), root_ + "/two");
+  const ProgramResult first = Finish(one), second = Finish(two);
+  const std::string expected = RunProgram(Ephemeris(kSample)).out;
+  for (const ProgramResult* r : {&first, &second}) {
+    EXPECT_EQ(r->status, 0) << r->err;
+    EXPECT_EQ(r->out, expected);
+    EXPECT_EQ(r->err, "");  // no progress either: standard error is a file
+  }
+  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(CachedBody(), Slurp(kSample));
+  EXPECT_TRUE(CacheFiles(".part").empty());
+}
+
+TEST_F(KepsUrl, InsecureSaysSoOnStandardError) {
+  LoopbackHttpServer server([](const HttpRequest&) { return Serve(Slurp(kReference)); });
+  const std::string url = server.Url("/reference.tle");
+  const ProgramResult r = RunProgram(Ephemeris(url, {"--insecure"}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "tletrack: warning: --insecure: the certificate of " + url + " is not verified\n");
+}
+
+TEST_F(KepsUrl, AUrlWithBlanksOrAnUnusableCacheIsRefused) {
+  ProgramResult r = RunProgram(Ephemeris("http://127.0.0.1:9/a b.tle"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "tletrack: invalid URL 'http://127.0.0.1:9/a b.tle': blanks and control "
+                   "characters must be percent-encoded\n");
+  // The cache's place is taken by a file.
+  std::ofstream(root_ + "/tletrack") << "not a directory";
+  r = RunProgram(Ephemeris("http://127.0.0.1:9/keps.tle"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "tletrack: cannot keep a copy of http://127.0.0.1:9/keps.tle: cannot use the "
+                   "cache directory '" + root_ + "/tletrack': Not a directory\n");
+}
+
+TEST_F(KepsUrl, WithoutXdgCacheHomeTheCacheIsUnderHome) {
+  LoopbackHttpServer server([](const HttpRequest&) { return Serve(Slurp(kReference)); });
+  SetEnv("XDG_CACHE_HOME", std::nullopt);
+  SetEnv("HOME", root_);
+  const ProgramResult r = RunProgram(Ephemeris(server.Url("/reference.tle")));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(root_ + "/.cache/tletrack/" +
+                                      cli::CacheKey(server.Url("/reference.tle")) + ".elements"));
+}
+
+// The transfer itself, with a bound small enough to reach.
+TEST(ElementFetch, AnAnswerLongerThanTheBoundIsCutOffAndRefused) {
+  for (const bool no_length : {false, true}) {
+    LoopbackHttpServer server([no_length](const HttpRequest&) {
+      HttpReply reply = Serve(std::string(5000, 'x'));
+      reply.no_length = no_length;
+      return reply;
+    });
+    testing_support::TempFile file("");
+    const int fd = ::open(file.path().c_str(), O_WRONLY | O_TRUNC);
+    cli::FetchSettings settings;
+    settings.max_bytes = 1000;
+    const cli::FetchResult result = cli::FetchUrl(server.Url("/big"), settings, fd);
+    ::close(fd);
+    EXPECT_EQ(result.outcome, cli::FetchOutcome::fault) << no_length;
+    EXPECT_EQ(result.cause, "the answer is larger than 1000 bytes, the most an element file may hold")
+        << no_length;
+    EXPECT_LE(Slurp(file.path()).size(), 1000u);
+  }
+}
+
+TEST(ElementFetch, OnlyHttpAndHttpsAreUrls) {
+  EXPECT_TRUE(cli::IsElementUrl("http://127.0.0.1/keps.tle"));
+  EXPECT_TRUE(cli::IsElementUrl("HTTPS://127.0.0.1/keps.tle"));
+  EXPECT_FALSE(cli::IsElementUrl("ftp://127.0.0.1/keps.tle"));
+  EXPECT_FALSE(cli::IsElementUrl("file:///tmp/keps.tle"));
+  EXPECT_FALSE(cli::IsElementUrl("http.tle"));
+}
+
+TEST(MaxAgeOption, TakesSecondsOrAUnitAndRefusesTheRest) {
+  const struct {
+    const char* text;
+    std::int64_t seconds;  // -1: refused
+  } cases[] = {{"0", 0},     {"90", 90},   {"90s", 90}, {"30m", 1800}, {"2h", 7200},
+               {"1.5h", 5400}, {"1d", 86400}, {"-1", -1},  {"2x", -1},   {"h", -1},
+               {"", -1},     {"2 h", -1}};
+  for (const auto& c : cases) {
+    const char* argv[] = {"tletrack", "--max-age", c.text};
+    cli::Options options;
+    std::string error;
+    const bool ok = cli::ParseCommandLine(3, argv, 0, &options, &error);
+    EXPECT_EQ(ok, c.seconds >= 0) << c.text;
+    if (ok) {
+      EXPECT_EQ(options.max_age, c.seconds) << c.text;
+    } else {
+      EXPECT_EQ(error.rfind("invalid --max-age '", 0), 0u) << error;
+    }
+  }
+  cli::Options defaults;
+  EXPECT_EQ(defaults.max_age, 7200);
+  EXPECT_FALSE(defaults.insecure);
 }
 
 }  // namespace
