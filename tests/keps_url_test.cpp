@@ -26,6 +26,7 @@
 #include "support/loopback_http_server.h"
 #include "support/run_program.h"
 #include "support/temp_file.h"
+#include "support/tmux_session.h"
 
 namespace tletrack {
 namespace {
@@ -399,6 +400,50 @@ TEST_F(KepsUrl, WithoutXdgCacheHomeTheCacheIsUnderHome) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(std::filesystem::exists(root_ + "/.cache/tletrack/" +
                                       cli::CacheKey(server.Url("/reference.tle")) + ".elements"));
+}
+
+// The display on a terminal under tmux, with the cache of the fixture.
+std::string OnTerminal(const std::string& cache_home, const std::string& words) {
+  const char* timeout = std::getenv("TLETRACK_TRANSFER_TIMEOUT");
+  return "env XDG_CACHE_HOME=" + testing_support::Quoted(cache_home) +
+         " TLETRACK_TRANSFER_TIMEOUT=" + (timeout ? timeout : "60") + " " +
+         testing_support::Quoted(TLETRACK_EXE) + " " + words;
+}
+
+TEST_F(KepsUrl, TheDisplayTracksFromAUrlFetchedBeforeTheScreenIsTaken) {
+  if (!testing_support::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  LoopbackHttpServer server([](const HttpRequest&) { return Serve(Slurp(kSample)); });
+  testing_support::TmuxSession session(
+      TLETRACK_SAMPLE_DATA,
+      OnTerminal(root_, "better keps " + server.Url("/sample.tle") + " station station.txt --clock " + kClock));
+  ASSERT_TRUE(session.WaitForRow(16, "Use arrows")) << session.Tmux("capture-pane -p -t main");
+  EXPECT_EQ(session.Row(3), "      SGP4/SDP4 Trackers in use.");
+  EXPECT_EQ(session.Row(6).rfind("ISS", 0), 0u) << session.Row(6);
+  session.Keys("q");
+  EXPECT_EQ(session.ExitLine(), "EXIT=0");
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(KepsUrl, ASlowTransferShowsItsProgressOnATerminalAndTakesItBack) {
+  if (!testing_support::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  // About four seconds for the body: well past the quiet first second.
+  SetEnv("TLETRACK_TRANSFER_TIMEOUT", "60");
+  LoopbackHttpServer server([](const HttpRequest&) {
+    HttpReply reply = Serve(Slurp(kSample));
+    reply.pieces = 20;
+    reply.pause_ms = 200;
+    return reply;
+  });
+  testing_support::TmuxSession session(
+      TLETRACK_SAMPLE_DATA, OnTerminal(root_, "--once keps " + server.Url("/sample.tle") +
+                                                  " station station.txt --clock " + kClock));
+  const std::regex progress("tletrack: fetching: [0-9.]+ (bytes|KiB) of [0-9.]+ KiB, [0-9.]+ (bytes|KiB)/s");
+  EXPECT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
+    return !rows.empty() && std::regex_match(rows[0], progress);
+  })) << session.Tmux("capture-pane -p -t main");
+  EXPECT_EQ(session.ExitLine(), "EXIT=0");
+  ASSERT_TRUE(session.WaitForRow(1, "station.txt"));  // the table starts where the progress was
+  for (const std::string& row : session.Screen()) EXPECT_EQ(row.find("fetching"), std::string::npos) << row;
 }
 
 // The transfer itself, with a bound small enough to reach.
