@@ -3,9 +3,12 @@
 // good copy at hand.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -17,6 +20,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/element_cache.h"
@@ -400,6 +404,84 @@ TEST_F(KepsUrl, WithoutXdgCacheHomeTheCacheIsUnderHome) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(std::filesystem::exists(root_ + "/.cache/tletrack/" +
                                       cli::CacheKey(server.Url("/reference.tle")) + ".elements"));
+}
+
+// An HTTPS server on 127.0.0.1 with a self-signed certificate: the tool's
+// own test server, serving the files of `directory`.
+class SelfSignedHttpsServer {
+ public:
+  explicit SelfSignedHttpsServer(const std::string& directory) : directory_(directory) {
+    const std::string make_certificate =
+        "cd " + testing_support::Quoted(directory) +
+        " && openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1"
+        " -addext subjectAltName=IP:127.0.0.1 -keyout key.pem -out cert.pem -days 2 >/dev/null 2>&1";
+    if (std::system(make_certificate.c_str()) != 0) return;
+    const std::string log = directory + "/server.log";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      if (::chdir(directory.c_str()) != 0) ::_exit(127);
+      ::execlp("openssl", "openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", "cert.pem", "-key",
+               "key.pem", "-WWW", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // It says where it listens: "ACCEPT 127.0.0.1:PORT".
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::smatch match;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string said = Slurp(log);
+      if (std::regex_search(said, match, std::regex("ACCEPT 127\\.0\\.0\\.1:([0-9]+)"))) {
+        port_ = std::stoi(match[1].str());
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  ~SelfSignedHttpsServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  SelfSignedHttpsServer(const SelfSignedHttpsServer&) = delete;
+  SelfSignedHttpsServer& operator=(const SelfSignedHttpsServer&) = delete;
+
+  bool running() const { return port_ != 0; }
+  std::string Url(const std::string& path) const {
+    return "https://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+ private:
+  std::string directory_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+TEST_F(KepsUrl, AnUnverifiedCertificateIsRefusedUnlessInsecureIsGivenAndSaid) {
+  if (std::system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl";
+  const std::string site = root_ + "/site";
+  std::filesystem::create_directory(site);
+  std::filesystem::copy_file(kSample, site + "/sample.tle");
+  SelfSignedHttpsServer server(site);
+  ASSERT_TRUE(server.running());
+  const std::string url = server.Url("/sample.tle");
+
+  const ProgramResult refused = RunProgram(Ephemeris(url));
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err.rfind("tletrack: cannot fetch " + url +
+                                  ": the server's certificate cannot be verified: ",
+                              0),
+            0u)
+      << refused.err;
+  EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1);
+
+  const ProgramResult insecure = RunProgram(Ephemeris(url, {"--insecure"}));
+  EXPECT_EQ(insecure.status, 0) << insecure.err;
+  EXPECT_EQ(insecure.err, "tletrack: warning: --insecure: the certificate of " + url + " is not verified\n");
+  EXPECT_EQ(insecure.out, RunProgram(Ephemeris(kSample)).out);
 }
 
 // The display on a terminal under tmux, with the cache of the fixture.
