@@ -68,7 +68,7 @@ HttpReply Redirect(const std::string& location) {
 }
 
 // Every test has a cache of its own, no proxy between it and 127.0.0.1, and
-// a short transfer timeout so that a server that never answers costs 2 s.
+// short timeouts so that a server that never answers costs a second or two.
 class KepsUrl : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -76,6 +76,7 @@ class KepsUrl : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     SetEnv("XDG_CACHE_HOME", root_);
+    SetEnv("TLETRACK_CONNECT_TIMEOUT", "1");
     SetEnv("TLETRACK_TRANSFER_TIMEOUT", "2");
     for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy",
                               "ALL_PROXY"}) {
@@ -225,10 +226,33 @@ TEST_F(KepsUrl, AnOlderCopyIsRevalidatedAndKeptOn304AndReplacedOn200) {
   EXPECT_EQ(server.Requests()[3].Header("if-none-match"), "\"v2\"");
 }
 
+TEST_F(KepsUrl, ACopyOlderThanMaxAgeIsAskedAbout) {
+  LoopbackHttpServer server([](const HttpRequest&) { return Serve(Slurp(kReference)); });
+  const std::string url = server.Url("/reference.tle");
+  ASSERT_EQ(RunProgram(Ephemeris(url)).status, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the copy is now a second old
+  const ProgramResult r = RunProgram(Ephemeris(url, {"--max-age", "1s"}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+TEST_F(KepsUrl, FiveRedirectsAreFollowed) {
+  LoopbackHttpServer server([](const HttpRequest& request) {
+    // /r5 -> /r4 -> ... -> /r0, which answers.
+    const int left = std::stoi(request.target.substr(2));
+    return left == 0 ? Serve(Slurp(kReference)) : Redirect("/r" + std::to_string(left - 1));
+  });
+  const ProgramResult r = RunProgram(Ephemeris(server.Url("/r5")));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, RunProgram(Ephemeris(kReference)).out);
+  EXPECT_EQ(server.Requests().size(), 6u);
+}
+
 struct Fault {
   const char* name;
-  std::function<HttpReply(const HttpRequest&)> reply;  // empty: nothing listens on the port
+  std::function<HttpReply(const HttpRequest&)> reply;  // empty: the server has stopped...
   const char* cause;  // the message's end, a regular expression
+  bool full_queue = false;  // ...and its port is taken by a full listen queue
 };
 
 std::vector<Fault> Faults() {
@@ -254,27 +278,30 @@ std::vector<Fault> Faults() {
       {"redirect to ftp", [](const HttpRequest&) { return Redirect("ftp://127.0.0.1/keps.tle"); },
        "redirected to a URL that is not http or https"},
       {"refused", nullptr, "Connection refused"},
+      {"no connection", nullptr, "no connection within 1 s", true},
   };
 }
 
-// A server for the fault, and the URL to ask; for "refused" the port of a
-// server that has stopped.
 std::string Escaped(const std::string& text) {
   return std::regex_replace(text, std::regex("[.?*+()\\[\\]]"), "\\$&");
 }
 
-std::unique_ptr<LoopbackHttpServer> ServerFor(const Fault& fault, std::string* url) {
-  auto server = std::make_unique<LoopbackHttpServer>(
-      fault.reply ? fault.reply : [](const HttpRequest&) { return HttpReply{}; });
-  *url = server->Url("/elements.tle");
-  if (!fault.reply) server->Stop();
-  return server;
+// Has the server meet the fault: a new handler, or its port closed or taken
+// by a queue that never accepts.
+std::unique_ptr<testing_support::FullListenQueue> Break(LoopbackHttpServer* server, const Fault& fault) {
+  if (fault.reply) {
+    server->SetHandler(fault.reply);
+    return nullptr;
+  }
+  server->Stop();
+  return fault.full_queue ? std::make_unique<testing_support::FullListenQueue>(server->port()) : nullptr;
 }
 
 TEST_F(KepsUrl, EachFaultWithoutACopyStopsWithOneLineNamingTheUrlAndTheCause) {
   for (const Fault& fault : Faults()) {
-    std::string url;
-    const auto server = ServerFor(fault, &url);
+    LoopbackHttpServer server([](const HttpRequest&) { return HttpReply{}; });
+    const std::string url = server.Url("/elements.tle");
+    const auto queue = Break(&server, fault);
     const ProgramResult r = RunProgram(Ephemeris(url));
     EXPECT_EQ(r.status, 2) << fault.name;
     EXPECT_EQ(r.out, "") << fault.name;
@@ -297,11 +324,7 @@ TEST_F(KepsUrl, EachFaultWithACopyWarnsAndGoesOnWithTheCopyUnchanged) {
     const std::string after = cli::IsoTime(std::time(nullptr));
     ASSERT_EQ(first.status, 0) << first.err;
     // The same URL now meets the fault.
-    if (fault.reply) {
-      server.SetHandler(fault.reply);
-    } else {
-      server.Stop();
-    }
+    const auto queue = Break(&server, fault);
     const ProgramResult r = RunProgram(Ephemeris(url, {"--max-age", "0"}));
     EXPECT_EQ(r.status, 0) << fault.name << ": " << r.err;
     EXPECT_EQ(r.out, first.out) << fault.name;

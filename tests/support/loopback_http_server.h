@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cctype>
 #include <functional>
 #include <map>
@@ -52,6 +53,9 @@ class LoopbackHttpServer {
 
   explicit LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // So that the port can be listened on again once this server stops.
+    const int yes = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -202,6 +206,41 @@ class LoopbackHttpServer {
   mutable std::mutex mutex_;
   std::vector<std::thread> workers_;
   std::vector<HttpRequest> requests_;
+};
+
+// A port on 127.0.0.1 whose queue of connections waiting to be accepted is
+// full: a new connection is neither made nor refused.
+class FullListenQueue {
+ public:
+  explicit FullListenQueue(int port) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 0) != 0) {
+      throw std::runtime_error("cannot listen on the port");
+    }
+    // The queue holds one more than its length; a few more make sure.
+    for (int i = 0; i < 4; ++i) {
+      const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      (void)::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      fillers_.push_back(filler);
+    }
+  }
+  ~FullListenQueue() {
+    for (const int filler : fillers_) ::close(filler);
+    ::close(listener_);
+  }
+  FullListenQueue(const FullListenQueue&) = delete;
+  FullListenQueue& operator=(const FullListenQueue&) = delete;
+
+ private:
+  int listener_ = -1;
+  std::vector<int> fillers_;
 };
 
 }  // namespace tletrack::testing_support
