@@ -348,17 +348,18 @@ struct Started {
 
 Started Start(const std::vector<std::string>& args, const std::string& base) {
   Started started{-1, base + ".out", base + ".err"};
+  // Everything is made before the fork: the server's threads keep running.
+  std::vector<std::string> copies = args;
+  std::string program = TLETRACK_EXE;
+  std::vector<char*> argv = {program.data()};
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
   started.pid = ::fork();
   if (started.pid == 0) {
     const int out = ::open(started.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(started.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    std::vector<std::string> copies = args;
-    std::string program = TLETRACK_EXE;
-    std::vector<char*> argv = {program.data()};
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
