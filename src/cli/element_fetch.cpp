@@ -27,8 +27,7 @@ struct Transfer {
   std::string etag;
   std::string last_modified;
   std::string content_type;
-  // Progress.
-  bool progress = false;
+  // Progress, once shown, is taken back at the end.
   bool progress_shown = false;
   SteadyClock::time_point start = SteadyClock::now();
   SteadyClock::time_point last_shown{};
@@ -205,7 +204,6 @@ FetchResult FetchUrl(const std::string& url, const FetchSettings& settings, int 
   Transfer transfer;
   transfer.fd = fd;
   transfer.max_bytes = settings.max_bytes;
-  transfer.progress = settings.progress;
 
   std::unique_ptr<curl_slist, HeaderListDeleter> headers;
   auto add_header = [&headers](const std::string& header) {
