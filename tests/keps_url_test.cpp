@@ -1,8 +1,8 @@
 // keps URL through the real program against a server on 127.0.0.1 that the
 // tests start: the cache, revalidation, and every fault with and without a
 // good copy at hand.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,8 +78,8 @@ class KepsUrl : public ::testing::Test {
     SetEnv("XDG_CACHE_HOME", root_);
     SetEnv("TLETRACK_CONNECT_TIMEOUT", "1");
     SetEnv("TLETRACK_TRANSFER_TIMEOUT", "2");
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy",
-                              "ALL_PROXY"}) {
+    for (const char* proxy :
+         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
       SetEnv(proxy, std::nullopt);
     }
   }
@@ -161,7 +161,8 @@ TEST_F(KepsUrl, EveryModeGivesFromAUrlWhatItGivesFromTheFile) {
   EXPECT_EQ(CachedBody(), Slurp(kSample));
   // The names come from a hash, never from the URL.
   for (const std::string& name : CacheFiles("")) {
-    EXPECT_TRUE(std::regex_match(name, std::regex("[0-9a-f]{16}\\.(elements|record|lock)"))) << name;
+    EXPECT_TRUE(std::regex_match(name, std::regex("[0-9a-f]{16}\\.(elements|record|lock)")))
+        << name;
   }
 }
 
@@ -251,7 +252,7 @@ TEST_F(KepsUrl, FiveRedirectsAreFollowed) {
 struct Fault {
   const char* name;
   std::function<HttpReply(const HttpRequest&)> reply;  // empty: the server has stopped...
-  const char* cause;  // the message's end, a regular expression
+  const char* cause;                                   // the message's end, a regular expression
   bool full_queue = false;  // ...and its port is taken by a full listen queue
 };
 
@@ -262,7 +263,8 @@ std::vector<Fault> Faults() {
   HttpReply hang;
   hang.hang = true;
   return {
-      {"not found", [](const HttpRequest&) { return Status(404, "Not Found"); }, "HTTP 404 Not Found"},
+      {"not found", [](const HttpRequest&) { return Status(404, "Not Found"); },
+       "HTTP 404 Not Found"},
       {"server error", [](const HttpRequest&) { return Status(500, "Internal Server Error"); },
        "HTTP 500 Internal Server Error"},
       {"html page", [](const HttpRequest&) { return Status(200, "OK"); },
@@ -288,13 +290,15 @@ std::string Escaped(const std::string& text) {
 
 // Has the server meet the fault: a new handler, or its port closed or taken
 // by a queue that never accepts.
-std::unique_ptr<testing_support::FullListenQueue> Break(LoopbackHttpServer* server, const Fault& fault) {
+std::unique_ptr<testing_support::FullListenQueue> Break(LoopbackHttpServer* server,
+                                                        const Fault& fault) {
   if (fault.reply) {
     server->SetHandler(fault.reply);
     return nullptr;
   }
   server->Stop();
-  return fault.full_queue ? std::make_unique<testing_support::FullListenQueue>(server->port()) : nullptr;
+  return fault.full_queue ? std::make_unique<testing_support::FullListenQueue>(server->port())
+                          : nullptr;
 }
 
 TEST_F(KepsUrl, EachFaultWithoutACopyStopsWithOneLineNamingTheUrlAndTheCause) {
@@ -306,8 +310,7 @@ TEST_F(KepsUrl, EachFaultWithoutACopyStopsWithOneLineNamingTheUrlAndTheCause) {
     EXPECT_EQ(r.status, 2) << fault.name;
     EXPECT_EQ(r.out, "") << fault.name;
     EXPECT_TRUE(std::regex_match(
-        r.err, std::regex("tletrack: cannot fetch " + Escaped(url) +
-                          ": " + fault.cause + "\n")))
+        r.err, std::regex("tletrack: cannot fetch " + Escaped(url) + ": " + fault.cause + "\n")))
         << fault.name << ": " << r.err;
     EXPECT_TRUE(CacheFiles(".elements").empty()) << fault.name;
     EXPECT_TRUE(CacheFiles(".part").empty()) << fault.name;
@@ -404,20 +407,24 @@ TEST_F(KepsUrl, InsecureSaysSoOnStandardError) {
   const std::string url = server.Url("/reference.tle");
   const ProgramResult r = RunProgram(Ephemeris(url, {"--insecure"}));
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "tletrack: warning: --insecure: the certificate of " + url + " is not verified\n");
+  EXPECT_EQ(r.err,
+            "tletrack: warning: --insecure: the certificate of " + url + " is not verified\n");
 }
 
 TEST_F(KepsUrl, AUrlWithBlanksOrAnUnusableCacheIsRefused) {
   ProgramResult r = RunProgram(Ephemeris("http://127.0.0.1:9/a b.tle"));
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "tletrack: invalid URL 'http://127.0.0.1:9/a b.tle': blanks and control "
-                   "characters must be percent-encoded\n");
+  EXPECT_EQ(r.err,
+            "tletrack: invalid URL 'http://127.0.0.1:9/a b.tle': blanks and control "
+            "characters must be percent-encoded\n");
   // The cache's place is taken by a file.
   std::ofstream(root_ + "/tletrack") << "not a directory";
   r = RunProgram(Ephemeris("http://127.0.0.1:9/keps.tle"));
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "tletrack: cannot keep a copy of http://127.0.0.1:9/keps.tle: cannot use the "
-                   "cache directory '" + root_ + "/tletrack': Not a directory\n");
+  EXPECT_EQ(r.err,
+            "tletrack: cannot keep a copy of http://127.0.0.1:9/keps.tle: cannot use the "
+            "cache directory '" +
+                root_ + "/tletrack': Not a directory\n");
 }
 
 TEST_F(KepsUrl, WithoutXdgCacheHomeTheCacheIsUnderHome) {
@@ -438,7 +445,8 @@ class SelfSignedHttpsServer {
     const std::string make_certificate =
         "cd " + testing_support::Quoted(directory) +
         " && openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1"
-        " -addext subjectAltName=IP:127.0.0.1 -keyout key.pem -out cert.pem -days 2 >/dev/null 2>&1";
+        " -addext subjectAltName=IP:127.0.0.1 -keyout key.pem -out cert.pem -days 2 >/dev/null "
+        "2>&1";
     if (std::system(make_certificate.c_str()) != 0) return;
     const std::string log = directory + "/server.log";
     pid_ = ::fork();
@@ -447,8 +455,8 @@ class SelfSignedHttpsServer {
       ::dup2(out, 1);
       ::dup2(out, 2);
       if (::chdir(directory.c_str()) != 0) ::_exit(127);
-      ::execlp("openssl", "openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", "cert.pem", "-key",
-               "key.pem", "-WWW", static_cast<char*>(nullptr));
+      ::execlp("openssl", "openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", "cert.pem",
+               "-key", "key.pem", "-WWW", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     // It says where it listens: "ACCEPT 127.0.0.1:PORT".
@@ -495,16 +503,17 @@ TEST_F(KepsUrl, AnUnverifiedCertificateIsRefusedUnlessInsecureIsGivenAndSaid) {
   const ProgramResult refused = RunProgram(Ephemeris(url));
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.out, "");
-  EXPECT_EQ(refused.err.rfind("tletrack: cannot fetch " + url +
-                                  ": the server's certificate cannot be verified: ",
-                              0),
-            0u)
+  EXPECT_EQ(
+      refused.err.rfind(
+          "tletrack: cannot fetch " + url + ": the server's certificate cannot be verified: ", 0),
+      0u)
       << refused.err;
   EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1);
 
   const ProgramResult insecure = RunProgram(Ephemeris(url, {"--insecure"}));
   EXPECT_EQ(insecure.status, 0) << insecure.err;
-  EXPECT_EQ(insecure.err, "tletrack: warning: --insecure: the certificate of " + url + " is not verified\n");
+  EXPECT_EQ(insecure.err,
+            "tletrack: warning: --insecure: the certificate of " + url + " is not verified\n");
   EXPECT_EQ(insecure.out, RunProgram(Ephemeris(kSample)).out);
 }
 
@@ -520,8 +529,8 @@ TEST_F(KepsUrl, TheDisplayTracksFromAUrlFetchedBeforeTheScreenIsTaken) {
   if (!testing_support::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   LoopbackHttpServer server([](const HttpRequest&) { return Serve(Slurp(kSample)); });
   testing_support::TmuxSession session(
-      TLETRACK_SAMPLE_DATA,
-      OnTerminal(root_, "better keps " + server.Url("/sample.tle") + " station station.txt --clock " + kClock));
+      TLETRACK_SAMPLE_DATA, OnTerminal(root_, "better keps " + server.Url("/sample.tle") +
+                                                  " station station.txt --clock " + kClock));
   ASSERT_TRUE(session.WaitForRow(16, "Use arrows")) << session.Tmux("capture-pane -p -t main");
   EXPECT_EQ(session.Row(3), "      SGP4/SDP4 Trackers in use.");
   EXPECT_EQ(session.Row(6).rfind("ISS", 0), 0u) << session.Row(6);
@@ -543,13 +552,15 @@ TEST_F(KepsUrl, ASlowTransferShowsItsProgressOnATerminalAndTakesItBack) {
   testing_support::TmuxSession session(
       TLETRACK_SAMPLE_DATA, OnTerminal(root_, "--once keps " + server.Url("/sample.tle") +
                                                   " station station.txt --clock " + kClock));
-  const std::regex progress("tletrack: fetching: [0-9.]+ (bytes|KiB) of [0-9.]+ KiB, [0-9.]+ (bytes|KiB)/s");
+  const std::regex progress(
+      "tletrack: fetching: [0-9.]+ (bytes|KiB) of [0-9.]+ KiB, [0-9.]+ (bytes|KiB)/s");
   EXPECT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
     return !rows.empty() && std::regex_match(rows[0], progress);
   })) << session.Tmux("capture-pane -p -t main");
   EXPECT_EQ(session.ExitLine(), "EXIT=0");
   ASSERT_TRUE(session.WaitForRow(1, "station.txt"));  // the table starts where the progress was
-  for (const std::string& row : session.Screen()) EXPECT_EQ(row.find("fetching"), std::string::npos) << row;
+  for (const std::string& row : session.Screen())
+    EXPECT_EQ(row.find("fetching"), std::string::npos) << row;
 }
 
 // The transfer itself, with a bound small enough to reach.
@@ -567,7 +578,8 @@ TEST(ElementFetch, AnAnswerLongerThanTheBoundIsCutOffAndRefused) {
     const cli::FetchResult result = cli::FetchUrl(server.Url("/big"), settings, fd);
     ::close(fd);
     EXPECT_EQ(result.outcome, cli::FetchOutcome::fault) << no_length;
-    EXPECT_EQ(result.cause, "the answer is larger than 1000 bytes, the most an element file may hold")
+    EXPECT_EQ(result.cause,
+              "the answer is larger than 1000 bytes, the most an element file may hold")
         << no_length;
     EXPECT_LE(Slurp(file.path()).size(), 1000u);
   }
@@ -585,9 +597,8 @@ TEST(MaxAgeOption, TakesSecondsOrAUnitAndRefusesTheRest) {
   const struct {
     const char* text;
     std::int64_t seconds;  // -1: refused
-  } cases[] = {{"0", 0},     {"90", 90},   {"90s", 90}, {"30m", 1800}, {"2h", 7200},
-               {"1.5h", 5400}, {"1d", 86400}, {"-1", -1},  {"2x", -1},   {"h", -1},
-               {"", -1},     {"2 h", -1}};
+  } cases[] = {{"0", 0},      {"90", 90}, {"90s", 90}, {"30m", 1800}, {"2h", 7200}, {"1.5h", 5400},
+               {"1d", 86400}, {"-1", -1}, {"2x", -1},  {"h", -1},     {"", -1},     {"2 h", -1}};
   for (const auto& c : cases) {
     const char* argv[] = {"tletrack", "--max-age", c.text};
     cli::Options options;

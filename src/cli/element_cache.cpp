@@ -83,6 +83,7 @@ std::string CacheKey(const std::string& url) {
 }
 
 std::unique_ptr<CacheEntry> CacheEntry::Open(const std::string& directory, const std::string& url,
+                                             const std::function<void()>& waiting,
                                              std::string* error) {
   if (!MakeDirectories(directory, error)) return nullptr;
   const std::string base = directory + "/" + CacheKey(url);
@@ -92,6 +93,7 @@ std::unique_ptr<CacheEntry> CacheEntry::Open(const std::string& directory, const
     *error = SystemError("cannot open the cache lock", lock_path);
     return nullptr;
   }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK && waiting) waiting();
   while (::flock(fd, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
     *error = SystemError("cannot lock the cache entry", lock_path);
@@ -102,7 +104,9 @@ std::unique_ptr<CacheEntry> CacheEntry::Open(const std::string& directory, const
 }
 
 CacheEntry::CacheEntry(std::string url, std::string base, int lock_fd)
-    : url_(std::move(url)), base_(std::move(base)), body_path_(base_ + kBodySuffix),
+    : url_(std::move(url)),
+      base_(std::move(base)),
+      body_path_(base_ + kBodySuffix),
       lock_fd_(lock_fd) {}
 
 CacheEntry::~CacheEntry() { ::close(lock_fd_); }  // closing releases the lock

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,7 +14,7 @@ namespace tletrack::cli {
 struct CachedCopy {
   bool present = false;
   std::int64_t fetched = 0;  // clock seconds when the server last gave or confirmed it
-  std::string etag;           // validators the server sent with it, empty when none
+  std::string etag;          // validators the server sent with it, empty when none
   std::string last_modified;
 };
 
@@ -29,10 +30,11 @@ std::string CacheKey(const std::string& url);
 // take turns: the second finds what the first stored.
 class CacheEntry {
  public:
-  // Creates the directory when missing and waits for the URL's lock. Null
-  // with a message when the directory or the lock cannot be had.
+  // Creates the directory when missing and waits for the URL's lock,
+  // calling `waiting` first when another run holds it. Null with a message
+  // when the directory or the lock cannot be had.
   static std::unique_ptr<CacheEntry> Open(const std::string& directory, const std::string& url,
-                                          std::string* error);
+                                          const std::function<void()>& waiting, std::string* error);
   ~CacheEntry();
   CacheEntry(const CacheEntry&) = delete;
   CacheEntry& operator=(const CacheEntry&) = delete;

@@ -35,7 +35,9 @@ bool SecondsFromEnvironment(const char* name, double* seconds, std::string* erro
 
 bool IsHtml(const std::string& content_type) {
   std::string lower;
-  for (const char c : content_type) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char c : content_type) {
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
   return lower.rfind("text/html", 0) == 0 || lower.rfind("application/xhtml", 0) == 0;
 }
 }  // namespace
@@ -70,7 +72,13 @@ bool ResolveElementSource(const Options& options, std::string* path, std::string
     *error = "cannot keep a copy of " + url + ": " + detail;
     return false;
   }
-  const std::unique_ptr<CacheEntry> entry = CacheEntry::Open(directory, url, &detail);
+  auto waiting = [&url, &settings] {
+    // Another run is fetching the same URL; this one then uses its copy.
+    if (settings.progress) {
+      std::fprintf(stderr, "tletrack: waiting for another run fetching %s\n", url.c_str());
+    }
+  };
+  const std::unique_ptr<CacheEntry> entry = CacheEntry::Open(directory, url, waiting, &detail);
   if (!entry) {
     *error = "cannot keep a copy of " + url + ": " + detail;
     return false;
@@ -116,7 +124,7 @@ bool ResolveElementSource(const Options& options, std::string* path, std::string
       *path = entry->body_path();
       return true;
     }
-    cause = sets < 0                          ? "cannot read the download: " + reason
+    cause = sets < 0                       ? "cannot read the download: " + reason
             : IsHtml(fetched.content_type) ? "the answer is an HTML page, not element sets"
                                            : "no element sets in the answer";
   } else if (fetched.outcome == FetchOutcome::not_modified) {

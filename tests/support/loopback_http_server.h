@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdint>
 #include <cctype>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -40,11 +40,11 @@ struct HttpReply {
   std::string reason = "OK";
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
-  bool hang = false;                       // accept, read the request, never answer
+  bool hang = false;                          // accept, read the request, never answer
   std::size_t cut_after = std::string::npos;  // send this much of the body, then close
-  int pieces = 1;                          // the body in this many writes...
-  int pause_ms = 0;                        // ...with this pause before each
-  bool no_length = false;                  // no Content-Length: the close ends the body
+  int pieces = 1;                             // the body in this many writes...
+  int pause_ms = 0;                           // ...with this pause before each
+  bool no_length = false;                     // no Content-Length: the close ends the body
 };
 
 class LoopbackHttpServer {
@@ -164,7 +164,8 @@ class LoopbackHttpServer {
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
     for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
     const bool has_body = reply.status != 304 && reply.status != 204;
-    if (has_body && !reply.no_length) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    if (has_body && !reply.no_length)
+      head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     if (!Send(client, head) || !has_body) return;
     const std::string body = reply.body.substr(0, reply.cut_after);
@@ -220,7 +221,8 @@ class FullListenQueue {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    if (listener_ < 0 ||
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listener_, 0) != 0) {
       throw std::runtime_error("cannot listen on the port");
     }
