@@ -164,8 +164,9 @@ class LoopbackHttpServer {
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
     for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
     const bool has_body = reply.status != 304 && reply.status != 204;
-    if (has_body && !reply.no_length)
+    if (has_body && !reply.no_length) {
       head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    }
     head += "Connection: close\r\n\r\n";
     if (!Send(client, head) || !has_body) return;
     const std::string body = reply.body.substr(0, reply.cut_after);
