@@ -402,6 +402,19 @@ TEST_F(KepsUrl, TwoRunsAtOnceShareOneDownloadAndLeaveAGoodCopy) {
   EXPECT_TRUE(CacheFiles(".part").empty());
 }
 
+TEST_F(KepsUrl, ASlowTransferSaysNothingWhenStandardErrorIsNotATerminal) {
+  LoopbackHttpServer server([](const HttpRequest&) {
+    HttpReply reply = Serve(Slurp(kSample));
+    reply.pieces = 10;
+    reply.pause_ms = 200;  // two seconds in all
+    return reply;
+  });
+  const ProgramResult r = RunProgram(Ephemeris(server.Url("/sample.tle")));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, RunProgram(Ephemeris(kSample)).out);
+}
+
 TEST_F(KepsUrl, InsecureSaysSoOnStandardError) {
   LoopbackHttpServer server([](const HttpRequest&) { return Serve(Slurp(kReference)); });
   const std::string url = server.Url("/reference.tle");
