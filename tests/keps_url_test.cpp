@@ -403,6 +403,7 @@ TEST_F(KepsUrl, TwoRunsAtOnceShareOneDownloadAndLeaveAGoodCopy) {
 }
 
 TEST_F(KepsUrl, ASlowTransferSaysNothingWhenStandardErrorIsNotATerminal) {
+  SetEnv("TLETRACK_TRANSFER_TIMEOUT", "60");
   LoopbackHttpServer server([](const HttpRequest&) {
     HttpReply reply = Serve(Slurp(kSample));
     reply.pieces = 10;
