@@ -87,8 +87,16 @@ int CatalogueNumber(const char* line);
 // ---- Time ---------------------------------------------------------------
 
 double JD(std::int64_t b);
+// For an epoch off the calendar (EpochOnCalendar false) the epoch's outputs
+// are not numbers; the clock side is always computed.
 double thetag(std::int64_t TimeT, int jy, double d, double* nowpds50, double* kepspds50,
               double* kepsthetag);
+
+// Whether an element epoch (year counted from 1900, day of the year with
+// 1.0 = 1 January 00:00 UTC) names a moment of the calendar: a year from 0
+// to 9999 and a day in [0, 367). Every evaluation of a set whose epoch is not
+// is `invalid`, in every mode.
+bool EpochOnCalendar(double year, double KepDay);
 
 // ---- Propagation --------------------------------------------------------
 

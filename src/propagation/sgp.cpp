@@ -84,6 +84,7 @@ SgpKepler SolveSgpKepler(double u, double axnsl, double aynsl) {
     tem5 = ClampedCorrection(tem5);
     k.eo1 = k.eo1 + tem5;
   }
+  k.converged = std::fabs(tem5) < kTolerance;
   return k;
 }
 
@@ -121,6 +122,11 @@ void sgp(ZvSatelliteData* SatStat) {
   const double xl = rem(s.xls - ep.c5 / s.p * axnsl);
 
   const model::SgpKepler kepler = model::SolveSgpKepler(rem(xl - s.xnodes), axnsl, aynsl);
+  // An eccentric anomaly the iteration never settled on is no position.
+  if (!kepler.converged) {
+    model::WriteInvalid(SatStat);
+    return;
+  }
   const double sineo1 = kepler.sineo1;
   const double coseo1 = kepler.coseo1;
 

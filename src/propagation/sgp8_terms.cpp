@@ -114,14 +114,23 @@ Sgp8Kepler sgp8_kepler(double xmam, double em) {
     k.sine = std::sin(zc2);
     k.cose = std::cos(zc2);
     k.zc5 = 1 / (1 - em * k.cose);
-    const double cape = (xmam + em * k.sine - zc2) * k.zc5 + zc2;
-    if (std::fabs(cape - zc2) <= kKeplerTolerance) break;
+    double step = (xmam + em * k.sine - zc2) * k.zc5;
+    if (std::fabs(step) > kKeplerLargestStep) step = step > 0 ? kKeplerLargestStep : -kKeplerLargestStep;
+    const double cape = step + zc2;
+    if (std::fabs(cape - zc2) <= kKeplerTolerance) {
+      k.converged = true;
+      break;
+    }
     zc2 = cape;
   }
   return k;
 }
 
 double reduce_g10(double g10) {
+  // Ordinary values lie within 3 pi + 1 and keep their exact arithmetic;
+  // anything larger is first brought into (-2 pi, 2 pi) by a remainder, so
+  // the loop below adds 2 pi at most twice whatever the size.
+  if (!(std::fabs(g10) <= 4 * kPi)) g10 = std::fmod(g10, kTwoPi);
   if (!std::isfinite(g10)) return g10;
   while (g10 < 0) g10 += kTwoPi;
   if (g10 > kPi) g10 -= kTwoPi;
@@ -148,6 +157,11 @@ void sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
   }
 
   const Sgp8Kepler kepler = sgp8_kepler(xmam, em);
+  // An eccentric anomaly the iteration never settled on is no position.
+  if (!kepler.converged) {
+    WriteInvalid(SatStat);
+    return;
+  }
   const double sine = kepler.sine;
   const double cose = kepler.cose;
   const double zc5 = kepler.zc5;

@@ -27,9 +27,12 @@ struct Sgp8Epoch {
 bool sgp8_epoch(const ZvSatelliteData& SatStat, Sgp8Epoch* epoch);
 
 // Kepler's equation for the eccentric anomaly plus argument of perigee.
+// Each Newton step is cut to +-kKeplerLargestStep; converged is false when
+// the passes ran out before a correction of at most kKeplerTolerance.
 struct Sgp8Kepler {
   double sine, cose, zc5;  // of the last estimate evaluated
   int passes;              // evaluations made, 1 ... kKeplerPasses
+  bool converged;
 };
 Sgp8Kepler sgp8_kepler(double xmam, double em);
 

@@ -9,7 +9,8 @@
 
 namespace tletrack::model {
 
-// DeltaT and the orbit's elements finite, 0 <= eo < 1, xno > 0.
+// DeltaT and the orbit's elements finite, 0 <= eo < 1, xno > 0,
+// |DeltaT| <= kLongestTsinceMinutes and an epoch on the calendar.
 bool OrbitInDomain(const ZvSatelliteData& elements);
 
 // Whether x..zdot are all finite.
@@ -25,7 +26,7 @@ void WriteOrientedState(double rk, double uk, double xnodek, double xinck, doubl
 // The same from the unit vectors along the radius (u) and across it in the
 // orbit plane (v), with the radial and transverse rates; for models that
 // build the vectors their own way. A radius r under 1 earth radius writes the
-// decayed mark.
+// decayed mark, one beyond kFarthestStateKm the invalid one.
 struct UnitVector {
   double x, y, z;
 };
