@@ -107,16 +107,31 @@ void Viewpoint(ZvSatelliteData* Keps);
 // other code runs no model. Leaves iflag at 0 and derives the sub-satellite
 // fields, as Viewpoint does after its own run.
 void RunTracker(ZvSatelliteData* SatStat);
+// Every tracker gives the invalid state (NaN outputs) for |DeltaT| beyond
+// 1e9 minutes (about 1900 years), for an epoch off the calendar, when
+// Kepler's equation does not converge, and for a state farther than 1.5
+// million km from the Earth's centre (beyond its Hill sphere).
 void sgp(ZvSatelliteData* SatStat);
 void sgp4(ZvSatelliteData* SatStat);
 void sdp4(ZvSatelliteData* SatStat);
 void sgp8(ZvSatelliteData* SatStat);
 void sdp8(ZvSatelliteData* SatStat);
 
+// Minutes from the element epoch to the first moment, searching from the
+// epoch toward `limit` (either sign), at which the record's tracker has run
+// out (drag has used the orbit up, mean e below -0.001, mean a below 0.95
+// earth radii) or puts the object under the surface (osculating radius below
+// 6378.135 km): the object is decayed from then on, away from the epoch.
+// +infinity (limit >= 0) or -infinity when there is none up to the limit or
+// within 2000 revolutions. Every tracker applies this rule itself whenever
+// the mean perigee comes within 100 km of the surface; a prepared orbit may
+// call it once per direction with limit +-1e9 and keep the answers.
+double FirstDecayedMinute(const ZvSatelliteData& record, double limit);
+
 // Whether an evaluated record can be shown.
 enum class EvaluationStatus {
   ok,
-  decayed,  // the position lies at or under the Earth's surface
+  decayed,  // the model has run out or the object has come down, at or before this moment
   invalid,  // elements outside the model's domain, or a non-finite result
 };
 EvaluationStatus StatusOf(const ZvSatelliteData& evaluated);

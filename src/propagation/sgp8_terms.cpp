@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 #include "propagation/sgp4_terms.h"
 #include "propagation/tracker_output.h"
@@ -137,30 +138,35 @@ double reduce_g10(double g10) {
   return g10;
 }
 
-void sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
-                   ZvSatelliteData* SatStat) {
+MeanOrbit MeanOrbitOf(double xn, double em) {
+  return {xn > 0 ? std::pow(xke / xn, kTwoThirds) : std::numeric_limits<double>::quiet_NaN(), em};
+}
+
+MeanOrbit sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
+                        ZvSatelliteData* SatStat) {
   const double xn = mean.xn;
   const double em = mean.em;
   const double xmam = mean.xmam;
   const double omgasm = mean.omgasm;
   const double xnodes = mean.xnodes;
+  const MeanOrbit orbit = MeanOrbitOf(xn, em);
   if (std::isnan(xn) || std::isnan(em) || std::isnan(xmam) || !std::isfinite(omgasm) ||
       !std::isfinite(xnodes)) {
     WriteInvalid(SatStat);
-    return;
+    return NoMeanOrbit();
   }
   // Drag has taken the mean orbit out of the ellipses the model describes.
   if (!(xn > 0) || !std::isfinite(xn) || !(std::fabs(em) < 1) || !std::isfinite(xmam) ||
-      MeanPerigeeUnderSurface(std::pow(xke / xn, kTwoThirds), em)) {
+      MeanOrbitRunOut(orbit.a, em)) {
     WriteDecayed(SatStat);
-    return;
+    return orbit;
   }
 
   const Sgp8Kepler kepler = sgp8_kepler(xmam, em);
   // An eccentric anomaly the iteration never settled on is no position.
   if (!kepler.converged) {
     WriteInvalid(SatStat);
-    return;
+    return orbit;
   }
   const double sine = kepler.sine;
   const double cose = kepler.cose;
@@ -217,7 +223,7 @@ void sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
   const double zsq = 1 - y4 * y4 - y5 * y5;
   if (!(zsq >= 0)) {
     WriteInvalid(SatStat);
-    return;
+    return orbit;
   }
   const double snlamb = std::sin(xlamb);
   const double cslamb = std::cos(xlamb);
@@ -231,6 +237,7 @@ void sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
   const double uz = y4 * temp;
   const double vz = y5 * temp;
   WriteScaledState(r, rdot, rvdot, {ux, uy, uz}, {vx, vy, vz}, SatStat);
+  return orbit;
 }
 
 }  // namespace tletrack::model

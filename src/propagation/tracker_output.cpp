@@ -74,7 +74,16 @@ void WriteScaledState(double r, double rdot, double rvdot, const UnitVector& u,
   if (!OutputsFinite(*SatStat)) WriteInvalid(SatStat);
 }
 
-bool MeanPerigeeUnderSurface(double a, double e) { return a * (1 - e) < 1.0; }
+bool MeanOrbitRunOut(double a, double e) {
+  constexpr double kLeastSemiMajorAxis = 0.95;  // earth radii
+  constexpr double kLeastEccentricity = -0.001;
+  return !(a >= kLeastSemiMajorAxis) || !(e >= kLeastEccentricity);
+}
+
+MeanOrbit NoMeanOrbit() {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  return {nan, nan};
+}
 
 void WriteInvalid(ZvSatelliteData* SatStat) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
