@@ -108,41 +108,121 @@ bool NearSurfaceInSpan(const ZvSatelliteData& record, const MeanOrbit& mean) {
   return !(m.aodp * (1 - record.eo) >= kWatchRadius);
 }
 
+namespace {
+
+// Whether the object is down at tsince or comes down by the next perigee
+// of its osculating orbit there (in the direction sign); with the probe at
+// tsince for the caller.
+struct Lookahead {
+  bool down;
+  Probe at;            // the probe at tsince
+  double perigee;      // the next perigee's time (NaN when none)
+  Probe at_perigee;
+};
+Lookahead DownByNextPerigee(const ZvSatelliteData& record, TrackerModel model, double tsince,
+                            double sign) {
+  Lookahead l{};
+  l.at = ProbeAt(record, model, tsince);
+  l.perigee = std::numeric_limits<double>::quiet_NaN();
+  if (l.at.decayed) {
+    l.down = true;
+    return l;
+  }
+  if (!l.at.position) return l;
+  const PerigeeStep step = NextPerigee(l.at, sign);
+  if (!(step.to_perigee > 0) || !std::isfinite(step.to_perigee)) return l;
+  l.perigee = tsince + sign * step.to_perigee;
+  l.at_perigee = ProbeAt(record, model, l.perigee);
+  l.down = l.at_perigee.decayed;
+  return l;
+}
+
+}  // namespace
+
 double FirstDecayedMinuteOf(const ZvSatelliteData& record, TrackerModel model, double limit) {
   const double sign = limit < 0 ? -1.0 : 1.0;
   const double none = sign * std::numeric_limits<double>::infinity();
   if (model == nullptr || std::isnan(limit)) return none;
-  Probe at = ProbeAt(record, model, 0.0);
-  if (at.decayed) return 0.0;
-  if (!at.position) return none;
-  double t = 0;
-  // Perigee, then half a turn on to apogee, once per revolution: the radius
-  // first dips under the surface on the way down to a perigee, and a model
-  // that runs out stays run out, so the step that ends decayed holds the
-  // first decayed moment.
-  for (int step = 0; step < 2 * kDecaySearchRevolutions && std::fabs(t) < std::fabs(limit); ++step) {
-    const PerigeeStep next = NextPerigee(at, sign);
-    const double dt = step % 2 == 0 ? next.to_perigee : 0.5 * next.period;
-    if (!(dt > 0) || !std::isfinite(dt)) return none;
-    const double t_next = t + sign * dt;
-    const Probe probe = ProbeAt(record, model, t_next);
-    if (probe.decayed) return Bisect(record, model, t, t_next);
-    if (!probe.position) return none;
-    t = t_next;
-    at = probe;
+  const Probe epoch = ProbeAt(record, model, 0.0);
+  if (epoch.decayed) return 0.0;
+  if (!epoch.position) return none;
+
+  // Coming down is taken as lasting: once the object is down by the next
+  // perigee it stays so. Doubling steps from the epoch bracket the first
+  // such time, bisection narrows it to a fraction of a revolution. The
+  // moments visited do not depend on the limit, so every limit that the
+  // first decayed moment lies within finds the same moment.
+  double ok = 0;
+  Lookahead hi = DownByNextPerigee(record, model, 0.0, sign);
+  double high = 0;
+  if (!hi.down) {
+    for (double span = 1;; span *= 2) {
+      if (std::fabs(ok) >= std::fabs(limit) || span > 2 * kLongestTsinceMinutes) return none;
+      high = sign * span;
+      hi = DownByNextPerigee(record, model, high, sign);
+      if (hi.down) break;
+      if (!hi.at.position) return none;
+      ok = high;
+    }
+    // Narrow to an eighth of the revolution at the last time known clear.
+    Lookahead low = DownByNextPerigee(record, model, ok, sign);
+    for (int i = 0; i < 64; ++i) {
+      const PerigeeStep step = NextPerigee(low.at, sign);
+      if (!(std::fabs(high - ok) > step.period / 8)) break;
+      const double middle = 0.5 * (ok + high);
+      const Lookahead mid = DownByNextPerigee(record, model, middle, sign);
+      if (mid.down) {
+        high = middle;
+        hi = mid;
+      } else {
+        if (!mid.at.position) return none;
+        ok = middle;
+        low = mid;
+      }
+    }
+    // The last perigee seen clear before the down one is clear too.
+    if (std::isfinite(low.perigee) && std::fabs(low.perigee) < std::fabs(high) &&
+        low.at_perigee.position) {
+      ok = low.perigee;
+    }
   }
-  return none;
+  const double down = hi.at.decayed ? high : hi.perigee;
+  if (std::fabs(ok) > std::fabs(down)) ok = 0;
+  return Bisect(record, model, ok, down);
 }
 
 bool DecayedBy(double forward, double backward, double tsince) {
   return tsince > 0 ? forward <= tsince : tsince < 0 && backward >= tsince;
 }
 
+namespace {
+
+bool DownARevolutionAgo(const ZvSatelliteData& record, TrackerModel model,
+                        const ZvSatelliteData& evaluated) {
+  const double tsince = evaluated.DeltaT;
+  const double sign = tsince < 0 ? -1.0 : 1.0;
+  const Probe now{false, true, evaluated.x, evaluated.y, evaluated.z,
+                  evaluated.xdot, evaluated.ydot, evaluated.zdot};
+  const double period = NextPerigee(now, sign).period;
+  const double earlier = tsince - sign * period;
+  if (!(earlier * sign > 0)) return false;
+  const Lookahead l = DownByNextPerigee(record, model, earlier, sign);
+  return l.down && (l.at.decayed || std::fabs(l.perigee) <= std::fabs(tsince));
+}
+
+}  // namespace
+
 void TrackWithDecay(ZvSatelliteData* SatStat, TrackerModel model) {
   const ZvSatelliteData record = *SatStat;
   const MeanOrbit mean = model(SatStat);
   const double tsince = record.DeltaT;
   if (tsince == 0 || !HasPosition(*SatStat) || !NearSurfaceInSpan(record, mean)) return;
+  // Down a revolution ago already: since coming down lasts, the search
+  // would end before this moment (and costs far more on a stale set).
+  if (DownARevolutionAgo(record, model, *SatStat)) {
+    WriteDecayed(SatStat);
+    return;
+  }
   const double first = FirstDecayedMinuteOf(record, model, tsince);
   if (DecayedBy(first, first, tsince)) WriteDecayed(SatStat);
 }

@@ -7,9 +7,12 @@
 // The first moment is searched only when the mean perigee a(1 - |e|) comes
 // within kDecayWatchKm of the surface at the epoch or at the evaluated time;
 // for every other evaluation the rule costs one mean-motion recovery. The
-// search steps from the epoch from perigee to apogee to perigee of the
-// osculating orbit, at most kDecaySearchRevolutions revolutions, and
-// bisects the first step that ends decayed.
+// search asks at doubling times from the epoch (1, 2, 4 ... minutes) whether
+// the object is down by the next perigee of its osculating orbit, bisects the
+// first bracket to within an eighth of a revolution and then bisects the
+// moment itself: some 100 model evaluations, whatever the span. It takes
+// coming down as lasting; a perigee that dips under the surface and rises
+// again before a later lasting descent may be passed over.
 //
 // The record path (sgp4() and the other trackers) runs the search up to the
 // evaluated time on every call; a prepared orbit runs FirstDecayedMinute once
@@ -23,7 +26,6 @@
 namespace tletrack::model {
 
 constexpr double kDecayWatchKm = 100.0;
-constexpr int kDecaySearchRevolutions = 2000;
 
 // One model evaluation: the tracker's own result in x..zdot (a position, the
 // decayed mark or the invalid one) and the mean orbit it reached.
