@@ -204,6 +204,20 @@ TEST(Decay, PreparedSearchAndRecordPathGiveTheSameStatus) {
   }
 }
 
+TEST(Decay, MeanOrbitRunsOutBelowTheConventionalBounds) {
+  struct Case {
+    double a, e;
+    bool run_out;
+  };
+  const Case cases[] = {
+      {1.05, 0.0, false},   {1.05, -0.001, false}, {1.05, -0.0011, true}, {0.95, 0.01, false},
+      {0.9499, 0.01, true}, {1.05, std::nan(""), true}, {-1.0, 0.0, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(model::MeanOrbitRunOut(c.a, c.e), c.run_out) << c.a << " " << c.e;
+  }
+}
+
 TEST(Decay, SetsFarAboveTheSurfaceAreNeverSearched) {
   const ZvSatelliteData meteosat = Meteosat11();
   ZvSatelliteData p = meteosat;
