@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "propagation/model_constants.h"
-#include "propagation/sgp4_terms.h"
 
 namespace tletrack {
 
@@ -104,8 +103,10 @@ bool NearSurfaceInSpan(const ZvSatelliteData& record, const MeanOrbit& mean) {
   constexpr double kWatchRadius = 1 + kDecayWatchKm / xkmper;
   const double at_time = mean.a * (1 - std::fabs(mean.e));
   if (!(at_time >= kWatchRadius)) return true;
-  const MeanMotionRecovery m = RecoverMeanMotion(record.xincl, record.eo, record.xno);
-  return !(m.aodp * (1 - record.eo) >= kWatchRadius);
+  // The epoch's semi-major axis from the element set's mean motion, without
+  // the J2 recovery (a part in a thousand, well inside the watch height).
+  const double ratio = xke / record.xno;
+  return !(std::cbrt(ratio * ratio) * (1 - record.eo) >= kWatchRadius);
 }
 
 namespace {
@@ -213,10 +214,12 @@ bool DownARevolutionAgo(const ZvSatelliteData& record, TrackerModel model,
 }  // namespace
 
 void TrackWithDecay(ZvSatelliteData* SatStat, TrackerModel model) {
-  const ZvSatelliteData record = *SatStat;
+  const double tsince = SatStat->DeltaT;
   const MeanOrbit mean = model(SatStat);
-  const double tsince = record.DeltaT;
-  if (tsince == 0 || !HasPosition(*SatStat) || !NearSurfaceInSpan(record, mean)) return;
+  // The models change only the results: the record still holds its elements
+  // and its DeltaT, and every probe of the search works on a copy.
+  const ZvSatelliteData& record = *SatStat;
+  if (tsince == 0 || !HasPosition(record) || !NearSurfaceInSpan(record, mean)) return;
   // Down a revolution ago already: since coming down lasts, the search
   // would end before this moment (and costs far more on a stale set).
   if (DownARevolutionAgo(record, model, *SatStat)) {
