@@ -122,9 +122,10 @@ void sdp8(ZvSatelliteData* SatStat);
 // out (drag has used the orbit up, mean e below -0.001, mean a below 0.95
 // earth radii) or puts the object under the surface (osculating radius below
 // 6378.135 km): the object is decayed from then on, away from the epoch.
-// +infinity (limit >= 0) or -infinity when there is none up to the limit. Every tracker applies this rule itself whenever
-// the mean perigee comes within 100 km of the surface; a prepared orbit may
-// call it once per direction with limit +-1e9 and keep the answers.
+// +infinity (limit >= 0) or -infinity when there is none up to the limit.
+// Every tracker applies this rule itself whenever the mean perigee comes
+// within 100 km of the surface; a prepared orbit may call it once per
+// direction with limit +-1e9 and keep the answers.
 double FirstDecayedMinute(const ZvSatelliteData& record, double limit);
 
 // Whether an evaluated record can be shown.
