@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "sky/station_look.h"
+
 namespace tletrack {
 
 namespace sky {
@@ -51,8 +53,10 @@ bool MeetsCrossingCondition(double elevation, int AOS) { return (AOS != 0) != (e
 }  // namespace sky
 
 namespace {
-struct Station {
-  double lat, lon;
+// The station and the horizon the search looks for.
+struct Sight {
+  Station station;
+  bool refraction;
 };
 
 void Propagate(ZvSatelliteData* Keps, std::int64_t time) {
@@ -66,9 +70,9 @@ void Propagate(ZvSatelliteData* Keps, std::int64_t time) {
   }
 }
 
-bool CrossingCondition(const ZvSatelliteData& Keps, const Station& station, int AOS) {
-  double az = 0, el = 0, rng = 0;
-  SatelliteObservation(Keps, station.lat, station.lon, &az, &el, &rng);
+bool CrossingCondition(const ZvSatelliteData& Keps, const Sight& sight, int AOS) {
+  double el = sky::ElevationFrom(sight.station, Keps);
+  if (sight.refraction) el = ApparentElevation(el);
   return sky::MeetsCrossingCondition(el, AOS);
 }
 
@@ -83,11 +87,16 @@ std::int64_t Advance(std::int64_t t, std::int64_t step, std::int64_t limit) {
 
 std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime, double lat,
                      double lon, int AOS) {
-  const Station station{lat, lon};
+  return AOS_LOS(Keps, StartTime, EndTime, Station{lat, lon, 0.0, StationModel::spherical}, AOS);
+}
+
+std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime,
+                     const Station& where, int AOS, bool refraction, std::int64_t step) {
+  const Sight station{where, refraction};
   Keps.iflag = 1;
   Propagate(&Keps, StartTime);
   if (StatusOf(Keps) != EvaluationStatus::ok) return 0;
-  std::int64_t delta_t = sky::AosStep(Keps);
+  std::int64_t delta_t = step > 0 ? step : sky::AosStep(Keps);
   if (delta_t == 0) return 0;
 
   bool next = CrossingCondition(Keps, station, AOS);
