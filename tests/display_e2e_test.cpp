@@ -99,13 +99,12 @@ TEST(DisplayEndToEndTest, AosModeShowsTheNextRiseOfObjectsBelowTheHorizon) {
   SKIP_WITHOUT_TMUX();
   TmuxSession session(kData, kSample + " better aos");
   ASSERT_TRUE(session.WaitForRow(16, kFooter));
-  ASSERT_TRUE(session.WaitForRow(13, " Z")) << session.Tmux("capture-pane -p -t main");
+  ASSERT_TRUE(session.WaitForRow(14, " Z")) << session.Tmux("capture-pane -p -t main");
   const std::vector<std::string> rows = session.Screen();
   EXPECT_EQ(rows[3], "Satellite             Next AOS");
   EXPECT_EQ(rows[4], "               Elev.   Azim.      Range");
   // Cambridge never sees the HST: no rise within the day.
-  EXPECT_TRUE(std::regex_match(rows[6], std::regex("HST {11}Wed Dec 23 03:0[0-9]:[0-9]{2} 2026 Z")))
-      << rows[6];
+  EXPECT_EQ(rows[6], "HST           none within 24 h") << rows[6];
   EXPECT_TRUE(std::regex_match(rows[5], std::regex("ISS {11}Tue Dec 22 [0-9:]{8} 2026 Z")))
       << rows[5];
   EXPECT_EQ(rows[2], "      SGP4/SDP4 Trackers in use.");

@@ -230,7 +230,13 @@ TEST(TrackingLoopTest, AosModeSearchesOncePerObjectWithABlinkingMessageOnRowThre
     const std::int64_t kept = run.state.AOS[static_cast<std::size_t>(row - 6)];
     EXPECT_GE(kept, kDecember22);
     EXPECT_LE(kept, kDecember22 + 86400);
-    EXPECT_EQ(run.snapshots[0].Text(row, 15, 40), cli::ClockText(kept) + " Z");
+    if (run.state.NoAos[static_cast<std::size_t>(row - 6)]) {
+      // The entry still waits a day before the next search; the row says why.
+      EXPECT_EQ(kept, kDecember22 + 86400);
+      EXPECT_EQ(Trimmed(run.snapshots[0].Text(row, 15, 40)), "none within 24 h");
+    } else {
+      EXPECT_EQ(run.snapshots[0].Text(row, 15, 40), cli::ClockText(kept) + " Z");
+    }
   }
   EXPECT_GT(below, 0);
   EXPECT_EQ(after_first_pass, static_cast<std::size_t>(below));

@@ -19,6 +19,7 @@ struct OptionWord {
 constexpr OptionWord kOptionWords[] = {
     {"better", 6}, {"best", 4}, {"sun", 3},  {"keps", 4},
     {"station", 7}, {"moon", 4}, {"aos", 4}, {"subsat", 4},
+    {"geodetic", 3},
 };
 
 bool Matches(const std::string& word, const OptionWord& option) {
@@ -173,6 +174,28 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
           *error = "invalid --format '" + text + "' (expected csv or json)";
           return false;
         }
+      } else if (word == "--refraction" || word == "--visible" || word == "--local") {
+        if (!no_value()) return false;
+        (word == "--refraction" ? options->refraction
+         : word == "--visible"  ? options->visible_only
+                                : options->local_time) = true;
+      } else if (word == "--min-el") {
+        std::string text;
+        if (!take_value(&text)) return false;
+        double degrees = 0;
+        if (!ParseNumber(text, &degrees) || degrees < 0 || degrees > 90) {
+          *error = "invalid --min-el '" + text + "' (expected degrees from 0 to 90)";
+          return false;
+        }
+        options->min_el = degrees;
+      } else if (word == "--sort") {
+        std::string text;
+        if (!take_value(&text)) return false;
+        if (text != "time") {
+          *error = "invalid --sort '" + text + "' (expected time)";
+          return false;
+        }
+        options->sort_by_time = true;
       } else {
         *error = "unknown option '" + word + "' (see tletrack --help)";
         return false;
@@ -193,6 +216,8 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
       options->aos_mode = true;
     } else if (option == "subsat") {
       options->subsat_mode = true;
+    } else if (option == "geodetic") {
+      options->geodetic = true;
     } else if (option == "keps" || option == "station") {
       if (i + 1 >= argc) {
         *error = "missing file name: '" + word + "' must be followed by a file name";

@@ -1,7 +1,9 @@
 #include "sky/aos_prediction.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "propagation/model_constants.h"
 #include "sky/station_look.h"
 
 namespace tletrack {
@@ -46,6 +48,27 @@ std::int64_t AosStep(const ZvSatelliteData& state) {
   auto delta_t = static_cast<std::int64_t>(step);
   if (delta_t == 0) delta_t = 1;
   return delta_t;
+}
+
+std::int64_t PassStep(const ZvSatelliteData& state, double peak, double station_radius) {
+  const std::int64_t coarse = AosStep(state);
+  if (coarse == 0 || state.sat_id < 0 || !(state.eo >= 0.0 && state.eo < 1.0)) return coarse;
+  // The lowest the object comes: its perigee, or lower if it is there now.
+  const double a = std::pow(model::xke / state.xno, model::kTwoThirds) * xkmper;
+  double r = std::min(a * (1 - state.eo), xkmper + state.GeodeticAltitude);
+  // The up of an ellipsoid's normal leans up to 0.2 degrees off the radius.
+  peak += 0.2 * 0.017453292519943295;
+  r = std::max(r, station_radius + 50.0);
+  const double horizon = std::acos(station_radius / r);
+  const double closest = std::acos(station_radius / r * std::cos(peak)) - peak;
+  const double half_chord = std::acos(std::cos(horizon) / std::cos(closest));
+  const double e = state.eo;
+  const double fastest =
+      state.xno / 60.0 * (1 + e) * (1 + e) / std::pow(1 - e * e, 1.5) + kEarthSpin;  // rad/s
+  const double shortest = 0.9 * 2 * half_chord / fastest;
+  if (!std::isfinite(shortest)) return coarse;
+  const auto step = std::max<std::int64_t>(1, static_cast<std::int64_t>(shortest));
+  return std::min(coarse, step);
 }
 
 bool MeetsCrossingCondition(double elevation, int AOS) { return (AOS != 0) != (elevation < 0); }
