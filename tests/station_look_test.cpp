@@ -3,7 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "support/independent_look.h"
 #include "support/reference_sets.h"
+#include "sky/sunlight.h"
 #include "tletrack.h"
 
 namespace tletrack {
@@ -94,32 +96,6 @@ TEST(ObserveFrom, SphericalStationKeepsTheWorkedLookAngles) {
   EXPECT_NEAR(seen.range, 35899.85, 5e-3);
 }
 
-// Look angles worked out from first principles: the station's up as the
-// normalised gradient of the ellipsoid x²/a² + y²/a² + z²/b² at its foot,
-// east as z × up, north as up × east.
-void IndependentLook(const Station& st, const EarthFixedVector& r, double* az, double* el,
-                     double* range) {
-  const double a = 6378.137, b = a * (1 - 1 / 298.257223563);
-  const double e2 = 1 - (b * b) / (a * a);
-  const double n = a / std::sqrt(1 - e2 * std::sin(st.latitude) * std::sin(st.latitude));
-  // The foot point on the ellipsoid, then the station along the normal.
-  const double fx = n * std::cos(st.latitude) * std::cos(st.longitude);
-  const double fy = n * std::cos(st.latitude) * std::sin(st.longitude);
-  const double fz = n * (b * b) / (a * a) * std::sin(st.latitude);
-  double ux = fx / (a * a), uy = fy / (a * a), uz = fz / (b * b);
-  const double ul = std::sqrt(ux * ux + uy * uy + uz * uz);
-  ux /= ul, uy /= ul, uz /= ul;
-  const double sx = fx + st.height * ux, sy = fy + st.height * uy, sz = fz + st.height * uz;
-  double ex = -uy, ey = ux;  // (0, 0, 1) × up
-  const double el_ = std::hypot(ex, ey);
-  ex /= el_, ey /= el_;
-  const double nx = -uz * ey, ny = uz * ex, nz = ux * ey - uy * ex;  // up × east
-  const double dx = r.x - sx, dy = r.y - sy, dz = r.z - sz;
-  *range = std::sqrt(dx * dx + dy * dy + dz * dz);
-  *el = std::asin((dx * ux + dy * uy + dz * uz) / *range);
-  *az = std::atan2(dx * ex + dy * ey, dx * nx + dy * ny + dz * nz);
-}
-
 TEST(ObserveFrom, GeodeticLookAnglesAgreeWithAnIndependentComputation) {
   const ZvSatelliteData iss = testing_support::SetById(
       std::string(TLETRACK_SAMPLE_DATA) + "/sample.tle", 25544);
@@ -132,14 +108,12 @@ TEST(ObserveFrom, GeodeticLookAnglesAgreeWithAnIndependentComputation) {
       at.TimeT = t;
       at.iflag = 1;
       Viewpoint(&at);
-      const double c = std::cos(at.meridian), s = std::sin(at.meridian);
-      const EarthFixedVector r{at.x * c + at.y * s, -at.x * s + at.y * c, at.z};
-      double az = 0, el = 0, range = 0;
-      IndependentLook(station, r, &az, &el, &range);
+      const testing_support::IndependentLookAngles look = testing_support::IndependentLook(
+          station.latitude, station.longitude, station.height, at);
       const Observation seen = ObserveFrom(station, at);
-      EXPECT_NEAR(seen.range, range, 1e-6);
-      EXPECT_NEAR(seen.elevation, el, 1e-9);
-      EXPECT_NEAR(std::remainder(seen.azimuth - az, 6.283185307179586), 0.0, 1e-9);
+      EXPECT_NEAR(seen.range, look.range, 1e-6);
+      EXPECT_NEAR(seen.elevation, look.elevation, 1e-9);
+      EXPECT_NEAR(std::remainder(seen.azimuth - look.azimuth, 6.283185307179586), 0.0, 1e-9);
     }
   }
 }
@@ -172,6 +146,32 @@ TEST(ObserveFrom, RangeRateOfTheSunIsNotANumber) {
   const Observation seen = ObserveFrom({0.9, 0.0, 0.0, StationModel::geodetic}, sun);
   EXPECT_TRUE(std::isnan(seen.range_rate));
   EXPECT_GT(seen.range, 1.4e8);
+}
+
+// Midnight of 22 December 2026 at Cambridge: the Sun at declination -23.4
+// degrees lies behind the Earth. The shadow's axis points to +23.4 degrees on
+// the midnight meridian, so 400 km over Cambridge (28.6 degrees off the axis,
+// 3245 km from it) and 400 km over the pole (66.6 degrees, 6220 km) are in
+// shadow, while 1000 km over the pole (6771 km from the axis) is lit, as is
+// anything on the day side.
+TEST(Sunlit, TellsLitFromEclipsedMomentsOfALowSatelliteAtMidnightInWinter) {
+  ZvSatelliteData sun{};
+  sun.sat_id = kSunId;
+  sun.TimeT = kMoment;
+  sol(&sun);
+  auto above = [](double lat_deg, double lon_deg, double height) {
+    const double r = 6378.135 + height, lat = lat_deg * kDeg, lon = lon_deg * kDeg;
+    return RecordAt({r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon),
+                     r * std::sin(lat)},
+                    {0, 0, 0}, kMoment);
+  };
+  EXPECT_FALSE(sky::Sunlit(above(52.2, 0.12, 400), sun));
+  EXPECT_FALSE(sky::Sunlit(above(90, 0, 400), sun));
+  EXPECT_TRUE(sky::Sunlit(above(90, 0, 1000), sun));
+  EXPECT_TRUE(sky::Sunlit(above(-23.4, 180, 400), sun));
+  // Just outside and inside the cylinder on the midnight meridian, south.
+  EXPECT_TRUE(sky::Sunlit(above(23.4 - 73.0, 0, 400), sun));
+  EXPECT_FALSE(sky::Sunlit(above(23.4 - 67.0, 0, 400), sun));
 }
 
 TEST(ApparentElevation, LiftsTheHorizonByAboutHalfADegreeAndNothingAtTheZenith) {

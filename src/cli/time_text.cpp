@@ -94,6 +94,7 @@ std::string IsoTime(std::int64_t seconds) {
 std::string TimeText(std::int64_t seconds, bool local) {
   if (!local) return IsoTime(seconds);
   const std::time_t t = static_cast<std::time_t>(seconds);
+  tzset();  // TZ as the environment holds it now
   std::tm broken{};
   if (localtime_r(&t, &broken) == nullptr) return IsoTime(seconds);
   const long offset = broken.tm_gmtoff;  // seconds east of UTC
