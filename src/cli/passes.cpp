@@ -32,6 +32,8 @@ constexpr std::int64_t kSummitSamples = 48;
 constexpr double kVisibleElevation = 10.0;  // degrees
 constexpr double kDarkSky = -6.0;           // degrees of the Sun: civil twilight's end
 constexpr std::int64_t kVisibleSpacing = 10;  // seconds between the moments tried
+// The Sun's elevation changes by at most the Earth's turn, 15.04 degrees an hour.
+constexpr double kSunFastest = 15.1 / 3600.0;  // degrees per second
 // Below this --min-el every pass that climbs to 1 degree is to be found;
 // from here on the search's own step, made for 5 degrees, serves.
 constexpr double kOwnStepFrom = 5.0;  // degrees
@@ -81,13 +83,20 @@ class StationView {
   }
 
   // Lit by the Sun, at least 10 degrees up, and the Sun 6 degrees or more
-  // below the horizon.
-  bool VisibleAt(std::int64_t time) const {
+  // below the horizon. When the sky is too light, `light_for` receives how
+  // long it stays so at least.
+  bool VisibleAt(std::int64_t time, std::int64_t* light_for = nullptr) const {
     ZvSatelliteData sun{};
     sun.sat_id = kSunId;
     sun.TimeT = time;
     sol(&sun);
-    if (ObserveFrom(station_.station, sun).elevation * kDegreesPerRadian > kDarkSky) return false;
+    const double sun_elevation = ObserveFrom(station_.station, sun).elevation * kDegreesPerRadian;
+    if (sun_elevation > kDarkSky) {
+      if (light_for) {
+        *light_for = static_cast<std::int64_t>((sun_elevation - kDarkSky) / kSunFastest);
+      }
+      return false;
+    }
     const ZvSatelliteData evaluated = At(time);
     return LookOf(evaluated).elevation >= kVisibleElevation && sky::Sunlit(evaluated, sun);
   }
@@ -95,8 +104,11 @@ class StationView {
   bool Visible(const Pass& pass, std::int64_t first, std::int64_t last) const {
     if (pass.highest.look.elevation < kVisibleElevation) return false;
     if (VisibleAt(pass.highest.time)) return true;
-    for (std::int64_t t = first; t <= last; t += kVisibleSpacing) {
-      if (VisibleAt(t)) return true;
+    for (std::int64_t t = first; t <= last;) {
+      std::int64_t light_for = 0;
+      if (VisibleAt(t, &light_for)) return true;
+      // Moments the Sun cannot have left the light sky by are passed over.
+      t += std::max<std::int64_t>(1, light_for / kVisibleSpacing) * kVisibleSpacing;
     }
     return false;
   }

@@ -63,14 +63,17 @@ EarthFixedVector StationPosition(const Station& station) {
 
 Observation ObserveFrom(const Station& station, const ZvSatelliteData& evaluated) {
   Observation seen{};
-  const Frame frame = LocalFrame(station);
   EarthFixedVector r{}, v{};
   EarthFixedState(evaluated, &r, &v);
+  EarthFixedVector position{};
   if (station.model == StationModel::spherical) {
     // The sphere's look angles stay those of the station observation itself.
     SatelliteObservation(evaluated, station.latitude, station.longitude, &seen.azimuth,
                          &seen.elevation, &seen.range);
+    position = StationPosition(station);
   } else {
+    const Frame frame = LocalFrame(station);
+    position = frame.position;
     const EarthFixedVector d = Minus(r, frame.position);
     seen.range = std::sqrt(Dot(d, d));
     const double up = Dot(d, frame.up);
@@ -82,7 +85,7 @@ Observation ObserveFrom(const Station& station, const ZvSatelliteData& evaluated
   if (evaluated.sat_id < 0) {
     seen.range_rate = std::numeric_limits<double>::quiet_NaN();
   } else {
-    const EarthFixedVector d = Minus(r, frame.position);
+    const EarthFixedVector d = Minus(r, position);
     seen.range_rate = Dot(d, v) / std::sqrt(Dot(d, d));
   }
   return seen;
