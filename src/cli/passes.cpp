@@ -13,6 +13,7 @@
 #include "cli/time_text.h"
 #include "cli/tracked_objects.h"
 #include "sky/aos_prediction.h"
+#include "sky/station_look.h"
 #include "sky/sunlight.h"
 #include "tletrack.h"
 
@@ -74,11 +75,11 @@ class StationView {
   Look LookAt(std::int64_t time) const { return LookOf(At(time)); }
 
   Look LookOf(const ZvSatelliteData& evaluated) const {
-    const Observation seen = ObserveFrom(station_.station, evaluated);
-    double azimuth = seen.azimuth * kDegreesPerRadian;
+    double azimuth = 0;
+    double elevation = sky::ElevationFrom(station_.station, evaluated, &azimuth);
+    azimuth *= kDegreesPerRadian;
     if (azimuth < 0) azimuth += 360.0;
-    const double elevation =
-        station_.refraction ? ApparentElevation(seen.elevation) : seen.elevation;
+    if (station_.refraction) elevation = ApparentElevation(elevation);
     return {azimuth, elevation * kDegreesPerRadian};
   }
 
@@ -90,7 +91,7 @@ class StationView {
     sun.sat_id = kSunId;
     sun.TimeT = time;
     sol(&sun);
-    const double sun_elevation = ObserveFrom(station_.station, sun).elevation * kDegreesPerRadian;
+    const double sun_elevation = sky::ElevationFrom(station_.station, sun) * kDegreesPerRadian;
     if (sun_elevation > kDarkSky) {
       if (light_for) {
         *light_for = static_cast<std::int64_t>((sun_elevation - kDarkSky) / kSunFastest);

@@ -108,10 +108,11 @@ double ApparentElevation(double geometric) {
 
 namespace sky {
 
-double ElevationFrom(const Station& station, const ZvSatelliteData& evaluated) {
+double ElevationFrom(const Station& station, const ZvSatelliteData& evaluated, double* azimuth) {
   if (station.model == StationModel::spherical) {
     double az = 0, el = 0, rng = 0;
     SatelliteObservation(evaluated, station.latitude, station.longitude, &az, &el, &rng);
+    if (azimuth) *azimuth = az;
     return el;
   }
   const Frame frame = LocalFrame(station);
@@ -121,6 +122,7 @@ double ElevationFrom(const Station& station, const ZvSatelliteData& evaluated) {
   const double up = Dot(d, frame.up);
   const double east = Dot(d, frame.east);
   const double north = Dot(d, frame.north);
+  if (azimuth) *azimuth = std::atan2(east, north);
   return std::atan2(up, std::sqrt(east * east + north * north));
 }
 

@@ -11,7 +11,9 @@ constexpr double kWgs84Flattening = 1 / 298.257223563;  // f
 // the frame the trackers' positions are turned by.
 constexpr double kEarthSpin = 6.283185307179586 * (1 + 100.0021359 / 36525.0) / 86400.0;  // rad/s
 
-// Geometric elevation (rad) of an evaluated object, as ObserveFrom gives it.
-double ElevationFrom(const Station& station, const ZvSatelliteData& evaluated);
+// Geometric elevation (rad) of an evaluated object, as ObserveFrom gives it,
+// and its azimuth when asked: the look angles without the range rate.
+double ElevationFrom(const Station& station, const ZvSatelliteData& evaluated,
+                     double* azimuth = nullptr);
 
 }  // namespace tletrack::sky
