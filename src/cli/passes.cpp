@@ -39,7 +39,6 @@ constexpr double kSunFastest = 15.1 / 3600.0;  // degrees per second
 // from here on the search's own step, made for 5 degrees, serves.
 constexpr double kOwnStepFrom = 5.0;  // degrees
 constexpr double kLowestPeak = 1.0;   // degrees
-constexpr double kDegree = 0.017453292519943295;
 
 struct Look {
   double azimuth;    // degrees, 0-360
@@ -120,7 +119,8 @@ class StationView {
     if (min_el_ >= kOwnStepFrom) return sky::AosStep(evaluated);
     const EarthFixedVector p = StationPosition(station_.station);
     const double radius = std::max(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 6378.137);
-    return sky::PassStep(evaluated, std::max(min_el_, kLowestPeak) * kDegree, radius);
+    return sky::PassStep(evaluated, std::max(min_el_, kLowestPeak) / kDegreesPerRadian,
+                           radius);
   }
 
   Event EventAt(std::int64_t time) const { return {time, LookAt(time)}; }

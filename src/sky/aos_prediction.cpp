@@ -57,7 +57,7 @@ std::int64_t PassStep(const ZvSatelliteData& state, double peak, double station_
   const double a = std::pow(model::xke / state.xno, model::kTwoThirds) * xkmper;
   double r = std::min(a * (1 - state.eo), xkmper + state.GeodeticAltitude);
   // The up of an ellipsoid's normal leans up to 0.2 degrees off the radius.
-  peak += 0.2 * 0.017453292519943295;
+  peak += 0.2 * beta / 5.0;
   r = std::max(r, station_radius + 50.0);
   const double horizon = std::acos(station_radius / r);
   const double closest = std::acos(station_radius / r * std::cos(peak)) - peak;
