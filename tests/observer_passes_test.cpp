@@ -252,6 +252,27 @@ TEST(MinElevation, KeepsAPassThatReachesItAndDropsOneJustUnder) {
   EXPECT_EQ(dropped.size(), high);
   for (const PassRow& row : dropped) EXPECT_GE(std::stod(row.max_el), peak + 0.006);
   EXPECT_LT(dropped.size(), all.size());
+
+  // At --min-el 10 the lowest pass at or above 10 degrees stays, the highest
+  // under it goes.
+  const std::vector<PassRow> days = Passes({"--days", "3"});
+  const std::vector<PassRow> ten = Passes({"--days", "3", "--min-el", "10"});
+  const PassRow* just_over = nullptr;
+  const PassRow* just_under = nullptr;
+  for (const PassRow& row : days) {
+    const double top = std::stod(row.max_el);
+    if (top >= 10.005 && (!just_over || top < std::stod(just_over->max_el))) just_over = &row;
+    if (top < 9.995 && (!just_under || top > std::stod(just_under->max_el))) just_under = &row;
+  }
+  ASSERT_TRUE(just_over && just_under);
+  auto in_ten = [&](const PassRow* wanted) {
+    return std::any_of(ten.begin(), ten.end(), [&](const PassRow& row) {
+      return row.id == wanted->id && row.max_time == wanted->max_time;
+    });
+  };
+  EXPECT_TRUE(in_ten(just_over)) << just_over->name << " " << just_over->max_el;
+  EXPECT_FALSE(in_ten(just_under)) << just_under->name << " " << just_under->max_el;
+  EXPECT_LT(std::stod(just_over->max_el) - std::stod(just_under->max_el), 1.0);
 }
 
 // Lit, 10 degrees up, the Sun 6 degrees down, tried as the program does:
@@ -368,7 +389,9 @@ TEST_F(LocalTime, PassTimesCarryTheZonesOffset) {
     const std::vector<PassRow> local = Passes({"--local"});
     ASSERT_EQ(local.size(), utc.size());
     for (std::size_t i = 0; i < utc.size(); ++i) {
-      if (!utc[i].aos.empty()) EXPECT_EQ(LocalSeconds(local[i].aos, zone.offset), Seconds(utc[i].aos));
+      if (!utc[i].aos.empty()) {
+        EXPECT_EQ(LocalSeconds(local[i].aos, zone.offset), Seconds(utc[i].aos));
+      }
       EXPECT_EQ(LocalSeconds(local[i].max_time, zone.offset), Seconds(utc[i].max_time));
     }
     // Without --local the zone changes nothing.
