@@ -35,6 +35,10 @@ constexpr double kDarkSky = -6.0;           // degrees of the Sun: civil twiligh
 constexpr std::int64_t kVisibleSpacing = 10;  // seconds between the moments tried
 // The Sun's elevation changes by at most the Earth's turn, 15.04 degrees an hour.
 constexpr double kSunFastest = 15.1 / 3600.0;  // degrees per second
+// The station's own speed at the equator's radius, km/s per earth radius, and
+// the shadow's turn with the Sun along the ecliptic, with room to spare.
+constexpr double kSpinSpeed = 6378.137 * 7.2921159e-5;
+constexpr double kAxisDrift = 0.1;  // km/s
 // Below this --min-el every pass that climbs to 1 degree is to be found;
 // from here on the search's own step, made for 5 degrees, serves.
 constexpr double kOwnStepFrom = 5.0;  // degrees
@@ -83,32 +87,50 @@ class StationView {
   }
 
   // Lit by the Sun, at least 10 degrees up, and the Sun 6 degrees or more
-  // below the horizon. When the sky is too light, `light_for` receives how
-  // long it stays so at least.
-  bool VisibleAt(std::int64_t time, std::int64_t* light_for = nullptr) const {
+  // below the horizon. When not, `unseen_for` receives how many seconds it
+  // must stay so at least, from bounds on how fast each condition changes.
+  bool VisibleAt(std::int64_t time, double* unseen_for = nullptr) const {
+    double scratch = 0;
+    double& unseen = unseen_for ? *unseen_for : scratch;
+    unseen = 0;
     ZvSatelliteData sun{};
     sun.sat_id = kSunId;
     sun.TimeT = time;
     sol(&sun);
     const double sun_elevation = sky::ElevationFrom(station_.station, sun) * kDegreesPerRadian;
-    if (sun_elevation > kDarkSky) {
-      if (light_for) {
-        *light_for = static_cast<std::int64_t>((sun_elevation - kDarkSky) / kSunFastest);
-      }
-      return false;
-    }
+    if (sun_elevation > kDarkSky) unseen = (sun_elevation - kDarkSky) / kSunFastest;
+    if (unseen > 0 && !unseen_for) return false;
     const ZvSatelliteData evaluated = At(time);
-    return LookOf(evaluated).elevation >= kVisibleElevation && sky::Sunlit(evaluated, sun);
+    if (StatusOf(evaluated) != EvaluationStatus::ok) return false;
+    const double speed = std::sqrt(evaluated.xdot * evaluated.xdot +
+                                   evaluated.ydot * evaluated.ydot +
+                                   evaluated.zdot * evaluated.zdot) +
+                         kSpinSpeed * evaluated.alt / 6378.137 + kAxisDrift;
+    const double depth = sky::ShadowDepth(evaluated, sun);
+    // Out of the cylinder only through its wall: above the ground the object
+    // cannot cross the Earth's side of it.
+    if (depth > 0) unseen = std::max(unseen, depth / speed);
+    const double below = kVisibleElevation - LookOf(evaluated).elevation;
+    if (below > 0) {
+      // The line of sight turns at most at speed / range, and the range
+      // shrinks at most at speed; refraction can double an elevation's rate.
+      const double room = below / kDegreesPerRadian / (station_.refraction ? 2.0 : 1.0);
+      const double range = ObserveFrom(station_.station, evaluated).range;
+      unseen = std::max(unseen, room * range / (speed * (1 + room)));
+    }
+    return unseen <= 0;
   }
 
   bool Visible(const Pass& pass, std::int64_t first, std::int64_t last) const {
     if (pass.highest.look.elevation < kVisibleElevation) return false;
     if (VisibleAt(pass.highest.time)) return true;
     for (std::int64_t t = first; t <= last;) {
-      std::int64_t light_for = 0;
-      if (VisibleAt(t, &light_for)) return true;
-      // Moments the Sun cannot have left the light sky by are passed over.
-      t += std::max<std::int64_t>(1, light_for / kVisibleSpacing) * kVisibleSpacing;
+      double unseen_for = 0;
+      if (VisibleAt(t, &unseen_for)) return true;
+      // Moments that cannot be seen yet are passed over.
+      const double skip = std::min(unseen_for, static_cast<double>(last - first) + 1);
+      t += std::max<std::int64_t>(1, static_cast<std::int64_t>(skip) / kVisibleSpacing) *
+           kVisibleSpacing;
     }
     return false;
   }

@@ -10,4 +10,8 @@ namespace tletrack::sky {
 // `evaluated` and `sun` (sol's record) at the same moment; inertial x, y, z.
 bool Sunlit(const ZvSatelliteData& evaluated, const ZvSatelliteData& sun);
 
+// How far inside the shadow the object is (km from the cylinder's wall); 0
+// when it is lit.
+double ShadowDepth(const ZvSatelliteData& evaluated, const ZvSatelliteData& sun);
+
 }  // namespace tletrack::sky
