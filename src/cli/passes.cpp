@@ -35,9 +35,7 @@ constexpr double kDarkSky = -6.0;           // degrees of the Sun: civil twiligh
 constexpr std::int64_t kVisibleSpacing = 10;  // seconds between the moments tried
 // The Sun's elevation changes by at most the Earth's turn, 15.04 degrees an hour.
 constexpr double kSunFastest = 15.1 / 3600.0;  // degrees per second
-// The station's own speed at the equator's radius, km/s per earth radius, and
-// the shadow's turn with the Sun along the ecliptic, with room to spare.
-constexpr double kSpinSpeed = 6378.137 * 7.2921159e-5;
+// The shadow's turn with the Sun along the ecliptic, with room to spare.
 constexpr double kAxisDrift = 0.1;  // km/s
 // Below this --min-el every pass that climbs to 1 degree is to be found;
 // from here on the search's own step, made for 5 degrees, serves.
@@ -102,10 +100,11 @@ class StationView {
     if (unseen > 0 && !unseen_for) return false;
     const ZvSatelliteData evaluated = At(time);
     if (StatusOf(evaluated) != EvaluationStatus::ok) return false;
+    // Bounds the speed both over the ground and against the shadow.
     const double speed = std::sqrt(evaluated.xdot * evaluated.xdot +
                                    evaluated.ydot * evaluated.ydot +
                                    evaluated.zdot * evaluated.zdot) +
-                         kSpinSpeed * evaluated.alt / 6378.137 + kAxisDrift;
+                         sky::kEarthSpin * evaluated.alt + kAxisDrift;
     const double depth = sky::ShadowDepth(evaluated, sun);
     // Out of the cylinder only through its wall: above the ground the object
     // cannot cross the Earth's side of it.
