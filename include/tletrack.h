@@ -147,4 +147,56 @@ void luna(ZvSatelliteData* Keps);
 std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime,
                      double lat, double lon, int AOS);
 
+// ---- Stations and look angles -------------------------------------------
+
+// How a station stands on the Earth. spherical: on the trackers' sphere
+// (6378.135 km), latitude geocentric, height ignored, up along the radius,
+// exactly as SatelliteObservation. geodetic: on the WGS-84 ellipsoid
+// (a = 6378.137 km, f = 1/298.257223563) at a geodetic latitude and a height
+// above it, up along the ellipsoid normal, as observers' tools place it.
+enum class StationModel { spherical, geodetic };
+
+struct Station {
+  double latitude = 0;   // rad, north positive
+  double longitude = 0;  // rad, east positive
+  double height = 0;     // km above the ellipsoid (geodetic only)
+  StationModel model = StationModel::spherical;
+};
+
+struct EarthFixedVector {
+  double x, y, z;  // km (or km/s), the frame of SatelliteObservation
+};
+
+// The station's position in the Earth-fixed frame (the inertial frame turned
+// about z by the Greenwich mean sidereal angle), km.
+EarthFixedVector StationPosition(const Station& station);
+
+// What a station sees of an evaluated object.
+struct Observation {
+  double azimuth;     // rad in (-pi, pi], from north through east
+  double elevation;   // rad in [-pi/2, pi/2], geometric (no refraction)
+  double range;       // km, station to object
+  double range_rate;  // km/s, d(range)/dt, positive when receding; NaN for
+                      // the Sun and the Moon, whose records carry no velocity
+};
+
+// Look angles, range and range rate of `evaluated` (a record Viewpoint, sol
+// or luna has evaluated at its TimeT) from `station`. The range rate uses
+// the object's velocity relative to the turning Earth. With a spherical
+// station azimuth, elevation and range equal SatelliteObservation's.
+Observation ObserveFrom(const Station& station, const ZvSatelliteData& evaluated);
+
+// Apparent elevation of an optical observer under a standard atmosphere
+// (10 C, 1010 hPa) from the geometric one, both rad: Saemundsson's formula,
+// which starts from the geometric elevation. Tapered to no correction
+// between 1 and 2 degrees below the horizon, where it stops meaning much.
+double ApparentElevation(double geometric);
+
+// AOS_LOS for any station: the same scan and refinement, with the horizon
+// at the apparent elevation 0 when `refraction` is set. `step` overrides the
+// scan step (seconds) when above 0.
+std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime,
+                     const Station& station, int AOS, bool refraction = false,
+                     std::int64_t step = 0);
+
 }  // namespace tletrack
