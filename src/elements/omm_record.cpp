@@ -85,8 +85,9 @@ bool Exponential(std::string* line, double value) {
   if (digits == 0) sign = ' ', exponent = 0;
   if (exponent > 9) return false;
   char field[48];
-  std::snprintf(field, sizeof field, "%c%05ld%c%d", sign, digits, exponent < 0 ? '-' : '+',
-                std::abs(exponent));
+  // Zero is written "00000-0", as the published sets write it.
+  std::snprintf(field, sizeof field, "%c%05ld%c%d", sign, digits,
+                exponent < 0 || digits == 0 ? '-' : '+', std::abs(exponent));
   *line += field;
   return true;
 }
@@ -181,7 +182,7 @@ bool TwoLineText(const Fields& fields, const Elements& e, std::string* line1, st
   if (eccentricity < 0 || eccentricity > 9999999) return false;
   std::string b = "2 " + catalogue + ' ';
   if (!Column(&b, 8, "%8.4f", e.inclination) || !Column(&b, 1, " ") ||
-      !Column(&b, 8, "%8.4f", e.node) || !Column(&b, 9, " %07ld", eccentricity) ||
+      !Column(&b, 8, "%8.4f", e.node) || !Column(&b, 8, " %07ld", eccentricity) ||
       !Column(&b, 1, " ") || !Column(&b, 8, "%8.4f", e.perigee) || !Column(&b, 1, " ") ||
       !Column(&b, 8, "%8.4f", e.anomaly) || !Column(&b, 1, " ") ||
       !Column(&b, 11, "%11.8f", e.mean_motion) || !Column(&b, 5, "%5ld", revolution))
