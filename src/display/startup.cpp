@@ -95,13 +95,13 @@ bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out,
 }
 
 int RunDisplay(const cli::Options& options) {
-  if (!isatty(STDOUT_FILENO)) {
-    return cli::Fail(2, "standard output is not a terminal: the live display needs one "
-                        "(--once, --ephemeris and --passes write to files and pipes)");
-  }
   if (options.keps_file == "-") {
     return cli::Fail(2, "keps -: the live display cannot read elements from standard input "
                         "(its keys and station prompt need it); use --once, --ephemeris or --passes");
+  }
+  if (!isatty(STDOUT_FILENO)) {
+    return cli::Fail(2, "standard output is not a terminal: the live display needs one "
+                        "(--once, --ephemeris and --passes write to files and pipes)");
   }
   std::vector<ZvSatelliteData> Keps;
   std::string error;
