@@ -251,6 +251,7 @@ TEST(ElementReader, NoSetsComeWithAHintForEmptyFilesHtmlAndBrokenJson) {
        "it looks like an HTML page (a saved error page?), not element sets"},
       {"<HTML>\n<p>not found\n", "it looks like an HTML page (a saved error page?), not element sets"},
       {"[{\"OBJECT_NAME\": \"CUT OFF", "not valid JSON"},
+      {"[{\"BSTAR\": 0.0003E4283}]", "not valid JSON"},  // once an uncaught exception
       {"just some words\n", ""},
   };
   for (const Case& c : cases) {

@@ -27,7 +27,7 @@ bool ReadJson(std::string_view text, std::vector<Fields>* sets, std::string* err
   nlohmann::json document;
   try {
     document = nlohmann::json::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::parse_error& failure) {
+  } catch (const nlohmann::json::exception& failure) {  // syntax, or a number beyond a double
     *error = std::string("not valid JSON (") + failure.what() + ")";
     return false;
   }
