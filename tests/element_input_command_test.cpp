@@ -160,6 +160,24 @@ TEST(ElementInputCommand, SelectKeepsNumbersRangesAndNamePatternsInFileOrder) {
   EXPECT_EQ(bad.status, 2);
 }
 
+TEST(ElementInputCommand, TheEphemerisReadsItsOwnTimesBackKeepingTheFraction) {
+  const std::string reference = kData + "/reference.tle";
+  const auto at_epoch = RunProgram({"--ephemeris", "better", "keps", reference, "--tsince", "0"});
+  ASSERT_EQ(at_epoch.status, 0) << at_epoch.err;
+  for (std::size_t i = 1; i < Lines(at_epoch.out).size(); ++i) {
+    const auto fields = CsvFields(Lines(at_epoch.out)[i]);
+    const std::string time = fields[3];  // with milliseconds
+    ASSERT_NE(time.find('.'), std::string::npos) << time;
+    const auto again = RunProgram({"--ephemeris", "better", "keps", reference, "--at", time,
+                                   "--select", fields[0]});
+    ASSERT_EQ(again.status, 0) << again.err;
+    const auto row = CsvFields(Lines(again.out).at(1));
+    EXPECT_EQ(row[3], time);
+    // Within the half millisecond the text keeps; whole seconds would lose the fraction.
+    EXPECT_LT(std::fabs(std::stod(row[4])), 0.5e-3 / 60 + 1e-6) << time;
+  }
+}
+
 TEST(Selection, MatchesNamesWithStarsAndQuestionMarksCaseInsensitively) {
   struct Case {
     const char* pattern;
