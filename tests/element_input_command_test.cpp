@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "cli/station_file.h"
 #include "support/run_program.h"
 #include "support/temp_file.h"
+#include "support/tmux_session.h"
 
 namespace tletrack {
 namespace {
@@ -176,6 +178,31 @@ TEST(ElementInputCommand, TheEphemerisReadsItsOwnTimesBackKeepingTheFraction) {
     // Within the half millisecond the text keeps; whole seconds would lose the fraction.
     EXPECT_LT(std::fabs(std::stod(row[4])), 0.5e-3 / 60 + 1e-6) << time;
   }
+}
+
+TEST(ElementInputCommand, TheDisplayTracksFromAnOmmFile) {
+  if (!testing_support::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  // The bundled sample's ISS, as OMM XML.
+  const testing_support::TempFile keps(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ndm><omm><body><segment><metadata>"
+      "<OBJECT_NAME>ISS (ZARYA)</OBJECT_NAME><OBJECT_ID>1998-067A</OBJECT_ID>"
+      "<MEAN_ELEMENT_THEORY>SGP4</MEAN_ELEMENT_THEORY></metadata><data><meanElements>"
+      "<EPOCH>2026-12-21T23:31:54.519168</EPOCH><MEAN_MOTION>15.54190080</MEAN_MOTION>"
+      "<ECCENTRICITY>.0003646</ECCENTRICITY><INCLINATION>51.6424</INCLINATION>"
+      "<RA_OF_ASC_NODE>32.9776</RA_OF_ASC_NODE><ARG_OF_PERICENTER>28.7227</ARG_OF_PERICENTER>"
+      "<MEAN_ANOMALY>39.5332</MEAN_ANOMALY></meanElements><tleParameters>"
+      "<EPHEMERIS_TYPE>0</EPHEMERIS_TYPE><NORAD_CAT_ID>25544</NORAD_CAT_ID><BSTAR>3.855e-5</BSTAR>"
+      "<MEAN_MOTION_DOT>2.078e-5</MEAN_MOTION_DOT><MEAN_MOTION_DDOT>0</MEAN_MOTION_DDOT>"
+      "</tleParameters></data></segment></body></omm></ndm>\n",
+      ".xml");
+  const std::string program = testing_support::Quoted(TLETRACK_EXE);
+  testing_support::TmuxSession session(TLETRACK_SAMPLE_DATA,
+                                       program + " better keps " + keps.path() +
+                                           " station station.txt --clock 2026-12-22T03:00:00Z");
+  ASSERT_TRUE(session.WaitForRow(6, "ISS")) << session.Tmux("capture-pane -p -t main");
+  EXPECT_TRUE(std::regex_match(session.Row(6), std::regex("ISS {11}[ -][ 0-9]{2}\\.[0-9]{2} [ 0-9]{4}\\.[0-9]{2} {1,10}[0-9]+\\.[0-9]")))
+      << session.Row(6);
+  session.Keys("x");
 }
 
 TEST(Selection, MatchesNamesWithStarsAndQuestionMarksCaseInsensitively) {

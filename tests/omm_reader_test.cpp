@@ -191,6 +191,17 @@ TEST(OmmReader, SkipsUnusableSetsWithTheirReasonAndKeepsTheRest) {
   EXPECT_EQ(lines[0], "skipped element set 2 in 'f.csv': ECCENTRICITY is not a number");
 }
 
+TEST(OmmReader, SumsUpSkippedSetsBeyondTenInOneLine) {
+  std::string csv = kCsvHeader;
+  for (int i = 0; i < 13; ++i) csv += "X,,2026-12-20T10:00:00,15.5,bad,53,1,2,3,0,U,7,999,1,0,0,0\n";
+  ElementReadReport report;
+  EXPECT_TRUE(ReadText(csv, &report).empty());
+  const auto lines = ElementWarnings(report, "'f.csv'");
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[9], "skipped element set 10 in 'f.csv': ECCENTRICITY is not a number");
+  EXPECT_EQ(lines[10], "skipped 3 more element sets in 'f.csv'");
+}
+
 TEST(OmmReader, SkipsOtherMeanElementTheoriesInXml) {
   auto omm = [](const char* theory, const char* id) {
     return std::string("<omm><body><segment><metadata><OBJECT_NAME>X</OBJECT_NAME>") + theory +
