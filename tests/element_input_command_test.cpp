@@ -155,6 +155,9 @@ TEST(ElementInputCommand, SelectKeepsNumbersRangesAndNamePatternsInFileOrder) {
     for (std::size_t i = 1; i < Lines(r.out).size(); ++i) ids.push_back(CsvFields(Lines(r.out)[i])[0]);
     EXPECT_EQ(ids, c.ids) << c.list;
   }
+  const auto partly = RunProgram({"--ephemeris", "keps", catalogue, "--tsince", "0", "--select", "ISS*,NOPE*"});
+  EXPECT_EQ(partly.status, 0);
+  EXPECT_EQ(partly.err, "tletrack: --select 'NOPE*' matches no element set in '" + catalogue + "'\n");
   const auto none = RunProgram({"--ephemeris", "keps", catalogue, "--tsince", "0", "--select", "NOPE*"});
   EXPECT_EQ(none.status, 2);
   EXPECT_EQ(none.err, "tletrack: no element set in '" + catalogue + "' matches --select 'NOPE*'\n");

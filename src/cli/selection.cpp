@@ -104,6 +104,17 @@ bool Selected(const std::string& list, const ZvSatelliteData& record) {
   return false;
 }
 
+std::vector<std::string> UnmatchedItems(const std::string& list,
+                                        const std::vector<ZvSatelliteData>& records) {
+  std::vector<std::string> unmatched;
+  for (const std::string& item : Items(list)) {
+    bool found = false;
+    for (std::size_t i = 0; i < records.size() && !found; ++i) found = Selected(item, records[i]);
+    if (!found) unmatched.push_back(item);
+  }
+  return unmatched;
+}
+
 bool ApplySelection(const std::string& list, std::vector<ZvSatelliteData>* records) {
   std::vector<ZvSatelliteData> kept;
   for (const ZvSatelliteData& record : *records) {

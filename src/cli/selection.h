@@ -17,6 +17,10 @@ bool CheckSelection(const std::string& list, std::string* problem);
 // name pattern with * and ?, case-insensitive, matched against the whole name.
 bool Selected(const std::string& list, const ZvSatelliteData& record);
 
+// The items of LIST that match none of the records.
+std::vector<std::string> UnmatchedItems(const std::string& list,
+                                        const std::vector<ZvSatelliteData>& records);
+
 // Keeps the matching records in file order. False when none matches.
 bool ApplySelection(const std::string& list, std::vector<ZvSatelliteData>* records);
 

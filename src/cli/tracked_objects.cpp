@@ -78,9 +78,17 @@ bool ReadElementSets(const std::string& path, const std::string& select, std::FI
     *error = "no element sets in " + source + (report.hint.empty() ? "" : " (" + report.hint + ")");
     return false;
   }
-  if (!select.empty() && !ApplySelection(select, &read)) {
-    *error = "no element set in " + source + " matches --select '" + select + "'";
-    return false;
+  if (!select.empty()) {
+    const std::vector<std::string> unmatched = UnmatchedItems(select, read);
+    if (!ApplySelection(select, &read)) {
+      *error = "no element set in " + source + " matches --select '" + select + "'";
+      return false;
+    }
+    // A typo in one item of a list would otherwise go unnoticed.
+    for (const std::string& item : unmatched) {
+      std::fprintf(stderr, "tletrack: --select '%s' matches no element set in %s\n", item.c_str(),
+                   source.c_str());
+    }
   }
   records->insert(records->end(), read.begin(), read.end());
   return true;
