@@ -191,6 +191,24 @@ TEST(OmmReader, SkipsUnusableSetsWithTheirReasonAndKeepsTheRest) {
   EXPECT_EQ(lines[0], "skipped element set 2 in 'f.csv': ECCENTRICITY is not a number");
 }
 
+TEST(OmmReader, TakesYearsBeyondTheTwoDigitWindowAsTheyAre) {
+  const std::string csv =
+      kCsvHeader + "LATE,,2060-03-01T12:00:00,15.5,0.0001,53,12.5,90,270,0,U,25544,999,1,0.0001,0,0\n";
+  ElementReadReport report;
+  auto records = ReadText(csv, &report);
+  ASSERT_EQ(records.size(), 1u);
+  ZvSatelliteData record = records[0];
+  EXPECT_EQ(record.year, 160.0);
+  EXPECT_DOUBLE_EQ(record.KepDay, 31 + 29 + 1.5);  // 2060 is a leap year
+  EXPECT_STREQ(record.text[0], "") << "no two-line form holds the year 2060";
+  KepParser(&record);
+  record.TimeT = 2845368000;  // 2060-03-01T12:00:00Z
+  record.iflag = 1;
+  Viewpoint(&record);
+  EXPECT_NEAR(record.DeltaT, 0.0, 1e-6);
+  EXPECT_EQ(StatusOf(record), EvaluationStatus::ok);
+}
+
 TEST(OmmReader, SumsUpSkippedSetsBeyondTenInOneLine) {
   std::string csv = kCsvHeader;
   for (int i = 0; i < 13; ++i) csv += "X,,2026-12-20T10:00:00,15.5,bad,53,1,2,3,0,U,7,999,1,0,0,0\n";
