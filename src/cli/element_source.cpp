@@ -42,9 +42,11 @@ bool IsHtml(const std::string& content_type) {
 }
 }  // namespace
 
-int CountElementSets(const std::string& path, std::string* reason) {
+int CountElementSets(const std::string& path, std::string* reason, std::string* hint) {
   std::vector<ZvSatelliteData> records;
-  if (!LoadElementFile(path, &records, reason)) return -1;
+  ElementReadReport report;
+  if (!LoadElementFile(path, &records, &report, reason)) return -1;
+  *hint = report.hint;
   return static_cast<int>(records.size());
 }
 
@@ -62,7 +64,7 @@ bool ResolveElementSource(const Options& options, std::string* path, std::string
       !SecondsFromEnvironment("TLETRACK_TRANSFER_TIMEOUT", &settings.transfer_timeout, error)) {
     return false;
   }
-  settings.max_bytes = kMaxElementBytes;
+  settings.max_bytes = static_cast<std::int64_t>(kElementInputLimit);  // the reader's bound
   settings.insecure = options.insecure;
   settings.progress = ::isatty(STDERR_FILENO) == 1;
 
@@ -112,8 +114,8 @@ bool ResolveElementSource(const Options& options, std::string* path, std::string
   if (fetched.outcome == FetchOutcome::body && !stored) {
     cause = std::string("cannot write the download: ") + std::strerror(errno);
   } else if (fetched.outcome == FetchOutcome::body) {
-    std::string reason;
-    const int sets = CountElementSets(temporary, &reason);
+    std::string reason, hint;
+    const int sets = CountElementSets(temporary, &reason, &hint);
     if (sets > 0) {
       const CachedCopy fresh{true, now, fetched.etag, fetched.last_modified};
       if (!entry->Commit(temporary, fresh, &detail)) {
@@ -124,9 +126,10 @@ bool ResolveElementSource(const Options& options, std::string* path, std::string
       *path = entry->body_path();
       return true;
     }
-    cause = sets < 0                       ? "cannot read the download: " + reason
+    cause = sets < 0                       ? "the answer is refused: " + reason
             : IsHtml(fetched.content_type) ? "the answer is an HTML page, not element sets"
-                                           : "no element sets in the answer";
+                                           : "no element sets in the answer" +
+                                               (hint.empty() ? "" : ": " + hint);
   } else if (fetched.outcome == FetchOutcome::not_modified) {
     ::unlink(temporary.c_str());
     CachedCopy confirmed = copy;

@@ -10,12 +10,11 @@
 
 namespace tletrack::cli {
 
-// The most a download may hold; a longer answer is cut off and refused.
-constexpr std::int64_t kMaxElementBytes = std::int64_t{1} << 30;
-
 // The number of element sets in a local file, or -1 with the reason when it
-// cannot be read. A download is kept only when this finds at least one.
-int CountElementSets(const std::string& path, std::string* reason);
+// cannot be read or passes the reader's bounds; with none, *hint may say
+// what the file looks like instead. A download is kept only when this finds
+// at least one.
+int CountElementSets(const std::string& path, std::string* reason, std::string* hint);
 
 // Leaves a file name in *path unchanged; replaces a URL by the name of a
 // local file that holds its element sets, fetching when needed. Faults with

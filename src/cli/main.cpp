@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseCommandLine(argc, argv, Now(), &options, &error)) return Fail(2, error);
+  for (const std::string& word : options.ignored_words) {
+    std::fprintf(stderr, "tletrack: ignoring unknown word '%s'\n", word.c_str());
+  }
   if (options.mode != Mode::help && options.mode != Mode::version) {
     // A URL becomes its cached copy here, before any mode (and the
     // display's screen) starts.
