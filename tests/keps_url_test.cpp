@@ -36,6 +36,7 @@ namespace tletrack {
 namespace {
 
 using testing_support::HttpReply;
+using testing_support::Lines;
 using testing_support::HttpRequest;
 using testing_support::LoopbackHttpServer;
 using testing_support::ProgramResult;
@@ -166,6 +167,28 @@ TEST_F(KepsUrl, EveryModeGivesFromAUrlWhatItGivesFromTheFile) {
   }
 }
 
+TEST_F(KepsUrl, OmmFeedsAndSelectWorkFromAUrlAsFromTheFile) {
+  const std::string data = TLETRACK_TEST_DATA;
+  const struct {
+    const char* file;
+    const char* type;
+  } feeds[] = {{"catalog-2018.omm.json", "application/json"},
+               {"catalog-2018.omm.xml", "application/xml"},
+               {"catalog-2018.omm.csv", "text/csv"}};
+  for (const auto& feed : feeds) {
+    const std::string path = data + "/" + feed.file;
+    LoopbackHttpServer server([&](const HttpRequest&) { return Serve(Slurp(path), feed.type); });
+    const std::vector<std::string> select = {"--select", "25544,NOAA*"};
+    const ProgramResult expected = RunProgram(Ephemeris(path, select));
+    const ProgramResult r = RunProgram(Ephemeris(server.Url("/gp.php?GROUP=active"), select));
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    EXPECT_GT(Lines(expected.out).size(), 3u) << feed.file;
+    EXPECT_EQ(r.status, 0) << feed.file << ": " << r.err;
+    EXPECT_EQ(r.err, expected.err) << feed.file;
+    EXPECT_EQ(r.out, expected.out) << feed.file;
+  }
+}
+
 TEST_F(KepsUrl, ACopyYoungerThanMaxAgeIsUsedWithoutARequest) {
   LoopbackHttpServer server([](const HttpRequest&) { return Serve(Slurp(kReference)); });
   const ProgramResult first = RunProgram(Ephemeris(server.Url("/reference.tle")));
@@ -271,6 +294,15 @@ std::vector<Fault> Faults() {
        "the answer is an HTML page, not element sets"},
       {"no sets", [](const HttpRequest&) { return Serve("no elements today\n"); },
        "no element sets in the answer"},
+      {"html page as plain text",
+       [](const HttpRequest&) {
+         return Serve("<!DOCTYPE html><html><body>Moved</body></html>\n");
+       },
+       "no element sets in the answer: it looks like an HTML page \\(a saved error page\\?\\), not "
+       "element sets"},
+      {"a megabyte without a set",
+       [](const HttpRequest&) { return Serve(std::string((1 << 20) + 1000, '0')); },
+       "the answer is refused: no element set in its first 1 MiB \\(not an element file\\?\\)"},
       {"cut body", [cut](const HttpRequest&) { return cut; },
        "the answer was cut off after 146 bytes of 292 bytes"},
       {"no answer", [hang](const HttpRequest&) { return hang; }, "no complete answer within 2 s"},
