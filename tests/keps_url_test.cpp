@@ -189,6 +189,17 @@ TEST_F(KepsUrl, OmmFeedsAndSelectWorkFromAUrlAsFromTheFile) {
   }
 }
 
+TEST_F(KepsUrl, MessagesAboutTheElementsNameTheUrlNotTheCachedCopy) {
+  LoopbackHttpServer server([](const HttpRequest&) { return Serve(Slurp(kSample)); });
+  const std::string url = server.Url("/sample.tle");
+  const ProgramResult r = RunProgram(Ephemeris(url, {"--select", "99999"}));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "tletrack: no element set in '" + url + "' matches --select '99999'\n");
+  const ProgramResult some = RunProgram(Ephemeris(url, {"--select", "25544,NOSUCH*"}));
+  EXPECT_EQ(some.status, 0) << some.err;
+  EXPECT_EQ(some.err, "tletrack: --select 'NOSUCH*' matches no element set in '" + url + "'\n");
+}
+
 TEST_F(KepsUrl, ACopyYoungerThanMaxAgeIsUsedWithoutARequest) {
   LoopbackHttpServer server([](const HttpRequest&) { return Serve(Slurp(kReference)); });
   const ProgramResult first = RunProgram(Ephemeris(server.Url("/reference.tle")));
@@ -583,6 +594,9 @@ TEST_F(KepsUrl, TheDisplayTracksFromAUrlFetchedBeforeTheScreenIsTaken) {
   session.Keys("q");
   EXPECT_EQ(session.ExitLine(), "EXIT=0");
   EXPECT_EQ(server.Requests().size(), 1u);
+  // Back on the normal screen, the start-up's line names the URL.
+  ASSERT_TRUE(session.WaitForRow(1, "Reading Keplerian data from"));
+  EXPECT_EQ(session.Row(1), " Reading Keplerian data from " + server.Url("/sample.tle"));
 }
 
 TEST_F(KepsUrl, ASlowTransferShowsItsProgressOnATerminalAndTakesItBack) {

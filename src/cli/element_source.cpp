@@ -50,9 +50,10 @@ int CountElementSets(const std::string& path, std::string* reason, std::string* 
   return static_cast<int>(records.size());
 }
 
-bool ResolveElementSource(const Options& options, std::string* path, std::string* error) {
+namespace {
+// The URL in *path becomes the name of its cached copy.
+bool Resolve(const Options& options, std::string* path, std::string* error) {
   const std::string url = *path;
-  if (!IsElementUrl(url)) return true;
   for (const char c : url) {
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) {
       *error = "invalid URL '" + url + "': blanks and control characters must be percent-encoded";
@@ -154,6 +155,16 @@ bool ResolveElementSource(const Options& options, std::string* path, std::string
   }
   *error = "cannot fetch " + url + ": " + cause;
   return false;
+}
+
+}  // namespace
+
+bool ResolveElementSource(Options* options, std::string* error) {
+  if (!IsElementUrl(options->keps_file)) return true;
+  const std::string url = options->keps_file;
+  if (!Resolve(*options, &options->keps_file, error)) return false;
+  options->keps_name = url;
+  return true;
 }
 
 }  // namespace tletrack::cli

@@ -16,10 +16,11 @@ namespace tletrack::cli {
 // at least one.
 int CountElementSets(const std::string& path, std::string* reason, std::string* hint);
 
-// Leaves a file name in *path unchanged; replaces a URL by the name of a
-// local file that holds its element sets, fetching when needed. Faults with
-// a copy at hand are warned about on standard error and the copy is used.
-// False with the message for "tletrack: MESSAGE" otherwise.
-bool ResolveElementSource(const Options& options, std::string* path, std::string* error);
+// Leaves a file name in keps_file unchanged; replaces a URL by the name of a
+// local file that holds its element sets, fetching when needed, and keeps
+// the URL in keps_name for messages. Faults with a copy at hand are warned
+// about on standard error and the copy is used. False with the message for
+// "tletrack: MESSAGE" otherwise.
+bool ResolveElementSource(Options* options, std::string* error);
 
 }  // namespace tletrack::cli

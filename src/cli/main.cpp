@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   if (options.mode != Mode::help && options.mode != Mode::version) {
     // A URL becomes its cached copy here, before any mode (and the
     // display's screen) starts.
-    if (!ResolveElementSource(options, &options.keps_file, &error)) return Fail(2, error);
+    if (!ResolveElementSource(&options, &error)) return Fail(2, error);
   }
   switch (options.mode) {
     case Mode::help:
