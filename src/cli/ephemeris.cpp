@@ -1,10 +1,13 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/ordered_work.h"
 #include "cli/record_writer.h"
+#include "cli/standard_output.h"
 #include "cli/time_text.h"
 #include "cli/tracked_objects.h"
 #include "tletrack.h"
@@ -14,6 +17,8 @@ namespace tletrack::cli {
 namespace {
 
 constexpr std::int64_t kMaxTimes = 1000000;
+// Rows of one object that one thread formats at a time.
+constexpr std::size_t kRowsPerUnit = 1024;
 
 // The element epoch as clock seconds (with fraction).
 double EpochClock(const ZvSatelliteData& record) {
@@ -22,18 +27,19 @@ double EpochClock(const ZvSatelliteData& record) {
   return (epoch - 7306.0) * 86400.0;
 }
 
-void WriteRow(RecordWriter* writer, const ZvSatelliteData& record, double clock, bool has_tsince) {
+void AppendRow(const RecordWriter& writer, std::string* chunk, const ZvSatelliteData& record,
+               std::string_view name, double clock, bool has_tsince) {
   const EvaluationStatus status = StatusOf(record);
   const bool ok = status == EvaluationStatus::ok;
   const bool satellite = record.sat_id >= 0;
   auto number = [&](double value, int decimals) { return ok ? Cell::Fixed(value, decimals) : Cell::Empty(); };
   // The Sun and the Moon have a position only.
   auto velocity = [&](double value) { return satellite ? number(value, 9) : Cell::Empty(); };
-  writer->Row({
+  writer.FormatRow(chunk, {
       Cell::Integer(record.sat_id),
-      Cell::Text(PrintableName(record.name)),
+      Cell::Text(name),
       Cell::Text(TrackerName(record)),
-      Cell::Text(IsoTimeMillis(clock)),
+      Cell::TimeMillis(clock),
       has_tsince ? Cell::Fixed(record.DeltaT, 6) : Cell::Empty(),
       number(record.x, 6),
       number(record.y, 6),
@@ -43,6 +49,26 @@ void WriteRow(RecordWriter* writer, const ZvSatelliteData& record, double clock,
       velocity(record.zdot),
       Cell::Text(StatusText(status)),
   });
+}
+
+// The one evaluation per row: the set `tsince` minutes after its epoch
+// (which is `clock`), or the object at a clock time.
+ZvSatelliteData AtTsince(const ZvSatelliteData& stored, double tsince, double clock) {
+  ZvSatelliteData record = stored;
+  record.DeltaT = tsince;
+  record.iflag = 1;
+  // A time beyond the writable years is left empty in the row.
+  record.TimeT = ClampedClockSeconds(clock);
+  RunTracker(&record);
+  return record;
+}
+
+ZvSatelliteData AtClock(const ZvSatelliteData& stored, std::int64_t t) {
+  ZvSatelliteData record = stored;
+  record.TimeT = t;
+  record.iflag = 1;
+  Viewpoint(&record);
+  return record;
 }
 
 bool ClockTimes(const Options& options, std::vector<std::int64_t>* times, std::string* error) {
@@ -91,33 +117,41 @@ int RunEphemeris(const Options& options) {
   RecordWriter writer(stdout, options.format.value_or(Format::csv),
                       {"id", "name", "tracker", "time", "tsince", "x", "y", "z", "xdot", "ydot", "zdot",
                        "status"});
-  for (const ZvSatelliteData& stored : objects) {
+  // Each unit of work is one object's rows at up to kRowsPerUnit times.
+  const std::size_t time_count = by_tsince ? options.tsince.size() : times.size();
+  const std::size_t units_per_object = (time_count + kRowsPerUnit - 1) / kRowsPerUnit;
+  auto produce = [&](std::size_t unit, std::string* chunk) {
+    const ZvSatelliteData& stored = objects[unit / units_per_object];
+    // Minutes since an epoch mean nothing for the Sun and the Moon.
+    if (by_tsince && stored.sat_id < 0) return;
+    const std::size_t first = unit % units_per_object * kRowsPerUnit;
+    const std::size_t last = std::min(time_count, first + kRowsPerUnit);
+    // The name as evaluation leaves it (the Sun and the Moon get theirs
+    // there), the same at every time: taken once per unit.
+    std::string name;
+    auto row = [&](const ZvSatelliteData& record, double clock, bool has_tsince) {
+      if (name.empty()) name = PrintableName(record.name);
+      AppendRow(writer, chunk, record, name, clock, has_tsince);
+    };
     if (by_tsince) {
-      // Minutes since an epoch mean nothing for the Sun and the Moon.
-      if (stored.sat_id < 0) continue;
       const double epoch = EpochClock(stored);
-      for (double tsince : options.tsince) {
-        ZvSatelliteData record = stored;
-        record.DeltaT = tsince;
-        record.iflag = 1;
+      for (std::size_t i = first; i < last; ++i) {
+        const double tsince = options.tsince[i];
         const double clock = epoch + tsince * 60.0;
-        record.TimeT = static_cast<std::int64_t>(std::floor(clock));
-        RunTracker(&record);
-        WriteRow(&writer, record, clock, true);
+        row(AtTsince(stored, tsince, clock), clock, true);
       }
     } else {
-      for (std::int64_t t : times) {
-        ZvSatelliteData record = stored;
-        record.TimeT = t;
-        record.iflag = 1;
-        Viewpoint(&record);
-        WriteRow(&writer, record, static_cast<double>(t), stored.sat_id >= 0);
+      for (std::size_t i = first; i < last; ++i) {
+        row(AtClock(stored, times[i]), static_cast<double>(times[i]), stored.sat_id >= 0);
       }
     }
-  }
-  writer.Finish();
-  if (std::ferror(stdout)) return Fail(1, "cannot write the ephemeris to standard output");
-  return 0;
+  };
+  ProduceInOrder(objects.size() * units_per_object, options.jobs.value_or(DefaultJobs()), produce,
+                 [&](const std::string& chunk) {
+                   writer.Put(chunk);
+                   return !writer.failed();
+                 });
+  return FinishStandardOutput(writer.Finish());
 }
 
 }  // namespace tletrack::cli

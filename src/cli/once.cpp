@@ -2,11 +2,14 @@
 // text and one row per stored object as the display writes them, or the
 // same objects as CSV or JSON.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/ordered_work.h"
 #include "cli/record_writer.h"
+#include "cli/standard_output.h"
 #include "cli/station_file.h"
 #include "cli/time_text.h"
 #include "cli/tracked_objects.h"
@@ -28,63 +31,86 @@ std::string TrimRight(std::string text) {
   return text;
 }
 
-void WriteText(const std::vector<ZvSatelliteData>& records, const Options& options,
-               const Station& station, std::int64_t clock_time) {
+// Each object's row is one unit of work; the rows leave in the objects' order.
+bool WriteInOrder(RecordWriter* writer, std::size_t count, const Options& options,
+                  const std::function<void(std::size_t, std::string*)>& produce) {
+  return ProduceInOrder(count, options.jobs.value_or(DefaultJobs()), produce,
+                        [&](const std::string& chunk) {
+                          writer->Put(chunk);
+                          return !writer->failed();
+                        });
+}
+
+void AppendTextRow(std::string* chunk, const ZvSatelliteData& record, TableMode mode,
+                   const Station& station, std::int64_t clock_time) {
+  const ZvSatelliteData evaluated = display::Evaluate(record, clock_time);
+  const LookAngles look = display::Observe(evaluated, station.lat, station.lon);
+  std::int64_t next_aos = 0;
+  if (display::LayoutOf(mode, display::RowStatus(evaluated, look), look.elevation) ==
+      display::RowLayout::next_aos) {
+    next_aos = display::KeptAos(
+        display::SearchNextAos(evaluated, clock_time, station.lat, station.lon), clock_time);
+  }
+  chunk->append(display::TableRow(evaluated, look, mode, next_aos));
+  // The highlight has no colour here: a mark beyond the 40 columns.
+  if (display::Highlighted(evaluated, look)) chunk->append(" *");
+  chunk->push_back('\n');
+}
+
+int WriteText(const std::vector<ZvSatelliteData>& records, const Options& options,
+              const Station& station, std::int64_t clock_time) {
   const TableMode mode = display::ModeOf(options.aos_mode, options.subsat_mode);
+  RecordWriter writer(stdout, Format::text, {});
   display::MemoryConsole screen;
   display::DrawFrame(screen, {options.station_file, display::TrackerLine(options.tracker_quality),
                               mode});
   display::DrawClockLine(screen, clock_time);
   for (int row = 1; row <= kFrameRows; ++row) {
-    std::printf("%s\n", TrimRight(screen.Text(row, 1, display::kAreaColumns)).c_str());
+    writer.Put(TrimRight(screen.Text(row, 1, display::kAreaColumns)) + "\n");
   }
-  for (const ZvSatelliteData& record : records) {
-    const ZvSatelliteData evaluated = display::Evaluate(record, clock_time);
-    const LookAngles look = display::Observe(evaluated, station.lat, station.lon);
-    std::int64_t next_aos = 0;
-    if (display::LayoutOf(mode, display::RowStatus(evaluated, look), look.elevation) ==
-        display::RowLayout::next_aos) {
-      next_aos = display::KeptAos(
-          display::SearchNextAos(evaluated, clock_time, station.lat, station.lon), clock_time);
-    }
-    const std::string row = display::TableRow(evaluated, look, mode, next_aos);
-    // The highlight has no colour here: a mark beyond the 40 columns.
-    std::printf("%s%s\n", row.c_str(), display::Highlighted(evaluated, look) ? " *" : "");
-  }
+  WriteInOrder(&writer, records.size(), options, [&](std::size_t unit, std::string* chunk) {
+    AppendTextRow(chunk, records[unit], mode, station, clock_time);
+  });
+  return writer.Finish();
 }
 
-void WriteRecords(const std::vector<ZvSatelliteData>& records, const Options& options,
-                  const Station& station, std::int64_t clock_time) {
+void AppendRecord(const RecordWriter& writer, std::string* chunk, const ZvSatelliteData& record,
+                  TableMode mode, const Station& station, std::int64_t clock_time) {
+  const ZvSatelliteData evaluated = display::Evaluate(record, clock_time);
+  const LookAngles look = display::Observe(evaluated, station.lat, station.lon);
+  const EvaluationStatus status = display::RowStatus(evaluated, look);
+  const std::string name = PrintableName(evaluated.name);
+  std::vector<Cell> cells = {Cell::Integer(evaluated.sat_id), Cell::Text(name)};
+  if (status == EvaluationStatus::ok) {
+    cells.push_back(Cell::Fixed(look.elevation, 2));
+    cells.push_back(Cell::Fixed(look.azimuth, 2));
+    cells.push_back(Cell::Fixed(look.range, 1));
+    cells.push_back(Cell::Fixed(evaluated.GeodeticLat / kDegree, 2));
+    cells.push_back(Cell::Fixed(evaluated.lon / kDegree, 2));
+    cells.push_back(Cell::Fixed(evaluated.GeodeticAltitude, 1));
+  } else {
+    cells.insert(cells.end(), 6, Cell::Empty());
+  }
+  std::int64_t next_aos = 0;
+  if (mode == TableMode::aos && status == EvaluationStatus::ok && look.elevation < 0) {
+    next_aos = display::SearchNextAos(evaluated, clock_time, station.lat, station.lon);
+  }
+  // Data, unlike the screen, says plainly when no rise was found.
+  cells.push_back(next_aos != 0 ? Cell::Time(next_aos) : Cell::Empty());
+  cells.push_back(Cell::Text(StatusText(status)));
+  writer.FormatRow(chunk, cells);
+}
+
+int WriteRecords(const std::vector<ZvSatelliteData>& records, const Options& options,
+                 const Station& station, std::int64_t clock_time) {
   const TableMode mode = display::ModeOf(options.aos_mode, options.subsat_mode);
   RecordWriter writer(stdout, *options.format,
                       {"id", "name", "elevation", "azimuth", "range", "lat", "lon", "height",
                        "next_aos", "status"});
-  for (const ZvSatelliteData& record : records) {
-    const ZvSatelliteData evaluated = display::Evaluate(record, clock_time);
-    const LookAngles look = display::Observe(evaluated, station.lat, station.lon);
-    const EvaluationStatus status = display::RowStatus(evaluated, look);
-    std::vector<Cell> cells = {Cell::Integer(evaluated.sat_id),
-                               Cell::Text(PrintableName(evaluated.name))};
-    if (status == EvaluationStatus::ok) {
-      cells.push_back(Cell::Fixed(look.elevation, 2));
-      cells.push_back(Cell::Fixed(look.azimuth, 2));
-      cells.push_back(Cell::Fixed(look.range, 1));
-      cells.push_back(Cell::Fixed(evaluated.GeodeticLat / kDegree, 2));
-      cells.push_back(Cell::Fixed(evaluated.lon / kDegree, 2));
-      cells.push_back(Cell::Fixed(evaluated.GeodeticAltitude, 1));
-    } else {
-      cells.insert(cells.end(), 6, Cell::Empty());
-    }
-    std::int64_t next_aos = 0;
-    if (mode == TableMode::aos && status == EvaluationStatus::ok && look.elevation < 0) {
-      next_aos = display::SearchNextAos(evaluated, clock_time, station.lat, station.lon);
-    }
-    // Data, unlike the screen, says plainly when no rise was found.
-    cells.push_back(next_aos != 0 ? Cell::Text(IsoTime(next_aos)) : Cell::Empty());
-    cells.push_back(Cell::Text(StatusText(status)));
-    writer.Row(cells);
-  }
-  writer.Finish();
+  WriteInOrder(&writer, records.size(), options, [&](std::size_t unit, std::string* chunk) {
+    AppendRecord(writer, chunk, records[unit], mode, station, clock_time);
+  });
+  return writer.Finish();
 }
 }  // namespace
 
@@ -100,12 +126,8 @@ int RunOnce(const Options& options) {
     return Fail(2, error);
   }
   const std::int64_t clock_time = options.clock ? *options.clock : Now();
-  if (options.format) {
-    WriteRecords(records, options, station, clock_time);
-  } else {
-    WriteText(records, options, station, clock_time);
-  }
-  return 0;
+  return FinishStandardOutput(options.format ? WriteRecords(records, options, station, clock_time)
+                                             : WriteText(records, options, station, clock_time));
 }
 
 }  // namespace tletrack::cli

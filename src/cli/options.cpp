@@ -57,6 +57,8 @@ bool ParseList(const std::string& text, std::vector<double>* values) {
   }
 }
 
+constexpr int kMaxJobs = 1024;
+
 bool SetMode(Options* options, Mode mode, std::string* error) {
   if (options->mode != Mode::display && options->mode != mode) {
     *error = "conflicting options: choose one of --ephemeris, --passes, --once";
@@ -162,6 +164,16 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
           return false;
         }
         options->days = days;
+      } else if (word == "--jobs") {
+        std::string text;
+        if (!take_value(&text)) return false;
+        double jobs = 0;
+        if (!ParseNumber(text, &jobs) || jobs != std::floor(jobs) || jobs < 1 || jobs > kMaxJobs) {
+          *error = "invalid --jobs '" + text + "' (expected a whole number of threads, 1 to " +
+                   std::to_string(kMaxJobs) + ")";
+          return false;
+        }
+        options->jobs = static_cast<int>(jobs);
       } else if (word == "--format") {
         std::string text;
         if (!take_value(&text)) return false;
@@ -202,6 +214,24 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
     }
     // Any other word is ignored, as the tracker always has.
   }
+  // What a mode writes about the day after --clock, or about a pass that ends
+  // up to a day after the window, must stay within the years that time text
+  // can hold.
+  constexpr std::int64_t kDayAfter = 86400;
+  if (options->clock && *options->clock > kLastWritableTime - kDayAfter) {
+    *error = "invalid --clock '" + IsoTime(*options->clock) +
+             "' (the day after it must end by 9999-12-31T23:59:59Z)";
+    return false;
+  }
+  if (options->mode == Mode::passes && options->from) {
+    const double last = static_cast<double>(*options->from) +
+                        (options->days.value_or(1.0) + 2.0) * static_cast<double>(kDayAfter);
+    if (last > static_cast<double>(kLastWritableTime)) {
+      *error = "invalid --from '" + IsoTime(*options->from) +
+               "' (the window must end two days before 10000-01-01)";
+      return false;
+    }
+  }
   if (help) {
     options->mode = Mode::help;
   } else if (version) {
@@ -234,6 +264,8 @@ const char* UsageText() {
          "  --passes      each pass (AOS, highest point, LOS) within --days (default 1)\n"
          "                from --from (default now)\n"
          "  --once        the tracking table once, at the clock time, to standard output\n"
+         "\n"
+         "  --jobs N      threads for the batch modes (default: one per core; 1: serial)\n"
          "\n"
          "TIME is ISO 8601 UTC (2026-12-22T03:00:00Z) or now.\n"
          "  --clock TIME  start the display's clock at TIME\n"

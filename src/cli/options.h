@@ -31,6 +31,7 @@ struct Options {
   std::optional<double> days;
   std::optional<std::int64_t> clock;
   std::optional<Format> format;
+  std::optional<int> jobs;  // --jobs: threads of the batch modes (default: one per core)
 };
 
 // Matches one word against the option words; returns the word it stands for

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/ordered_work.h"
 #include "cli/record_writer.h"
+#include "cli/standard_output.h"
 #include "cli/station_file.h"
 #include "cli/time_text.h"
 #include "cli/tracked_objects.h"
@@ -165,11 +168,32 @@ const std::vector<std::string> kKeys = {"id",     "name", "aos",    "aos_az", "m
                                         "max_el", "los",  "los_az", "status"};
 
 Cell TimeCell(const std::optional<Event>& event) {
-  return event ? Cell::Text(IsoTime(event->time)) : Cell::Empty();
+  return event ? Cell::Time(event->time) : Cell::Empty();
 }
 
 Cell AzimuthCell(const std::optional<Event>& event) {
   return event ? Cell::Fixed(event->look.azimuth, 2) : Cell::Empty();
+}
+
+// The rows of one object: its passes, or one line saying why it has none.
+void AppendPasses(const RecordWriter& writer, std::string* chunk, const ZvSatelliteData& record,
+                  const Station& station, std::int64_t start, std::int64_t end) {
+  const StationView view(record, station);
+  const ZvSatelliteData first = view.At(start);
+  const Cell id = Cell::Integer(record.sat_id);
+  const std::string name_text = PrintableName(first.name);
+  const Cell name = Cell::Text(name_text);
+  const EvaluationStatus status = StatusOf(first);
+  if (status != EvaluationStatus::ok) {
+    writer.FormatRow(chunk, {id, name, Cell::Empty(), Cell::Empty(), Cell::Empty(), Cell::Empty(),
+                             Cell::Empty(), Cell::Empty(), Cell::Text(StatusText(status))});
+    return;
+  }
+  for (const Pass& pass : view.PassesIn(start, end)) {
+    writer.FormatRow(chunk, {id, name, TimeCell(pass.aos), AzimuthCell(pass.aos),
+                             Cell::Time(pass.highest.time), Cell::Fixed(pass.highest.look.elevation, 2),
+                             TimeCell(pass.los), AzimuthCell(pass.los), Cell::Text(StatusText(status))});
+  }
 }
 }  // namespace
 
@@ -192,26 +216,16 @@ int RunPasses(const Options& options) {
       options.format.value_or(Format::csv) == Format::json ? Format::json : Format::csv;
 
   RecordWriter writer(stdout, format, kKeys);
-  for (const ZvSatelliteData& record : records) {
-    const StationView view(record, station);
-    const ZvSatelliteData first = view.At(start);
-    const Cell id = Cell::Integer(record.sat_id);
-    const Cell name = Cell::Text(PrintableName(first.name));
-    const EvaluationStatus status = StatusOf(first);
-    if (status != EvaluationStatus::ok) {
-      writer.Row({id, name, Cell::Empty(), Cell::Empty(), Cell::Empty(), Cell::Empty(),
-                  Cell::Empty(), Cell::Empty(), Cell::Text(StatusText(status))});
-      continue;
-    }
-    for (const Pass& pass : view.PassesIn(start, end)) {
-      writer.Row({id, name, TimeCell(pass.aos), AzimuthCell(pass.aos),
-                  Cell::Text(IsoTime(pass.highest.time)),
-                  Cell::Fixed(pass.highest.look.elevation, 2), TimeCell(pass.los),
-                  AzimuthCell(pass.los), Cell::Text(StatusText(status))});
-    }
-  }
-  writer.Finish();
-  return 0;
+  ProduceInOrder(
+      records.size(), options.jobs.value_or(DefaultJobs()),
+      [&](std::size_t unit, std::string* chunk) {
+        AppendPasses(writer, chunk, records[unit], station, start, end);
+      },
+      [&](const std::string& chunk) {
+        writer.Put(chunk);
+        return !writer.failed();
+      });
+  return FinishStandardOutput(writer.Finish());
 }
 
 }  // namespace tletrack::cli

@@ -11,7 +11,13 @@ struct Station {
   double lon = 0;  // radians, east positive
 };
 
-enum class StationError { none, cannot_open, too_few_numbers, latitude_out_of_range };
+enum class StationError {
+  none,
+  cannot_open,
+  not_a_file,  // a directory, say: it opens, but holds no numbers to read
+  too_few_numbers,
+  latitude_out_of_range,
+};
 
 // Reads the station; on failure `detail` says why in words.
 StationError ReadStationFile(const std::string& path, Station* station, std::string* detail);
