@@ -117,17 +117,17 @@ int RunEphemeris(const Options& options) {
   RecordWriter writer(stdout, options.format.value_or(Format::csv),
                       {"id", "name", "tracker", "time", "tsince", "x", "y", "z", "xdot", "ydot", "zdot",
                        "status"});
-  // Each unit of work is one object's rows at up to kRowsPerUnit times.
+  // A unit of work is about kRowsPerUnit rows: several objects at few
+  // times, or a block of one object's many times.
   const std::size_t time_count = by_tsince ? options.tsince.size() : times.size();
-  const std::size_t units_per_object = (time_count + kRowsPerUnit - 1) / kRowsPerUnit;
-  auto produce = [&](std::size_t unit, std::string* chunk) {
-    const ZvSatelliteData& stored = objects[unit / units_per_object];
+  const std::size_t objects_per_unit = std::max<std::size_t>(1, kRowsPerUnit / time_count);
+  const std::size_t blocks_per_object = (time_count + kRowsPerUnit - 1) / kRowsPerUnit;
+  auto rows = [&](const ZvSatelliteData& stored, std::size_t first, std::size_t last,
+                  std::string* chunk) {
     // Minutes since an epoch mean nothing for the Sun and the Moon.
     if (by_tsince && stored.sat_id < 0) return;
-    const std::size_t first = unit % units_per_object * kRowsPerUnit;
-    const std::size_t last = std::min(time_count, first + kRowsPerUnit);
     // The name as evaluation leaves it (the Sun and the Moon get theirs
-    // there), the same at every time: taken once per unit.
+    // there), the same at every time: taken once.
     std::string name;
     auto row = [&](const ZvSatelliteData& record, double clock, bool has_tsince) {
       if (name.empty()) name = PrintableName(record.name);
@@ -146,11 +146,22 @@ int RunEphemeris(const Options& options) {
       }
     }
   };
-  ProduceInOrder(objects.size() * units_per_object, options.jobs.value_or(DefaultJobs()), produce,
-                 [&](const std::string& chunk) {
-                   writer.Put(chunk);
-                   return !writer.failed();
-                 });
+  auto produce = [&](std::size_t unit, std::string* chunk) {
+    if (objects_per_unit > 1) {
+      const std::size_t end = std::min(objects.size(), (unit + 1) * objects_per_unit);
+      for (std::size_t k = unit * objects_per_unit; k < end; ++k) rows(objects[k], 0, time_count, chunk);
+      return;
+    }
+    const std::size_t first = unit % blocks_per_object * kRowsPerUnit;
+    rows(objects[unit / blocks_per_object], first, std::min(time_count, first + kRowsPerUnit), chunk);
+  };
+  const std::size_t units = objects_per_unit > 1
+                                ? (objects.size() + objects_per_unit - 1) / objects_per_unit
+                                : objects.size() * blocks_per_object;
+  ProduceInOrder(units, options.jobs.value_or(DefaultJobs()), produce, [&](const std::string& chunk) {
+    writer.Put(chunk);
+    return !writer.failed();
+  });
   return FinishStandardOutput(writer.Finish());
 }
 

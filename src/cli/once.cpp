@@ -1,6 +1,7 @@
 // The tracking table once, at one clock time, to standard output: the frame's
 // text and one row per stored object as the display writes them, or the
 // same objects as CSV or JSON.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -25,20 +26,29 @@ using display::TableMode;
 
 constexpr double kDegree = 0.017453292519943295;  // radians per degree
 constexpr int kFrameRows = 5;
+// Objects one thread takes at a time: a few rows, or a few next-AOS searches.
+constexpr std::size_t kObjectsPerUnit = 8;
 
 std::string TrimRight(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
-// Each object's row is one unit of work; the rows leave in the objects' order.
+// The rows of a few objects make one unit of work; they leave in the
+// objects' order.
 bool WriteInOrder(RecordWriter* writer, std::size_t count, const Options& options,
-                  const std::function<void(std::size_t, std::string*)>& produce) {
-  return ProduceInOrder(count, options.jobs.value_or(DefaultJobs()), produce,
-                        [&](const std::string& chunk) {
-                          writer->Put(chunk);
-                          return !writer->failed();
-                        });
+                  const std::function<void(std::size_t, std::string*)>& produce_object) {
+  const std::size_t units = (count + kObjectsPerUnit - 1) / kObjectsPerUnit;
+  return ProduceInOrder(
+      units, options.jobs.value_or(DefaultJobs()),
+      [&](std::size_t unit, std::string* chunk) {
+        const std::size_t end = std::min(count, (unit + 1) * kObjectsPerUnit);
+        for (std::size_t k = unit * kObjectsPerUnit; k < end; ++k) produce_object(k, chunk);
+      },
+      [&](const std::string& chunk) {
+        writer->Put(chunk);
+        return !writer->failed();
+      });
 }
 
 void AppendTextRow(std::string* chunk, const ZvSatelliteData& record, TableMode mode,

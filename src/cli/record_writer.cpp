@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "cli/time_text.h"
@@ -13,8 +15,15 @@ namespace {
 // Rows gather in the buffer until it holds this much, then go out at once.
 constexpr std::size_t kWriteBlock = 1 << 16;
 
+bool NeedsQuotes(std::string_view text) {
+  for (const char c : text) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
 void AppendCsvField(std::string* out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (!NeedsQuotes(text)) {
     out->append(text);
     return;
   }
@@ -125,7 +134,78 @@ bool CellValue(const Cell& cell, char* scratch, std::size_t size, std::string_vi
 }
 }  // namespace
 
+namespace {
+__extension__ typedef unsigned __int128 Wide;  // m * 10^9 needs 83 bits
+constexpr std::uint64_t kPowersOfTen[] = {1,         10,         100,         1000,      10000,
+                                          100000,    1000000,    10000000,    100000000, 1000000000};
+constexpr int kFastDecimals = 9;
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// "%.*f" of the exact binary value, rounded half to even as printf rounds
+// it, in integer arithmetic; false when value * 10^decimals does not fit 63
+// bits (or is not finite), which the general path then writes.
+bool AppendFixedFast(std::string* out, double value, int decimals) {
+  if (decimals < 0 || decimals > kFastDecimals) return false;
+  const std::uint64_t scale = kPowersOfTen[decimals];
+  if (!(std::fabs(value) < 9.0e18 / static_cast<double>(scale))) return false;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const bool negative = (bits >> 63) != 0;
+  const int exponent_field = static_cast<int>((bits >> 52) & 0x7ff);
+  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+  int exponent = -1074;
+  if (exponent_field != 0) {
+    mantissa |= std::uint64_t{1} << 52;
+    exponent = exponent_field - 1075;
+  }
+  // value * 10^decimals = mantissa * scale * 2^exponent, exactly.
+  const Wide scaled = static_cast<Wide>(mantissa) * scale;
+  std::uint64_t units = 0;
+  if (exponent >= 0) {
+    units = static_cast<std::uint64_t>(scaled << exponent);
+  } else if (-exponent < 128) {
+    const int shift = -exponent;
+    units = static_cast<std::uint64_t>(scaled >> shift);
+    const Wide rest = scaled & ((static_cast<Wide>(1) << shift) - 1);
+    const Wide half = static_cast<Wide>(1) << (shift - 1);
+    if (rest > half || (rest == half && (units & 1) != 0)) ++units;
+  }
+  // Written backwards from the end: decimals, point, whole digits, sign.
+  char text[32];
+  char* p = text + sizeof text;
+  const bool nonzero = units != 0;
+  int left = decimals;
+  for (; left >= 2; left -= 2) {
+    const char* pair = kDigitPairs + 2 * (units % 100);
+    *--p = pair[1];
+    *--p = pair[0];
+    units /= 100;
+  }
+  if (left == 1) {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  }
+  if (decimals > 0) *--p = '.';
+  while (units >= 10) {
+    const char* pair = kDigitPairs + 2 * (units % 100);
+    *--p = pair[1];
+    *--p = pair[0];
+    units /= 100;
+  }
+  // The leading digit: a lone one, or none left after a pair.
+  if (units != 0 || *p == '.' || p == text + sizeof text) *--p = static_cast<char>('0' + units);
+  // A value that rounds to zero is written without its sign.
+  if (negative && nonzero) *--p = '-';
+  out->append(p, static_cast<std::size_t>(text + sizeof text - p));
+  return true;
+}
+}  // namespace
+
 void AppendFixed(std::string* out, double value, int decimals) {
+  if (AppendFixedFast(out, value, decimals)) return;
   // Room for every digit of the largest double and the decimals asked for.
   char text[std::numeric_limits<double>::max_exponent10 + 64];
   const int places = decimals < 0 ? 0 : decimals > 40 ? 40 : decimals;

@@ -26,6 +26,7 @@ const char* TrackerName(const ZvSatelliteData& record) {
 
 void ParseAll(std::vector<ZvSatelliteData>* records, int tracker_quality) {
   for (ZvSatelliteData& record : *records) {
+    if (record.sat_id < 0) continue;  // the Sun and the Moon have no elements
     KepParser(&record);
     record.tracker = TrackerForFamily(record.tracker, tracker_quality);
   }
@@ -46,14 +47,18 @@ void AddSunAndMoon(std::vector<ZvSatelliteData>* records, bool sun, bool moon) {
 
 bool LoadTrackedObjects(const Options& options, std::vector<ZvSatelliteData>* records,
                         std::string* error) {
+  // The Sun and the Moon go in first, so that the sets read after them are
+  // never moved or copied to make room in front.
+  records->clear();
+  AddSunAndMoon(records, options.sun, options.moon);
+  const std::size_t first = records->size();
   std::string reason;
   if (!LoadElementFile(options.keps_file, records, &reason)) {
     *error = "cannot open element file '" + options.keps_file + "': " + reason;
     return false;
   }
-  for (ZvSatelliteData& record : *records) CleanName(record.name);
+  for (std::size_t i = first; i < records->size(); ++i) CleanName((*records)[i].name);
   ParseAll(records, options.tracker_quality);
-  AddSunAndMoon(records, options.sun, options.moon);
   return true;
 }
 

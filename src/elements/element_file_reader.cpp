@@ -87,13 +87,15 @@ bool LoadElementFile(const std::string& path, std::vector<ZvSatelliteData>* SatS
     *reason = std::strerror(errno);
     return false;
   }
-  std::vector<ZvSatelliteData> records;
+  // The sets go straight into the caller's array, so that each is held once;
+  // a failed read takes them out again.
+  const std::size_t kept = SatStat->size();
   errno = 0;
-  if (BulkKepReader(file.get(), &records) < 0) {
+  if (BulkKepReader(file.get(), SatStat) < 0) {
     *reason = errno != 0 ? std::strerror(errno) : "read error";
+    SatStat->resize(kept);
     return false;
   }
-  SatStat->insert(SatStat->end(), records.begin(), records.end());
   return true;
 }
 
