@@ -1,5 +1,7 @@
-// The ephemeris text as the program wrote it before its numbers and times
-// were formatted without printf: kept in tests/data/golden, byte for byte.
+// The ephemeris text as the program wrote it while printf formatted its
+// numbers and times, kept in tests/data/golden: the writer must match it byte
+// for byte. (When a tracker's results change on purpose, the files are made
+// again from a build whose writer is known to agree.)
 #include <gtest/gtest.h>
 
 #include <string>

@@ -46,6 +46,8 @@ TEST(ParallelOutput, EveryModeAndFormatWritesTheSerialRunsBytesOverTheCatalogue)
                                        "--format", format};
     passes.insert(passes.end(), at_station.begin(), at_station.end());
     runs.push_back(passes);
+    passes.insert(passes.end(), {"--sort", "time", "--min-el", "5"});
+    runs.push_back(passes);
   }
   for (std::vector<std::string> words : runs) {
     words.insert(words.end(), keps.begin(), keps.end());

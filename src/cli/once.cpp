@@ -52,14 +52,14 @@ bool WriteInOrder(RecordWriter* writer, std::size_t count, const Options& option
 }
 
 void AppendTextRow(std::string* chunk, const ZvSatelliteData& record, TableMode mode,
-                   const Station& station, std::int64_t clock_time) {
+                   const Observer& station, std::int64_t clock_time) {
   const ZvSatelliteData evaluated = display::Evaluate(record, clock_time);
-  const LookAngles look = display::Observe(evaluated, station.lat, station.lon);
+  const LookAngles look = display::Observe(evaluated, station);
   std::int64_t next_aos = 0;
   if (display::LayoutOf(mode, display::RowStatus(evaluated, look), look.elevation) ==
       display::RowLayout::next_aos) {
-    next_aos = display::KeptAos(
-        display::SearchNextAos(evaluated, clock_time, station.lat, station.lon), clock_time);
+    // 0, no rise within the day, is shown as such.
+    next_aos = display::SearchNextAos(evaluated, clock_time, station);
   }
   chunk->append(display::TableRow(evaluated, look, mode, next_aos));
   // The highlight has no colour here: a mark beyond the 40 columns.
@@ -68,7 +68,7 @@ void AppendTextRow(std::string* chunk, const ZvSatelliteData& record, TableMode 
 }
 
 int WriteText(const std::vector<ZvSatelliteData>& records, const Options& options,
-              const Station& station, std::int64_t clock_time) {
+              const Observer& station, std::int64_t clock_time) {
   const TableMode mode = display::ModeOf(options.aos_mode, options.subsat_mode);
   RecordWriter writer(stdout, Format::text, {});
   display::MemoryConsole screen;
@@ -85,9 +85,10 @@ int WriteText(const std::vector<ZvSatelliteData>& records, const Options& option
 }
 
 void AppendRecord(const RecordWriter& writer, std::string* chunk, const ZvSatelliteData& record,
-                  TableMode mode, const Station& station, std::int64_t clock_time) {
+                  TableMode mode, const Observer& station, const Options& options,
+                  std::int64_t clock_time) {
   const ZvSatelliteData evaluated = display::Evaluate(record, clock_time);
-  const LookAngles look = display::Observe(evaluated, station.lat, station.lon);
+  const LookAngles look = display::Observe(evaluated, station);
   const EvaluationStatus status = display::RowStatus(evaluated, look);
   const std::string name = PrintableName(evaluated.name);
   std::vector<Cell> cells = {Cell::Integer(evaluated.sat_id), Cell::Text(name)};
@@ -95,30 +96,33 @@ void AppendRecord(const RecordWriter& writer, std::string* chunk, const ZvSatell
     cells.push_back(Cell::Fixed(look.elevation, 2));
     cells.push_back(Cell::Fixed(look.azimuth, 2));
     cells.push_back(Cell::Fixed(look.range, 1));
+    // The Sun and the Moon have no velocity: NaN, an empty cell.
+    cells.push_back(Cell::Fixed(look.range_rate, 4));
     cells.push_back(Cell::Fixed(evaluated.GeodeticLat / kDegree, 2));
     cells.push_back(Cell::Fixed(evaluated.lon / kDegree, 2));
     cells.push_back(Cell::Fixed(evaluated.GeodeticAltitude, 1));
   } else {
-    cells.insert(cells.end(), 6, Cell::Empty());
+    cells.insert(cells.end(), 7, Cell::Empty());
   }
   std::int64_t next_aos = 0;
   if (mode == TableMode::aos && status == EvaluationStatus::ok && look.elevation < 0) {
-    next_aos = display::SearchNextAos(evaluated, clock_time, station.lat, station.lon);
+    next_aos = display::SearchNextAos(evaluated, clock_time, station);
   }
   // Data, unlike the screen, says plainly when no rise was found.
-  cells.push_back(next_aos != 0 ? Cell::Time(next_aos) : Cell::Empty());
+  const std::string next_aos_text = next_aos != 0 ? TimeText(next_aos, options.local_time) : "";
+  cells.push_back(next_aos_text.empty() ? Cell::Empty() : Cell::Text(next_aos_text));
   cells.push_back(Cell::Text(StatusText(status)));
   writer.FormatRow(chunk, cells);
 }
 
 int WriteRecords(const std::vector<ZvSatelliteData>& records, const Options& options,
-                 const Station& station, std::int64_t clock_time) {
+                 const Observer& station, std::int64_t clock_time) {
   const TableMode mode = display::ModeOf(options.aos_mode, options.subsat_mode);
   RecordWriter writer(stdout, *options.format,
-                      {"id", "name", "elevation", "azimuth", "range", "lat", "lon", "height",
-                       "next_aos", "status"});
+                      {"id", "name", "elevation", "azimuth", "range", "range_rate", "lat", "lon",
+                       "height", "next_aos", "status"});
   WriteInOrder(&writer, records.size(), options, [&](std::size_t unit, std::string* chunk) {
-    AppendRecord(writer, chunk, records[unit], mode, station, clock_time);
+    AppendRecord(writer, chunk, records[unit], mode, station, options, clock_time);
   });
   return writer.Finish();
 }
@@ -132,12 +136,14 @@ int RunOnce(const Options& options) {
     return Fail(2, "no station file: --once needs 'station FILE'");
   }
   Station station;
-  if (ReadStationFile(options.station_file, &station, &error) != StationError::none) {
+  if (ReadStationFile(options.station_file, &station, &error, options.geodetic) !=
+      StationError::none) {
     return Fail(2, error);
   }
+  const Observer observer = ObserverOf(station, options.geodetic, options.refraction);
   const std::int64_t clock_time = options.clock ? *options.clock : Now();
-  return FinishStandardOutput(options.format ? WriteRecords(records, options, station, clock_time)
-                                             : WriteText(records, options, station, clock_time));
+  return FinishStandardOutput(options.format ? WriteRecords(records, options, observer, clock_time)
+                                             : WriteText(records, options, observer, clock_time));
 }
 
 }  // namespace tletrack::cli

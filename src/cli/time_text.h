@@ -30,6 +30,10 @@ constexpr std::size_t kIsoTimeSize = 32;
 std::size_t WriteIsoTime(std::int64_t seconds, char* out);
 std::size_t WriteIsoTimeMillis(double seconds, char* out);
 
+// In the local time zone (TZ, else the system's) with its offset,
+// "2026-12-22T04:00:00+01:00", when `local`; IsoTime otherwise.
+std::string TimeText(std::int64_t seconds, bool local);
+
 // As IsoTime, with milliseconds when the moment is not a whole second.
 std::string IsoTimeMillis(double seconds);
 
