@@ -196,7 +196,7 @@ bool AppendFixedFast(std::string* out, double value, int decimals) {
     units /= 100;
   }
   // The leading digit: a lone one, or none left after a pair.
-  if (units != 0 || *p == '.' || p == text + sizeof text) *--p = static_cast<char>('0' + units);
+  if (units != 0 || p == text + sizeof text || *p == '.') *--p = static_cast<char>('0' + units);
   // A value that rounds to zero is written without its sign.
   if (negative && nonzero) *--p = '-';
   out->append(p, static_cast<std::size_t>(text + sizeof text - p));
