@@ -1,6 +1,7 @@
-// The whole catalogue's --ephemeris day at 60 s steps (better), in rows per
-// second: the mode as the program runs it on one thread and on every core,
-// and its two halves apart, evaluation alone and formatting alone.
+// The batch modes over the whole catalogue, as the program runs them, on one
+// thread and on every core: the --ephemeris day at 60 s steps (better) in
+// rows per second, with its two halves apart (evaluation alone, formatting
+// alone), and the --passes day from the bundled station.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -146,5 +147,23 @@ void BM_EphemerisRowFormattingOnly(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EphemerisRowFormattingOnly);
+
+// The day's pass list of every object from Cambridge (better); argument:
+// threads (0: one per core).
+void BM_PassesDay(benchmark::State& state) {
+  cli::Options options;
+  options.mode = cli::Mode::passes;
+  options.tracker_quality = 1;
+  options.keps_file = TLETRACK_CATALOG;
+  options.station_file = TLETRACK_STATION;
+  options.from = kDayStart;
+  options.jobs = state.range(0) == 0 ? cli::DefaultJobs() : static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    const QuietOutput quiet;
+    if (cli::RunPasses(options) != 0) state.SkipWithError("the pass list failed");
+  }
+  state.counters["jobs"] = *options.jobs;
+}
+BENCHMARK(BM_PassesDay)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
