@@ -77,8 +77,8 @@ void BM_EphemerisDay(benchmark::State& state) {
     const QuietOutput quiet;
     if (cli::RunEphemeris(options) != 0) state.SkipWithError("the ephemeris failed");
   }
-  state.counters["rows/s"] =
-      benchmark::Counter(static_cast<double>(rows * state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows * state.iterations()),
+                                                benchmark::Counter::kIsRate);
   state.counters["jobs"] = jobs;
 }
 BENCHMARK(BM_EphemerisDay)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -120,9 +120,9 @@ void BM_EphemerisRowFormattingOnly(benchmark::State& state) {
     evaluated.push_back(record);
   }
   std::FILE* null = std::fopen("/dev/null", "w");
-  cli::RecordWriter writer(null, cli::Format::csv,
-                           {"id", "name", "tracker", "time", "tsince", "x", "y", "z", "xdot", "ydot",
-                            "zdot", "status"});
+  cli::RecordWriter writer(
+      null, cli::Format::csv,
+      {"id", "name", "tracker", "time", "tsince", "x", "y", "z", "xdot", "ydot", "zdot", "status"});
   std::string chunk;
   std::size_t rows = 0;
   std::size_t i = 0;
@@ -130,11 +130,11 @@ void BM_EphemerisRowFormattingOnly(benchmark::State& state) {
   using cli::Cell;
   for (auto _ : state) {
     const ZvSatelliteData& r = evaluated[i];
-    writer.FormatRow(&chunk, {Cell::Integer(r.sat_id), Cell::Text(name), Cell::Text("SGP4"),
-                              Cell::TimeMillis(static_cast<double>(r.TimeT)), Cell::Empty(),
-                              Cell::Fixed(r.x, 6), Cell::Fixed(r.y, 6), Cell::Fixed(r.z, 6),
-                              Cell::Fixed(r.xdot, 9), Cell::Fixed(r.ydot, 9), Cell::Fixed(r.zdot, 9),
-                              Cell::Text("ok")});
+    writer.FormatRow(
+        &chunk, {Cell::Integer(r.sat_id), Cell::Text(name), Cell::Text("SGP4"),
+                 Cell::TimeMillis(static_cast<double>(r.TimeT)), Cell::Empty(), Cell::Fixed(r.x, 6),
+                 Cell::Fixed(r.y, 6), Cell::Fixed(r.z, 6), Cell::Fixed(r.xdot, 9),
+                 Cell::Fixed(r.ydot, 9), Cell::Fixed(r.zdot, 9), Cell::Text("ok")});
     if (++rows % 1024 == 0) {
       writer.Put(chunk);
       chunk.clear();

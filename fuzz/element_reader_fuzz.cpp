@@ -10,7 +10,9 @@
 namespace tletrack::fuzz {
 
 namespace {
-bool Terminated(const char* text, std::size_t size) { return std::memchr(text, '\0', size) != nullptr; }
+bool Terminated(const char* text, std::size_t size) {
+  return std::memchr(text, '\0', size) != nullptr;
+}
 
 bool DotAt(const char* line, std::size_t position) {
   return std::strlen(line) > position && line[position] == '.';
@@ -30,9 +32,11 @@ const char* ElementReaderInput(const std::uint8_t* data, std::size_t size) {
   std::fclose(stream);
 
   if (count < 0) return "a memory stream reported a read error";
-  if (static_cast<std::size_t>(count) != records.size()) return "the count differs from the sets returned";
+  if (static_cast<std::size_t>(count) != records.size())
+    return "the count differs from the sets returned";
   for (const ZvSatelliteData& record : records) {
-    if (!Terminated(record.name, sizeof record.name) || !Terminated(record.text[0], sizeof record.text[0]) ||
+    if (!Terminated(record.name, sizeof record.name) ||
+        !Terminated(record.text[0], sizeof record.text[0]) ||
         !Terminated(record.text[1], sizeof record.text[1]))
       return "a text field is not terminated";
     const char* line1 = record.text[0];
@@ -42,9 +46,11 @@ const char* ElementReaderInput(const std::uint8_t* data, std::size_t size) {
         !DotAt(line2, 46) || !DotAt(line2, 54))
       return "line 2 lacks its marks";
     const std::size_t name_length = std::strlen(record.name);
-    if (name_length > 1 && (record.name[name_length - 1] == ' ' || record.name[name_length - 1] == '\n'))
+    if (name_length > 1 &&
+        (record.name[name_length - 1] == ' ' || record.name[name_length - 1] == '\n'))
       return "a name keeps a trailing blank or line end";
-    if (record.sat_id != 0 || record.tracker != 0 || record.xno != 0) return "a read set is not zero-filled";
+    if (record.sat_id != 0 || record.tracker != 0 || record.xno != 0)
+      return "a read set is not zero-filled";
   }
   return nullptr;
 }

@@ -33,7 +33,8 @@ const char* ParserInput(const std::uint8_t* data, std::size_t size) {
   KepParser(&record);
   KepParser(&again);
   if (!SameBits(record, again)) return "two parses of the same lines differ";
-  if (record.tracker != kTrackerSgp4 && record.tracker != kTrackerSdp4) return "a tracker other than 1 or 2";
+  if (record.tracker != kTrackerSgp4 && record.tracker != kTrackerSdp4)
+    return "a tracker other than 1 or 2";
   if (record.sat_id < 0) return "a negative catalogue number, which names the Sun or the Moon";
   return nullptr;
 }

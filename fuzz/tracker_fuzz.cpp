@@ -16,7 +16,8 @@ namespace {
 constexpr std::size_t kMostTimes = 8;
 constexpr double kLongestClockMinutes = 1.0e15;
 
-std::size_t TakeLine(const std::uint8_t* data, std::size_t size, std::size_t at, std::string* line) {
+std::size_t TakeLine(const std::uint8_t* data, std::size_t size, std::size_t at,
+                     std::string* line) {
   line->clear();
   while (at < size && data[at] != '\n') line->push_back(static_cast<char>(data[at++]));
   return at < size ? at + 1 : at;
@@ -34,7 +35,8 @@ std::vector<double> Minutes(const std::string& line) {
   std::size_t start = 0;
   while (minutes.size() < kMostTimes && start <= line.size()) {
     const std::size_t comma = line.find(',', start);
-    const std::string part = line.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::string part =
+        line.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     minutes.push_back(std::strtod(part.c_str(), nullptr));
     if (comma == std::string::npos) break;
     start = comma + 1;

@@ -22,8 +22,8 @@ const std::string kSample = std::string(TLETRACK_SAMPLE_DATA) + "/sample.tle";
 
 TEST(EphemerisText, IsByteForByteWhatPrintfWrote) {
   const std::vector<std::string> tsince = {"--tsince", "0,360,720,1080,1440,-1440,1e6"};
-  const std::vector<std::string> clock = {"--from", "2026-12-22T00:00:00Z", "--to",
-                                          "2026-12-22T01:00:00Z", "--step", "900"};
+  const std::vector<std::string> clock = {
+      "--from", "2026-12-22T00:00:00Z", "--to", "2026-12-22T01:00:00Z", "--step", "900"};
   struct Case {
     std::vector<std::string> words;
     std::vector<std::string> times;

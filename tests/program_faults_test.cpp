@@ -50,16 +50,18 @@ TEST(ProgramFaults, EveryModeReportsOutputThatCannotBeWrittenWithStatusOne) {
       SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args.back() : "") + " / " + output.reason);
       const ProgramResult r = RunProgram(args, "", output.where);
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err, std::string("tletrack: cannot write to standard output: ") +
-                           output.reason + "\n");
+      EXPECT_EQ(r.err,
+                std::string("tletrack: cannot write to standard output: ") + output.reason + "\n");
     }
   }
 }
 
 TEST(ProgramFaults, AStationFileThatIsADirectorySaysSo) {
-  const std::string message = "tletrack: cannot read station file '" + kData + "': Is a directory\n";
+  const std::string message =
+      "tletrack: cannot read station file '" + kData + "': Is a directory\n";
   for (const char* mode : {"--once", "--passes"}) {
-    const ProgramResult r = RunProgram({mode, "keps", kSample, "station", kData, "--clock", kClock});
+    const ProgramResult r =
+        RunProgram({mode, "keps", kSample, "station", kData, "--clock", kClock});
     EXPECT_EQ(r.status, 2) << mode;
     EXPECT_EQ(r.err, message) << mode;
     EXPECT_EQ(r.out, "") << mode;
@@ -108,8 +110,8 @@ TEST(ProgramFaults, RefusesClockAndPassWindowsThatReachBeyondTheYear9999) {
     EXPECT_TRUE(r.out.empty());
   }
   // The last window that still fits.
-  const ProgramResult fits = RunProgram({"--passes", "sun", "keps", kSample, "station", kStation,
-                                         "--from", "9999-12-28T00:00:00Z"});
+  const ProgramResult fits = RunProgram(
+      {"--passes", "sun", "keps", kSample, "station", kStation, "--from", "9999-12-28T00:00:00Z"});
   EXPECT_EQ(fits.status, 0) << fits.err;
   const std::vector<std::string> lines = Lines(fits.out);
   ASSERT_GE(lines.size(), 2u) << fits.out;
@@ -121,7 +123,8 @@ TEST(ProgramFaults, JsonReplacesBytesThatAreNotUtf8WhileCsvKeepsThem) {
   const TempFile keps(name + "\n" +
                       "1 88888U          80275.98708465  .00073094  13844-3  66816-4 0    8\n"
                       "2 88888  72.8435 115.9689 0086731  52.6988 110.5714 16.05824518  105\n");
-  const std::vector<std::string> args = {"--ephemeris", "better", "keps", keps.path(), "--tsince", "0"};
+  const std::vector<std::string> args = {"--ephemeris", "better",   "keps",
+                                         keps.path(),   "--tsince", "0"};
   const ProgramResult csv = RunProgram(args);
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(CsvFields(Lines(csv.out).at(1))[1], name);

@@ -54,11 +54,13 @@ std::string Fixed(double value, int decimals) {
 TEST(RecordWriter, WritesFixedDecimalsExactlyAsPrintfDoes) {
   // Ties that round to even, values just beside them, zeros of both signs,
   // the extremes of the type.
-  const double special[] = {0.0,     -0.0,    0.5,     1.5,     2.5,      -2.5,    0.125,
-                            0.375,   -0.125,  1e-7,    -4e-7,   -5e-7,    -6e-7,   0.0049999,
-                            1e22,    1e23,    9.5e15,  2.0e300, -1.7e308, std::numeric_limits<double>::max(),
-                            std::numeric_limits<double>::denorm_min(),    std::numeric_limits<double>::min(),
-                            123456.1234565, 2328.9697515, -0.0000000004};
+  constexpr double kMax = std::numeric_limits<double>::max();
+  constexpr double kTiniest = std::numeric_limits<double>::denorm_min();
+  constexpr double kSmallest = std::numeric_limits<double>::min();
+  const double special[] = {0.0,     -0.0,    0.5,    1.5,    2.5,     -2.5,     0.125,
+                            0.375,   -0.125,  1e-7,   -4e-7,  -5e-7,   -6e-7,    0.0049999,
+                            1e22,    1e23,    9.5e15, 2e300,  -1.7e308, kMax,    kTiniest,
+                            kSmallest, 123456.1234565, 2328.9697515, -0.0000000004};
   for (const double value : special) {
     for (const int decimals : {0, 1, 2, 6, 9}) {
       EXPECT_EQ(Fixed(value, decimals), PrintfFixed(value, decimals)) << value << " " << decimals;
@@ -82,8 +84,8 @@ TEST(RecordWriter, CsvQuotesWhereNeededAndLeavesNonFiniteNumbersEmpty) {
   {
     RecordWriter writer(out.get(), Format::csv, {"id", "name", "x", "time"});
     writer.Row({Cell::Integer(-2), Cell::Text("A, \"B\""), Cell::Fixed(NAN, 3), Cell::Time(0)});
-    writer.Row({Cell::Integer(7), Cell::Text("plain"), Cell::Fixed(-0.0004, 3),
-                Cell::TimeMillis(1.5)});
+    writer.Row(
+        {Cell::Integer(7), Cell::Text("plain"), Cell::Fixed(-0.0004, 3), Cell::TimeMillis(1.5)});
     EXPECT_EQ(writer.Finish(), 0);
   }
   EXPECT_EQ(out.Text(),
@@ -123,18 +125,20 @@ TEST(RecordWriter, JsonReplacesEachIllFormedPartOfANameWithOneReplacementCharact
     std::string name, json;
   };
   const Case cases[] = {
-      {"caf\xC3\xA9", "caf\xC3\xA9"},                  // two bytes
+      {"caf\xC3\xA9", "caf\xC3\xA9"},                                    // two bytes
       {"\xE2\x82\xAC\xF0\x9F\x9B\xB0", "\xE2\x82\xAC\xF0\x9F\x9B\xB0"},  // three and four
-      {"\xEF\xBF\xBD", r},                             // the replacement itself
-      {"a\xFF" "b", "a" + r + "b"},                    // a byte no sequence starts with
-      {"\x80\xBF", r + r},                             // lone continuations
-      {"\xC0\xAF", r + r},                             // an overlong slash
-      {"\xE0\x80\xAF", r + r + r},                     // an overlong in three bytes
-      {"\xED\xA0\x80", r + r + r},                     // a surrogate
-      {"\xF4\x90\x80\x80", r + r + r + r},             // beyond U+10FFFF
-      {"\xE2\x82", r},                                 // cut off at the end
-      {"\xE2\x82x", r + "x"},                          // cut off before a letter
-      {"\xF0\x9F\x9B", r},                             // a four-byte start, cut off
+      {"\xEF\xBF\xBD", r},                                               // the replacement itself
+      {"a\xFF"
+       "b",
+       "a" + r + "b"},                      // a byte no sequence starts with
+      {"\x80\xBF", r + r},                  // lone continuations
+      {"\xC0\xAF", r + r},                  // an overlong slash
+      {"\xE0\x80\xAF", r + r + r},          // an overlong in three bytes
+      {"\xED\xA0\x80", r + r + r},          // a surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},  // beyond U+10FFFF
+      {"\xE2\x82", r},                      // cut off at the end
+      {"\xE2\x82x", r + "x"},               // cut off before a letter
+      {"\xF0\x9F\x9B", r},                  // a four-byte start, cut off
       {"tab\there \"q\" \\", "tab\\u0009here \\\"q\\\" \\\\"},
   };
   for (const Case& c : cases) {

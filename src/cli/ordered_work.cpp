@@ -28,7 +28,8 @@ int DefaultJobs() {
 bool ProduceInOrder(std::size_t count, int jobs,
                     const std::function<void(std::size_t unit, std::string* text)>& produce,
                     const std::function<bool(const std::string& text)>& consume) {
-  const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), count);
+  const std::size_t threads =
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), count);
   if (threads <= 1) {
     std::string text;
     for (std::size_t unit = 0; unit < count; ++unit) {
@@ -54,7 +55,8 @@ bool ProduceInOrder(std::size_t count, int jobs,
       std::size_t unit = 0;
       {
         std::unique_lock<std::mutex> lock(mutex);
-        room.wait(lock, [&] { return stop || next_unit >= count || next_unit < next_out + window; });
+        room.wait(lock,
+                  [&] { return stop || next_unit >= count || next_unit < next_out + window; });
         if (stop || next_unit >= count) return;
         unit = next_unit++;
       }

@@ -136,8 +136,8 @@ bool CellValue(const Cell& cell, char* scratch, std::size_t size, std::string_vi
 
 namespace {
 __extension__ typedef unsigned __int128 Wide;  // m * 10^9 needs 83 bits
-constexpr std::uint64_t kPowersOfTen[] = {1,         10,         100,         1000,      10000,
-                                          100000,    1000000,    10000000,    100000000, 1000000000};
+constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                          100000, 1000000, 10000000, 100000000, 1000000000};
 constexpr int kFastDecimals = 9;
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -325,7 +325,8 @@ int RecordWriter::Finish() {
   if (format_ == Format::json) buffer_ += any_row_ ? "\n]\n" : "]\n";
   WriteOut();
   errno = 0;
-  if (error_ == 0 && (std::fflush(out_) != 0 || std::ferror(out_))) error_ = errno != 0 ? errno : EIO;
+  if (error_ == 0 && (std::fflush(out_) != 0 || std::ferror(out_)))
+    error_ = errno != 0 ? errno : EIO;
   return error_;
 }
 
