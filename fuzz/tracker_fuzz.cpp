@@ -64,6 +64,39 @@ void RunAtClock(const ZvSatelliteData& parsed, int tracker, double minutes) {
   Viewpoint(&record);
 }
 
+// The trackers' documented bounds: beyond them the state is the invalid one.
+constexpr double kLongestTsince = 1.0e9;     // minutes
+constexpr double kFarthestDistance = 1.5e6;  // km from the Earth's centre
+
+bool Finite(const ZvSatelliteData& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z) && std::isfinite(r.xdot) &&
+         std::isfinite(r.ydot) && std::isfinite(r.zdot);
+}
+
+// What every tracker promises of one evaluation.
+const char* BoundsBroken(const ZvSatelliteData& r, double tsince) {
+  if (!Finite(r)) return nullptr;
+  if (!(std::fabs(tsince) <= kLongestTsince)) return "a state beyond the tsince bound";
+  if (!EpochOnCalendar(r.year, r.KepDay)) return "a state for an epoch off the calendar";
+  if (std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z) > kFarthestDistance) {
+    return "a state beyond 1.5 million km";
+  }
+  return nullptr;
+}
+
+// Once decayed, never ok again farther from the epoch on the same side.
+const char* DecayUndone(const std::vector<double>& minutes,
+                        const std::vector<EvaluationStatus>& statuses) {
+  for (std::size_t a = 0; a < minutes.size(); ++a) {
+    if (statuses[a] != EvaluationStatus::decayed) continue;
+    for (std::size_t b = 0; b < minutes.size(); ++b) {
+      const bool farther = minutes[a] >= 0 ? minutes[b] > minutes[a] : minutes[b] < minutes[a];
+      if (farther && statuses[b] == EvaluationStatus::ok) return "ok again after decayed";
+    }
+  }
+  return nullptr;
+}
+
 // NaN results compare as bits, so that a NaN is the same NaN both times.
 bool SameBits(const ZvSatelliteData& a, const ZvSatelliteData& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
@@ -82,14 +115,24 @@ const char* TrackerInput(const std::uint8_t* data, std::size_t size) {
 
   const std::vector<double> minutes = Minutes(minutes_line);
   for (int tracker = kTrackerSgp; tracker <= kTrackerSdp8; ++tracker) {
+    std::vector<EvaluationStatus> statuses;
     for (std::size_t i = 0; i < minutes.size(); ++i) {
       const ZvSatelliteData first = Run(parsed, tracker, minutes[i]);
+      if (const char* broken = BoundsBroken(first, minutes[i])) return broken;
+      statuses.push_back(StatusOf(first));
       // Another evaluation between the two: a deep-space one, whose terms
       // once lived in shared state.
       Run(parsed, kTrackerSdp4, minutes[(i + 1) % minutes.size()] + 1440.0);
       const ZvSatelliteData second = Run(parsed, tracker, minutes[i]);
       if (!SameBits(first, second)) return "the same evaluation twice gave different results";
       RunAtClock(parsed, tracker, minutes[i]);
+    }
+    // As the families choose them: SGP for any set, the near-earth or the
+    // deep-space model of the others by period.
+    const bool chosen = tracker == kTrackerSgp || tracker == parsed.tracker ||
+                        tracker == parsed.tracker + 2;
+    if (chosen) {
+      if (const char* undone = DecayUndone(minutes, statuses)) return undone;
     }
   }
   return nullptr;
