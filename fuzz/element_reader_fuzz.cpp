@@ -1,5 +1,6 @@
-// Element files of any bytes: the reader must stay within its buffers, and
-// every set it returns must look as the parser expects it to.
+// Element files of any bytes, in any of the forms the reader knows: it must
+// stay within its buffers, and every set it returns with two-line text must
+// look as the parser expects it to.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -39,8 +40,10 @@ const char* ElementReaderInput(const std::uint8_t* data, std::size_t size) {
         !Terminated(record.text[0], sizeof record.text[0]) ||
         !Terminated(record.text[1], sizeof record.text[1]))
       return "a text field is not terminated";
+    // Sets read from OMM carry two-line text only when it can be written.
     const char* line1 = record.text[0];
     const char* line2 = record.text[1];
+    if (line1[0] == '\0' && line2[0] == '\0') continue;
     if (line1[0] != '1' || !DotAt(line1, 23) || !DotAt(line1, 34)) return "line 1 lacks its marks";
     if (line2[0] != '2' || !DotAt(line2, 11) || !DotAt(line2, 20) || !DotAt(line2, 37) ||
         !DotAt(line2, 46) || !DotAt(line2, 54))
@@ -49,8 +52,6 @@ const char* ElementReaderInput(const std::uint8_t* data, std::size_t size) {
     if (name_length > 1 &&
         (record.name[name_length - 1] == ' ' || record.name[name_length - 1] == '\n'))
       return "a name keeps a trailing blank or line end";
-    if (record.sat_id != 0 || record.tracker != 0 || record.xno != 0)
-      return "a read set is not zero-filled";
   }
   return nullptr;
 }
