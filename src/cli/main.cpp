@@ -1,9 +1,11 @@
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/element_source.h"
+#include "cli/standard_output.h"
 #include "cli/time_text.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +13,7 @@ int main(int argc, char** argv) {
   // Character handling for the terminal only: numbers are always written
   // with a decimal point, whatever the user's locale says.
   std::setlocale(LC_CTYPE, "");
+  OccupyClosedStandardStreams();
 
   Options options;
   std::string error;
@@ -24,12 +27,16 @@ int main(int argc, char** argv) {
     if (!ResolveElementSource(&options, &error)) return Fail(2, error);
   }
   switch (options.mode) {
-    case Mode::help:
-      std::fputs(UsageText(), stdout);
-      return 0;
+    case Mode::help: {
+      // The text is longer than the stream's buffer: a failed write is
+      // known, with its reason, here and not only at the flush.
+      errno = 0;
+      const bool written = std::fputs(UsageText(), stdout) >= 0;
+      return FinishStandardOutput(written ? 0 : errno);
+    }
     case Mode::version:
       std::printf("tletrack %s\n", TLETRACK_VERSION);
-      return 0;
+      return FinishStandardOutput();
     case Mode::ephemeris:
       return RunEphemeris(options);
     case Mode::passes:

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/ordered_work.h"
 #include "cli/record_writer.h"
+#include "cli/standard_output.h"
 #include "cli/station_file.h"
 #include "cli/time_text.h"
 #include "cli/tracked_objects.h"
@@ -246,18 +249,58 @@ class StationView {
 const std::vector<std::string> kKeys = {"id",     "name", "aos",    "aos_az",  "max_time",
                                         "max_el", "los",  "los_az", "visible", "status"};
 
-Cell TimeCell(const std::optional<Event>& event, bool local) {
-  return event ? Cell::Text(TimeText(event->time, local)) : Cell::Empty();
+// A time cell: ISO UTC written in place, or the local time's text kept in
+// `text` for as long as the cell is used.
+Cell TimeCell(std::int64_t time, bool local, std::string* text) {
+  if (!local) return Cell::Time(time);
+  *text = TimeText(time, true);
+  return text->empty() ? Cell::Empty() : Cell::Text(*text);
 }
 
-// One line of the list and the moment it sorts by with --sort time.
+// One formatted line of the list and the moment it sorts by with --sort time.
 struct Line {
   std::int64_t sort_time;
-  std::vector<Cell> cells;
+  std::string text;
 };
 
 Cell AzimuthCell(const std::optional<Event>& event) {
   return event ? Cell::Fixed(event->look.azimuth, 2) : Cell::Empty();
+}
+
+// The lines of one object: its passes, or one line saying why it has none;
+// each goes to `emit` with the moment it sorts by.
+template <typename Emit>
+void ObjectLines(const RecordWriter& writer, const ZvSatelliteData& record,
+                 const Observer& observer, const Options& options, std::int64_t start,
+                 std::int64_t end, std::string* scratch, const Emit& emit) {
+  const bool local = options.local_time;
+  const StationView view(record, observer, options.min_el);
+  const ZvSatelliteData first = view.At(start);
+  const Cell id = Cell::Integer(record.sat_id);
+  const std::string name_text = PrintableName(first.name);
+  const Cell name = Cell::Text(name_text);
+  const EvaluationStatus status = StatusOf(first);
+  if (status != EvaluationStatus::ok) {
+    writer.FormatRow(scratch, {id, name, Cell::Empty(), Cell::Empty(), Cell::Empty(), Cell::Empty(),
+                               Cell::Empty(), Cell::Empty(), Cell::Empty(),
+                               Cell::Text(StatusText(status))});
+    emit(start);
+    return;
+  }
+  std::string aos_text, max_text, los_text;  // local times only
+  for (const Pass& pass : view.PassesIn(start, end)) {
+    if (pass.highest.look.elevation < options.min_el) continue;
+    if (options.visible_only && !pass.visible) continue;
+    // The Sun and the Moon are not looked at against the sky.
+    const Cell visible = record.sat_id < 0 ? Cell::Empty() : Cell::Text(pass.visible ? "yes" : "no");
+    writer.FormatRow(scratch, {id, name,
+                               pass.aos ? TimeCell(pass.aos->time, local, &aos_text) : Cell::Empty(),
+                               AzimuthCell(pass.aos), TimeCell(pass.highest.time, local, &max_text),
+                               Cell::Fixed(pass.highest.look.elevation, 2),
+                               pass.los ? TimeCell(pass.los->time, local, &los_text) : Cell::Empty(),
+                               AzimuthCell(pass.los), visible, Cell::Text(StatusText(status))});
+    emit(pass.aos ? pass.aos->time : start);
+  }
 }
 }  // namespace
 
@@ -272,7 +315,6 @@ int RunPasses(const Options& options) {
     return Fail(2, error);
   }
   const Observer observer = ObserverOf(station, options.geodetic, options.refraction);
-  const bool local = options.local_time;
   std::vector<ZvSatelliteData> records;
   if (!LoadTrackedObjects(options, &records, &error)) return Fail(2, error);
 
@@ -283,45 +325,46 @@ int RunPasses(const Options& options) {
       options.format.value_or(Format::csv) == Format::json ? Format::json : Format::csv;
 
   RecordWriter writer(stdout, format, kKeys);
-  std::vector<Line> lines;  // held back only to be sorted
-  auto emit = [&](Line line) {
-    if (options.sort_by_time) {
-      lines.push_back(std::move(line));
-    } else {
-      writer.Row(line.cells);
-    }
+  const int jobs = options.jobs.value_or(DefaultJobs());
+  auto put = [&](const std::string& chunk) {
+    writer.Put(chunk);
+    return !writer.failed();
   };
-  for (const ZvSatelliteData& record : records) {
-    const StationView view(record, observer, options.min_el);
-    const ZvSatelliteData first = view.At(start);
-    const Cell id = Cell::Integer(record.sat_id);
-    const Cell name = Cell::Text(PrintableName(first.name));
-    const EvaluationStatus status = StatusOf(first);
-    if (status != EvaluationStatus::ok) {
-      emit({start,
-            {id, name, Cell::Empty(), Cell::Empty(), Cell::Empty(), Cell::Empty(), Cell::Empty(),
-             Cell::Empty(), Cell::Empty(), Cell::Text(StatusText(status))}});
-      continue;
-    }
-    for (const Pass& pass : view.PassesIn(start, end)) {
-      if (pass.highest.look.elevation < options.min_el) continue;
-      if (options.visible_only && !pass.visible) continue;
-      // The Sun and the Moon are not looked at against the sky.
-      const Cell visible =
-          record.sat_id < 0 ? Cell::Empty() : Cell::Text(pass.visible ? "yes" : "no");
-      emit({pass.aos ? pass.aos->time : start,
-            {id, name, TimeCell(pass.aos, local), AzimuthCell(pass.aos),
-             Cell::Text(TimeText(pass.highest.time, local)),
-             Cell::Fixed(pass.highest.look.elevation, 2), TimeCell(pass.los, local),
-             AzimuthCell(pass.los), visible, Cell::Text(StatusText(status))}});
-    }
+  if (!options.sort_by_time) {
+    // Each object's lines go out as one chunk, in the element file's order.
+    ProduceInOrder(
+        records.size(), jobs,
+        [&](std::size_t unit, std::string* chunk) {
+          ObjectLines(writer, records[unit], observer, options, start, end, chunk,
+                      [](std::int64_t) {});
+        },
+        put);
+    return FinishStandardOutput(writer.Finish());
   }
-  // Ties keep the element file's order.
+  // Sorted: every line is held back with its moment, per object, then all
+  // are sorted; ties keep the element file's order.
+  std::vector<std::vector<Line>> held(records.size());
+  ProduceInOrder(
+      records.size(), jobs,
+      [&](std::size_t unit, std::string*) {
+        std::string text;
+        ObjectLines(writer, records[unit], observer, options, start, end, &text,
+                    [&](std::int64_t sort_time) {
+                      held[unit].push_back({sort_time, text});
+                      text.clear();
+                    });
+      },
+      [](const std::string&) { return true; });
+  std::vector<Line> lines;
+  for (std::vector<Line>& object_lines : held) {
+    for (Line& line : object_lines) lines.push_back(std::move(line));
+  }
   std::stable_sort(lines.begin(), lines.end(),
                    [](const Line& a, const Line& b) { return a.sort_time < b.sort_time; });
-  for (const Line& line : lines) writer.Row(line.cells);
-  writer.Finish();
-  return 0;
+  for (const Line& line : lines) {
+    if (!put(line.text)) break;
+  }
+  return FinishStandardOutput(writer.Finish());
 }
 
 }  // namespace tletrack::cli
