@@ -3,31 +3,48 @@
 
 #include "propagation/deep_space.h"
 #include "propagation/model_constants.h"
+#include "propagation/prepared_trackers.h"
 #include "propagation/sgp4_terms.h"
 #include "propagation/tracker_output.h"
 #include "tletrack.h"
 
 namespace tletrack {
 
+namespace model {
+
+Sdp4Prepared PrepareSdp4(const ZvSatelliteData& elements) {
+  Sdp4Prepared p;
+  const std::optional<EpochTerms> initialised = PrepareEpoch(elements);
+  if (!initialised) return p;
+  p.usable = true;
+  p.epoch = *initialised;
+  const MeanMotionRecovery& m = p.epoch.recovery;
+  const SecularRates& rates = p.epoch.rates;
+  const EpochShape& shape = p.epoch.shape;
+  const double sing = std::sin(elements.omegao);
+  const double cosg = std::cos(elements.omegao);
+  // dpinit stamps the epoch's day count on the record it is given.
+  ZvSatelliteData stamped = elements;
+  deep::dpinit(&p.state, m.eosq, shape.sinio, shape.cosio, m.betao, m.aodp, m.theta2, sing, cosg,
+               m.betao2, rates.xmdot, rates.omgdot, rates.xnodot, m.xnodp, &stamped);
+  return p;
+}
+
 // SGP4's epoch terms and secular update without the near-earth drag
 // refinements, with the lunar-solar and resonance terms on the mean elements.
-void sdp4(ZvSatelliteData* SatStat) {
-  using namespace model;
-  const double tsince = SatStat->DeltaT;
-  const ZvSatelliteData& k = *SatStat;
-  const std::optional<EpochTerms> initialised = InitialiseEpoch(SatStat);
-  if (!initialised) return;
-  const EpochTerms& epoch = *initialised;
+void EvaluateSdp4(const ZvSatelliteData& elements, const Sdp4Prepared& p, double tsince,
+                  const ResonancePoint* from, ZvSatelliteData* out) {
+  if (!p.usable || !std::isfinite(tsince)) {
+    WriteInvalid(out);
+    return;
+  }
+  const ZvSatelliteData& k = elements;
+  const EpochTerms& epoch = p.epoch;
   const MeanMotionRecovery& m = epoch.recovery;
-  const SecularRates& rates = epoch.rates;
   const EpochShape& shape = epoch.shape;
-  const double sing = std::sin(k.omegao);
-  const double cosg = std::cos(k.omegao);
 
-  // One state per call: nothing of this propagation outlives it.
-  deep::DeepSpaceState state;
-  deep::dpinit(&state, m.eosq, shape.sinio, shape.cosio, m.betao, m.aodp, m.theta2, sing, cosg,
-               m.betao2, rates.xmdot, rates.omgdot, rates.xnodot, m.xnodp, SatStat);
+  // One state per evaluation: nothing of it outlives the call.
+  deep::DeepSpaceState state = StateFrom(p.state, from);
 
   // Secular gravity, drag and the deep-space secular terms.
   SecularUpdate s = SecularUpdateOf(k, epoch, tsince);
@@ -40,7 +57,7 @@ void sdp4(ZvSatelliteData* SatStat) {
   // Drag has brought the semi-major axis down to nothing, or the mean
   // perigee under the surface.
   if (!(s.tempa > 0) || MeanPerigeeUnderSurface(a, e)) {
-    WriteDecayed(SatStat);
+    WriteDecayed(out);
     return;
   }
   double xmam = s.xmdf + m.xnodp * s.templ;
@@ -52,14 +69,25 @@ void sdp4(ZvSatelliteData* SatStat) {
   // resonance run past its bound) are no orbit, not a decayed one.
   for (const double v : {a, e, xinc, s.omgadf, s.xnode, xl}) {
     if (!std::isfinite(v)) {
-      WriteInvalid(SatStat);
+      WriteInvalid(out);
       return;
     }
   }
 
   // The short-period terms keep the epoch inclination's cosio, sinio and
   // their functions, but orient the orbit by the perturbed xinc.
-  PeriodicsAndOutput(a, e, s.omgadf, xl, s.xnode, xinc, shape, SatStat);
+  PeriodicsAndOutput(a, e, s.omgadf, xl, s.xnode, xinc, shape, out);
+}
+
+}  // namespace model
+
+void sdp4(ZvSatelliteData* SatStat) {
+  SatStat->iflag = 1;
+  const model::Sdp4Prepared prepared = model::PrepareSdp4(*SatStat);
+  SatStat->iflag = 0;
+  // As dpinit would have left it; a set it never reaches keeps its own.
+  if (prepared.usable && std::isfinite(SatStat->DeltaT)) SatStat->ds50 = prepared.state.ds50;
+  model::EvaluateSdp4(*SatStat, prepared, SatStat->DeltaT, nullptr, SatStat);
 }
 
 }  // namespace tletrack

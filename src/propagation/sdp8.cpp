@@ -5,29 +5,37 @@
 
 #include "propagation/deep_space.h"
 #include "propagation/model_constants.h"
+#include "propagation/prepared_trackers.h"
 #include "propagation/sgp8_terms.h"
 #include "propagation/tracker_output.h"
 #include "tletrack.h"
 
 namespace tletrack {
 
-void sdp8(ZvSatelliteData* SatStat) {
-  using namespace model;
-  SatStat->iflag = 1;
-  const double tsince = SatStat->DeltaT;
-  Sgp8Epoch e;
-  if (!sgp8_epoch(*SatStat, &e)) {
-    SatStat->iflag = 0;
-    WriteInvalid(SatStat);
+namespace model {
+
+Sdp8Prepared PrepareSdp8(const ZvSatelliteData& elements) {
+  Sdp8Prepared p;
+  if (!sgp8_epoch(elements, &p.epoch)) return p;
+  p.usable = true;
+  const Sgp8Epoch& e = p.epoch;
+  // Drag is taken as linear in time whatever its size.
+  p.edot = kMinusTwoThirds * e.xndtn * (1 - e.eo);
+  // dpinit stamps the epoch's day count on the record it is given.
+  ZvSatelliteData stamped = elements;
+  deep::dpinit(&p.state, e.eosq, e.sini, e.cosi, e.betao, e.aodp, e.theta2, e.sing, e.cosg,
+               e.betao2, e.xlldot, e.omgdt, e.xnodot, e.xnodp, &stamped);
+  return p;
+}
+
+void EvaluateSdp8(const ZvSatelliteData& /*elements*/, const Sdp8Prepared& p, double tsince,
+                  const ResonancePoint* from, ZvSatelliteData* out) {
+  if (!p.usable || !std::isfinite(tsince)) {
+    WriteInvalid(out);
     return;
   }
-  // Drag is taken as linear in time whatever its size.
-  const double edot = kMinusTwoThirds * e.xndtn * (1 - e.eo);
-  SatStat->iflag = 0;
-
-  deep::DeepSpaceState state{};
-  deep::dpinit(&state, e.eosq, e.sini, e.cosi, e.betao, e.aodp, e.theta2, e.sing, e.cosg,
-               e.betao2, e.xlldot, e.omgdt, e.xnodot, e.xnodp, SatStat);
+  const Sgp8Epoch& e = p.epoch;
+  deep::DeepSpaceState state = StateFrom(p.state, from);
 
   const double z1 = 0.5 * e.xndt * tsince * tsince;
   const double z7 = kSevenThirds * z1 / e.xnodp;
@@ -42,14 +50,25 @@ void sdp8(ZvSatelliteData* SatStat) {
   deep::dpsec(&state, &xmamdf, &omgasm, &xnodes, &em, &xinc, &xn, tsince);
 
   xn = xn + e.xndt * tsince;
-  em = em + edot * tsince;
+  em = em + p.edot * tsince;
   double xmam = xmamdf + z1 + z7 * e.xmdt1;
   deep::dpper(&state, &em, &xinc, &omgasm, &xnodes, &xmam);
   xmam = rem(xmam);
 
   // The perturbed inclination reaches the position through sini2 alone.
   const double sini2 = std::sin(0.5 * xinc);
-  sgp8_position(e, {xn, em, xmam, omgasm, xnodes}, sini2, SatStat);
+  sgp8_position(e, {xn, em, xmam, omgasm, xnodes}, sini2, out);
+}
+
+}  // namespace model
+
+void sdp8(ZvSatelliteData* SatStat) {
+  SatStat->iflag = 1;
+  const model::Sdp8Prepared prepared = model::PrepareSdp8(*SatStat);
+  SatStat->iflag = 0;
+  // As dpinit would have left it; a set it never reaches keeps its own.
+  if (prepared.usable && std::isfinite(SatStat->DeltaT)) SatStat->ds50 = prepared.state.ds50;
+  model::EvaluateSdp8(*SatStat, prepared, SatStat->DeltaT, nullptr, SatStat);
 }
 
 }  // namespace tletrack

@@ -25,7 +25,7 @@ bool all_finite(std::initializer_list<double> values) {
 
 bool sgp8_epoch(const ZvSatelliteData& SatStat, Sgp8Epoch* epoch) {
   Sgp8Epoch& e = *epoch;
-  if (!ElementsInDomain(SatStat)) return false;
+  if (!EpochElementsInDomain(SatStat)) return false;
   e.xincl = SatStat.xincl;
   e.xno = SatStat.xno;
   e.xmo = SatStat.xmo;

@@ -9,8 +9,12 @@
 namespace tletrack::model {
 
 bool OrbitInDomain(const ZvSatelliteData& elements) {
+  return std::isfinite(elements.DeltaT) && OrbitElementsInDomain(elements);
+}
+
+bool OrbitElementsInDomain(const ZvSatelliteData& elements) {
   const ZvSatelliteData& k = elements;
-  for (const double v : {k.DeltaT, k.xincl, k.xnodeo, k.eo, k.omegao, k.xmo, k.xno}) {
+  for (const double v : {k.xincl, k.xnodeo, k.eo, k.omegao, k.xmo, k.xno}) {
     if (!std::isfinite(v)) return false;
   }
   return k.eo >= 0 && k.eo < 1 && k.xno > 0;

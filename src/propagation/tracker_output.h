@@ -11,6 +11,8 @@ namespace tletrack::model {
 
 // DeltaT and the orbit's elements finite, 0 <= eo < 1, xno > 0.
 bool OrbitInDomain(const ZvSatelliteData& elements);
+// The same without DeltaT: what a prepared orbit checks once.
+bool OrbitElementsInDomain(const ZvSatelliteData& elements);
 
 // Whether x..zdot are all finite.
 bool OutputsFinite(const ZvSatelliteData& SatStat);
