@@ -44,39 +44,30 @@ struct Pass {
   std::optional<Event> los;  // none when it has not set a day after the window
 };
 
-// One object as seen from the station.
+// One object as seen from the station, its orbit prepared once.
 class StationView {
  public:
   StationView(const ZvSatelliteData& record, const Station& station)
-      : record_(record), station_(station) {}
+      : view_(Orbit::OfRecord(record), station.lat, station.lon) {}
 
-  ZvSatelliteData At(std::int64_t time) const {
-    ZvSatelliteData copy = record_;
-    copy.TimeT = time;
-    copy.iflag = 1;
-    Viewpoint(&copy);
-    return copy;
-  }
+  ZvSatelliteData At(std::int64_t time) const { return view_.RecordAt(time); }
 
   Look LookAt(std::int64_t time) const {
-    double azimuth = 0, elevation = 0, range = 0;
-    SatelliteObservation(At(time), station_.lat, station_.lon, &azimuth, &elevation, &range);
-    azimuth *= kDegreesPerRadian;
+    const sky::LookVector look = view_.LookAt(time);
+    double azimuth = sky::AzimuthOf(look) * kDegreesPerRadian;
     if (azimuth < 0) azimuth += 360.0;
-    return {azimuth, elevation * kDegreesPerRadian};
+    return {azimuth, sky::ElevationOf(look) * kDegreesPerRadian};
   }
 
   Event EventAt(std::int64_t time) const { return {time, LookAt(time)}; }
 
   // As the search decides it: rising is at or above the horizon, setting below.
-  bool Meets(std::int64_t time, int rising) const {
-    return sky::MeetsCrossingCondition(LookAt(time).elevation, rising);
-  }
+  bool Meets(std::int64_t time, int rising) const { return view_.Meets(time, rising); }
 
   // The next crossing after `from` (the object must not meet the condition
   // there), as the first whole second that meets it; 0 when none before `end`.
   std::int64_t NextCrossing(std::int64_t from, std::int64_t end, int rising) const {
-    std::int64_t t = AOS_LOS(record_, from, end, station_.lat, station_.lon, rising);
+    std::int64_t t = sky::NextCrossing(view_, from, end, rising);
     if (t == 0) return 0;
     // The halving search ends near the crossing, on either side of it.
     if (Meets(t, rising)) {
@@ -87,17 +78,30 @@ class StationView {
     return t;
   }
 
+  // Whether the elevation at a is above the one at b, exactly as the
+  // elevations compare: the rough sines decide when they lie clearly apart
+  // (the elevation grows with its sine much faster than rounding), the
+  // elevations themselves otherwise.
+  bool Above(std::int64_t a, double sine_a, std::int64_t b, double sine_b) const {
+    const double apart = sine_a - sine_b;
+    if (apart > 4 * sky::HorizonView::kRoughSineError) return true;
+    if (apart < -4 * sky::HorizonView::kRoughSineError) return false;
+    return LookAt(a).elevation > LookAt(b).elevation;
+  }
+
+  double Sine(std::int64_t time) const { return view_.RoughElevationSine(time); }
+
   // The highest elevation in [first, last], to the second: coarse samples
   // find the summit's neighbourhood, a ternary search the summit itself.
   Event Highest(std::int64_t first, std::int64_t last) const {
     const std::int64_t spacing = std::max<std::int64_t>(1, (last - first) / kSummitSamples);
     std::int64_t best = first;
-    double best_elevation = LookAt(first).elevation;
+    double best_sine = Sine(first);
     for (std::int64_t t = first + spacing; t <= last; t += spacing) {
-      const double elevation = LookAt(t).elevation;
-      if (elevation > best_elevation) {
+      const double sine = Sine(t);
+      if (Above(t, sine, best, best_sine)) {
         best = t;
-        best_elevation = elevation;
+        best_sine = sine;
       }
     }
     std::int64_t lo = std::max(first, best - spacing);
@@ -105,18 +109,22 @@ class StationView {
     while (hi - lo > 2) {
       const std::int64_t m1 = lo + (hi - lo) / 3;
       const std::int64_t m2 = hi - (hi - lo) / 3;
-      if (LookAt(m1).elevation < LookAt(m2).elevation) {
+      if (Above(m2, Sine(m2), m1, Sine(m1))) {
         lo = m1 + 1;
       } else {
         hi = m2 - 1;
       }
     }
-    Event highest = EventAt(lo);
+    std::int64_t highest = lo;
+    double highest_sine = Sine(lo);
     for (std::int64_t t = lo + 1; t <= hi; ++t) {
-      const Event candidate = EventAt(t);
-      if (candidate.look.elevation > highest.look.elevation) highest = candidate;
+      const double sine = Sine(t);
+      if (Above(t, sine, highest, highest_sine)) {
+        highest = t;
+        highest_sine = sine;
+      }
     }
-    return highest;
+    return EventAt(highest);
   }
 
   // The pass that starts at `start` (a rise, or the window's start with the
@@ -157,8 +165,7 @@ class StationView {
   }
 
  private:
-  ZvSatelliteData record_;
-  Station station_;
+  sky::HorizonView view_;
 };
 
 const std::vector<std::string> kKeys = {"id",     "name", "aos",    "aos_az", "max_time",

@@ -2,12 +2,16 @@
 
 #include <cmath>
 
+#include "sky/globe.h"
+#include "time/sidereal_angle.h"
+
 namespace tletrack {
 
 namespace sky {
 
 namespace {
 constexpr double xkmper = 6378.135;
+constexpr double kStationRadius = xkmper;
 constexpr double beta = 0.08726646259971647;  // 5 degrees
 constexpr double kTwoOverPi = 0.6366197723675814;
 constexpr double kPseudoSatelliteRate = 0.00436;        // rad/min, about one turn a day
@@ -48,30 +52,59 @@ std::int64_t AosStep(const ZvSatelliteData& state) {
 
 bool MeetsCrossingCondition(double elevation, int AOS) { return (AOS != 0) != (elevation < 0); }
 
-}  // namespace sky
+HorizonView::HorizonView(const Orbit& orbit, double StationLat, double StationLon)
+    : orbit_(orbit), frame_(FrameOf(StationLat, StationLon)) {}
+
+LookVector HorizonView::LookAt(std::int64_t time) const {
+  if (orbit_.record().sat_id < 0) {
+    const ZvSatelliteData r = orbit_.RecordAt(time);
+    return LookVectorOf(frame_, r.lat, r.lon, r.alt);
+  }
+  const State s = orbit_.At(orbit_.MinutesSinceEpoch(time));
+  const EarthFixedPoint p = EarthFixedOf(s.position[0], s.position[1], s.position[2], time);
+  return LookVectorOf(frame_, p.lat, p.lon, p.alt);
+}
+
+HorizonView::Rough HorizonView::RoughLookAt(std::int64_t time) const {
+  const State s = orbit_.At(orbit_.MinutesSinceEpoch(time));
+  Rough rough{s.position[0], s.position[1], s.position[2], 0, 0};
+  const double x = rough.x, y = rough.y, z = rough.z;
+  // The station-to-object vector straight from the inertial position,
+  // turned by the sidereal angle: the exact look's, to rounding.
+  const double theta = GreenwichSiderealAngle(time);
+  const double cost = std::cos(theta), sint = std::sin(theta);
+  const double dx = x * cost + y * sint - frame_.xv;
+  const double dy = y * cost - x * sint - frame_.yv;
+  const double dz = z - frame_.zv;
+  rough.up = dx * frame_.xu + dy * frame_.yu + dz * frame_.zu;
+  rough.range = std::sqrt(dx * dx + dy * dy + dz * dz);
+  return rough;
+}
+
+bool HorizonView::Meets(std::int64_t time, int AOS) const {
+  if (orbit_.record().sat_id < 0) return (AOS != 0) != ElevationNegative(LookAt(time));
+  const Rough rough = RoughLookAt(time);
+  // The exact look's rounding lies many orders of magnitude within this
+  // margin, so beyond it the signs agree; near the horizon (or for NaN) the
+  // exact look decides.
+  const double margin =
+      1.0e-7 * (std::fabs(rough.x) + std::fabs(rough.y) + std::fabs(rough.z) + kStationRadius);
+  if (rough.up > margin) return AOS != 0;
+  if (rough.up < -margin) return AOS == 0;
+  const EarthFixedPoint p = EarthFixedOf(rough.x, rough.y, rough.z, time);
+  return (AOS != 0) != ElevationNegative(LookVectorOf(frame_, p.lat, p.lon, p.alt));
+}
+
+double HorizonView::RoughElevationSine(std::int64_t time) const {
+  if (orbit_.record().sat_id < 0) {
+    const LookVector look = LookAt(time);
+    return look.up / look.range;
+  }
+  const Rough rough = RoughLookAt(time);
+  return rough.up / rough.range;
+}
 
 namespace {
-struct Station {
-  double lat, lon;
-};
-
-void Propagate(ZvSatelliteData* Keps, std::int64_t time) {
-  Keps->TimeT = time;
-  if (Keps->sat_id >= 0) {
-    Viewpoint(Keps);
-  } else if (Keps->sat_id == kSunId) {
-    sol(Keps);
-  } else if (Keps->sat_id == kMoonId) {
-    luna(Keps);
-  }
-}
-
-bool CrossingCondition(const ZvSatelliteData& Keps, const Station& station, int AOS) {
-  double az = 0, el = 0, rng = 0;
-  SatelliteObservation(Keps, station.lat, station.lon, &az, &el, &rng);
-  return sky::MeetsCrossingCondition(el, AOS);
-}
-
 // t + step, held at `limit` so that the scan cannot run past the end of the
 // clock; the loop only compares the sum with the limit.
 std::int64_t Advance(std::int64_t t, std::int64_t step, std::int64_t limit) {
@@ -81,22 +114,19 @@ std::int64_t Advance(std::int64_t t, std::int64_t step, std::int64_t limit) {
 }
 }  // namespace
 
-std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime, double lat,
-                     double lon, int AOS) {
-  const Station station{lat, lon};
-  Keps.iflag = 1;
-  Propagate(&Keps, StartTime);
-  if (StatusOf(Keps) != EvaluationStatus::ok) return 0;
-  std::int64_t delta_t = sky::AosStep(Keps);
+std::int64_t NextCrossing(const HorizonView& view, std::int64_t StartTime, std::int64_t EndTime,
+                          int AOS) {
+  const ZvSatelliteData start = view.RecordAt(StartTime);
+  if (StatusOf(start) != EvaluationStatus::ok) return 0;
+  std::int64_t delta_t = AosStep(start);
   if (delta_t == 0) return 0;
 
-  bool next = CrossingCondition(Keps, station, AOS);
+  bool next = view.Meets(StartTime, AOS);
   bool last = next;
   std::int64_t t2 = Advance(StartTime, delta_t, EndTime);
   while ((last || !next) && t2 < EndTime) {
     last = next;
-    Propagate(&Keps, t2);
-    next = CrossingCondition(Keps, station, AOS);
+    next = view.Meets(t2, AOS);
     t2 = Advance(t2, delta_t, EndTime);
   }
   // Also a crossing seen at the last sample: the window has ended.
@@ -106,8 +136,7 @@ std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t 
   // sample already known to meet the condition.
   std::int64_t t1 = t2 - delta_t;
   while (delta_t > 0) {
-    Propagate(&Keps, t1);
-    const bool midd = CrossingCondition(Keps, station, AOS);
+    const bool midd = view.Meets(t1, AOS);
     delta_t = delta_t / 2;
     if (midd) {
       t1 -= delta_t;
@@ -116,6 +145,15 @@ std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t 
     }
   }
   return t1;
+}
+
+}  // namespace sky
+
+std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime, double lat,
+                     double lon, int AOS) {
+  // One orbit for the whole search, built from the tracker the record names.
+  return sky::NextCrossing(sky::HorizonView(Orbit::OfRecord(Keps), lat, lon), StartTime, EndTime,
+                           AOS);
 }
 
 }  // namespace tletrack

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "sky/globe.h"
+#include "time/sidereal_angle.h"
 #include "tletrack.h"
 
 namespace tletrack {
@@ -69,8 +70,8 @@ double GeocentricLatitudeOf(double x, double y, double z) {
 
 EarthFixedPoint EarthFixedOf(double x, double y, double z, std::int64_t TimeT) {
   EarthFixedPoint p{};
-  double ds50 = 0, dummy1 = 0, dummy2 = 0;
-  p.meridian = thetag(TimeT, 0, 0.0, &ds50, &dummy1, &dummy2);
+  // thetag(TimeT, 0, 0.0, ...) without its epoch half, which is discarded.
+  p.meridian = GreenwichSiderealAngle(TimeT);
   const double satlon = NormalisedLongitude((std::atan2(y, x) - p.meridian) / degree);
   p.lat = GeocentricLatitudeOf(x, y, z);
   p.lon = satlon * kPi / 180.0;

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "time/sidereal_angle.h"
 #include "tletrack.h"
 
 namespace tletrack {
@@ -40,6 +41,10 @@ double thetag(std::int64_t TimeT, int jy, double d, double* nowpds50, double* ke
   theta_epoch += (static_cast<double>(whole) + fraction) / 24 / 60 / 60;
   *kepsthetag = kTwoPi * std::fmod(theta_epoch, 1.0);
 
+  return GreenwichSiderealAngle(TimeT);
+}
+
+double GreenwichSiderealAngle(std::int64_t TimeT) {
   const double t = (JD(TimeT) - kJd1900Jan05) / kDaysPerCentury;
   double theta = SiderealRevolutions(t);
   theta += static_cast<double>(TimeT) / 24 / 60 / 60;
