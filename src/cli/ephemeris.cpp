@@ -15,15 +15,8 @@ namespace {
 
 constexpr std::int64_t kMaxTimes = 1000000;
 
-// The element epoch as clock seconds (with fraction).
-double EpochClock(const ZvSatelliteData& record) {
-  double now = 0, epoch = 0, angle = 0;
-  thetag(0, static_cast<int>(record.year), record.KepDay, &now, &epoch, &angle);
-  return (epoch - 7306.0) * 86400.0;
-}
-
-void WriteRow(RecordWriter* writer, const ZvSatelliteData& record, double clock, bool has_tsince) {
-  const EvaluationStatus status = StatusOf(record);
+void WriteRow(RecordWriter* writer, const ZvSatelliteData& record, EvaluationStatus status,
+              double clock, bool has_tsince) {
   const bool ok = status == EvaluationStatus::ok;
   const bool satellite = record.sat_id >= 0;
   auto number = [&](double value, int decimals) { return ok ? Cell::Fixed(value, decimals) : Cell::Empty(); };
@@ -33,7 +26,8 @@ void WriteRow(RecordWriter* writer, const ZvSatelliteData& record, double clock,
       Cell::Integer(record.sat_id),
       Cell::Text(PrintableName(record.name)),
       Cell::Text(TrackerName(record)),
-      Cell::Text(IsoTimeMillis(clock)),
+      // An epoch no calendar holds has no clock time.
+      std::isfinite(clock) ? Cell::Text(IsoTimeMillis(clock)) : Cell::Empty(),
       has_tsince ? Cell::Fixed(record.DeltaT, 6) : Cell::Empty(),
       number(record.x, 6),
       number(record.y, 6),
@@ -92,26 +86,27 @@ int RunEphemeris(const Options& options) {
                       {"id", "name", "tracker", "time", "tsince", "x", "y", "z", "xdot", "ydot", "zdot",
                        "status"});
   for (const ZvSatelliteData& stored : objects) {
+    // Minutes since an epoch mean nothing for the Sun and the Moon.
+    if (by_tsince && stored.sat_id < 0) continue;
+    const Orbit orbit = Orbit::OfRecord(stored);
     if (by_tsince) {
-      // Minutes since an epoch mean nothing for the Sun and the Moon.
-      if (stored.sat_id < 0) continue;
-      const double epoch = EpochClock(stored);
+      const double epoch = orbit.Epoch();
+      ZvSatelliteData record = stored;
       for (double tsince : options.tsince) {
-        ZvSatelliteData record = stored;
+        const State s = orbit.At(tsince);
         record.DeltaT = tsince;
-        record.iflag = 1;
-        const double clock = epoch + tsince * 60.0;
-        record.TimeT = static_cast<std::int64_t>(std::floor(clock));
-        RunTracker(&record);
-        WriteRow(&writer, record, clock, true);
+        record.x = s.position[0];
+        record.y = s.position[1];
+        record.z = s.position[2];
+        record.xdot = s.velocity[0];
+        record.ydot = s.velocity[1];
+        record.zdot = s.velocity[2];
+        WriteRow(&writer, record, s.status, epoch + tsince * 60.0, true);
       }
     } else {
       for (std::int64_t t : times) {
-        ZvSatelliteData record = stored;
-        record.TimeT = t;
-        record.iflag = 1;
-        Viewpoint(&record);
-        WriteRow(&writer, record, static_cast<double>(t), stored.sat_id >= 0);
+        const ZvSatelliteData record = orbit.RecordAt(t);
+        WriteRow(&writer, record, StatusOf(record), static_cast<double>(t), stored.sat_id >= 0);
       }
     }
   }

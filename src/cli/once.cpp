@@ -39,13 +39,14 @@ void WriteText(const std::vector<ZvSatelliteData>& records, const Options& optio
     std::printf("%s\n", TrimRight(screen.Text(row, 1, display::kAreaColumns)).c_str());
   }
   for (const ZvSatelliteData& record : records) {
-    const ZvSatelliteData evaluated = display::Evaluate(record, clock_time);
+    const Orbit orbit = Orbit::OfRecord(record);
+    const ZvSatelliteData evaluated = orbit.RecordAt(clock_time);
     const LookAngles look = display::Observe(evaluated, station.lat, station.lon);
     std::int64_t next_aos = 0;
     if (display::LayoutOf(mode, display::RowStatus(evaluated, look), look.elevation) ==
         display::RowLayout::next_aos) {
       next_aos = display::KeptAos(
-          display::SearchNextAos(evaluated, clock_time, station.lat, station.lon), clock_time);
+          display::SearchNextAos(orbit, clock_time, station.lat, station.lon), clock_time);
     }
     const std::string row = display::TableRow(evaluated, look, mode, next_aos);
     // The highlight has no colour here: a mark beyond the 40 columns.
@@ -60,7 +61,8 @@ void WriteRecords(const std::vector<ZvSatelliteData>& records, const Options& op
                       {"id", "name", "elevation", "azimuth", "range", "lat", "lon", "height",
                        "next_aos", "status"});
   for (const ZvSatelliteData& record : records) {
-    const ZvSatelliteData evaluated = display::Evaluate(record, clock_time);
+    const Orbit orbit = Orbit::OfRecord(record);
+    const ZvSatelliteData evaluated = orbit.RecordAt(clock_time);
     const LookAngles look = display::Observe(evaluated, station.lat, station.lon);
     const EvaluationStatus status = display::RowStatus(evaluated, look);
     std::vector<Cell> cells = {Cell::Integer(evaluated.sat_id),
@@ -77,7 +79,7 @@ void WriteRecords(const std::vector<ZvSatelliteData>& records, const Options& op
     }
     std::int64_t next_aos = 0;
     if (mode == TableMode::aos && status == EvaluationStatus::ok && look.elevation < 0) {
-      next_aos = display::SearchNextAos(evaluated, clock_time, station.lat, station.lon);
+      next_aos = display::SearchNextAos(orbit, clock_time, station.lat, station.lon);
     }
     // Data, unlike the screen, says plainly when no rise was found.
     cells.push_back(next_aos != 0 ? Cell::Text(IsoTime(next_aos)) : Cell::Empty());

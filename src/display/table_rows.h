@@ -56,6 +56,9 @@ bool AosSearchDue(std::int64_t kept, std::int64_t clock_time);
 std::int64_t KeptAos(std::int64_t found, std::int64_t clock_time);
 std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_time,
                            double StationLat, double StationLon);
+// The same on the record's prepared orbit.
+std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, double StationLat,
+                           double StationLon);
 
 // Scrolling: applies one key code read after a row to the offset. Returns
 // true when the key ends the loop.

@@ -61,7 +61,9 @@ LoopEnd WaitForRoom(Terminal& terminal) {
 
 void DrawRow(Terminal& terminal, TrackingState& state, int row, int bird,
              std::int64_t clock_time, const Clock& clock) {
-  const ZvSatelliteData TempKeps = Evaluate(state.Keps[static_cast<std::size_t>(bird)], clock());
+  PrepareOrbits(state);
+  const Orbit& orbit = state.orbits[static_cast<std::size_t>(bird)];
+  const ZvSatelliteData TempKeps = orbit.RecordAt(clock());
   const LookAngles look = Observe(TempKeps, state.StationLat, state.StationLon);
   const bool highlighted = Highlighted(TempKeps, look);
   const int foreground = highlighted ? kBlack : kWhite;
@@ -75,7 +77,7 @@ void DrawRow(Terminal& terminal, TrackingState& state, int row, int bird,
     std::int64_t& kept = state.AOS[static_cast<std::size_t>(bird)];
     if (AosSearchDue(kept, clock_time)) {
       ShowAosSearch(terminal, TempKeps.name);
-      kept = SearchNextAos(TempKeps, clock_time, state.StationLat, state.StationLon);
+      kept = SearchNextAos(orbit, clock_time, state.StationLat, state.StationLon);
       RestoreTrackerLine(terminal, state.frame.tracker_line);
     }
     kept = KeptAos(kept, clock_time);
@@ -89,7 +91,15 @@ void DrawRow(Terminal& terminal, TrackingState& state, int row, int bird,
   terminal.cprintf("%s", text.c_str());
 }
 
+void PrepareOrbits(TrackingState& state) {
+  // Records keep the tracker code of their family, so each orbit runs it.
+  for (std::size_t i = state.orbits.size(); i < state.Keps.size(); ++i) {
+    state.orbits.push_back(Orbit::OfRecord(state.Keps[i]));
+  }
+}
+
 LoopEnd RunTrackingLoop(Terminal& terminal, TrackingState& state, const Clock& clock) {
+  PrepareOrbits(state);
   const int birds = static_cast<int>(state.Keps.size());
   for (;;) {
     bool ran_out = false;
