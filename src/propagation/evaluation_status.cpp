@@ -17,8 +17,10 @@ EvaluationStatus StatusOfState(double x, double y, double z, double xdot, double
   // No point of the ellipsoid lies farther out than its equatorial radius,
   // so a kilometre beyond it the height is positive whatever the iteration's
   // last digits; only closer in (or absurdly far out) is the height needed.
-  const double alt = std::sqrt(x * x + y * y + z * z);
-  if (alt > sky::kEllipsoidRadius + 1.0 && alt < 1.0e100) return EvaluationStatus::ok;
+  constexpr double kClear = sky::kEllipsoidRadius + 1.0;
+  const double r2 = x * x + y * y + z * z;
+  if (r2 > kClear * kClear && r2 < 1.0e200) return EvaluationStatus::ok;
+  const double alt = std::sqrt(r2);
   const double height = sky::GeodeticOf(sky::GeocentricLatitudeOf(x, y, z), alt).height;
   if (!std::isfinite(height)) return EvaluationStatus::invalid;
   if (height <= 0) return EvaluationStatus::decayed;
