@@ -45,6 +45,7 @@ struct ResonancePoint {
 struct Sdp4Prepared {
   bool usable = false;
   EpochTerms epoch{};
+  double axis = 0;  // (xke / xnodp)^(2/3): the semi-major axis while xn stays xnodp
   deep::DeepSpaceState state{};  // as dpinit leaves it
 };
 Sdp4Prepared PrepareSdp4(const ZvSatelliteData& elements);
@@ -74,12 +75,12 @@ void EvaluateSdp8(const ZvSatelliteData& elements, const Sdp8Prepared& prepared,
 
 // The deep-space state ready for one evaluation: the prepared one, with the
 // integrator moved to `from` when given.
-deep::DeepSpaceState StateFrom(const deep::DeepSpaceState& prepared, const ResonancePoint* from);
+deep::DeepSpacePropagation StateFrom(const deep::DeepSpacePropagation& prepared, const ResonancePoint* from);
 
 // The integrator's point one step beyond `from` (or beyond the epoch when
 // from is null) on the side `direction` (+1 or -1) gives; for resonant
 // orbits only.
-ResonancePoint NextResonancePoint(const deep::DeepSpaceState& prepared,
+ResonancePoint NextResonancePoint(const deep::DeepSpacePropagation& prepared,
                                   const ResonancePoint* from, int direction);
 
 }  // namespace tletrack::model

@@ -10,8 +10,8 @@ constexpr double kStep = 720.0;  // the integrator's step, minutes
 constexpr double kLongestIntegrationMinutes = 1.0e9;
 }  // namespace
 
-deep::DeepSpaceState StateFrom(const deep::DeepSpaceState& prepared, const ResonancePoint* from) {
-  deep::DeepSpaceState state = prepared;
+deep::DeepSpacePropagation StateFrom(const deep::DeepSpacePropagation& prepared, const ResonancePoint* from) {
+  deep::DeepSpacePropagation state = prepared;
   if (from != nullptr) {
     state.atime = from->atime;
     state.xli = from->xli;
@@ -20,9 +20,9 @@ deep::DeepSpaceState StateFrom(const deep::DeepSpaceState& prepared, const Reson
   return state;
 }
 
-ResonancePoint NextResonancePoint(const deep::DeepSpaceState& prepared, const ResonancePoint* from,
+ResonancePoint NextResonancePoint(const deep::DeepSpacePropagation& prepared, const ResonancePoint* from,
                                   int direction) {
-  deep::DeepSpaceState state = StateFrom(prepared, from);
+  deep::DeepSpacePropagation state = StateFrom(prepared, from);
   const double atime = from != nullptr ? from->atime : 0.0;
   const double t = atime + (direction > 0 ? kStep : -kStep);
   double xll = 0, omgasm = 0, xnodes = 0, em = 0, xinc = 0, xn = prepared.xnq;

@@ -27,7 +27,7 @@ class ResonanceCheckpoints {
   static constexpr std::size_t kMostBytes = 2 * sizeof(double) * 2 * kMostPoints;
 
   // `prepared` is the orbit's state after dpinit; it must outlive this.
-  explicit ResonanceCheckpoints(const deep::DeepSpaceState* prepared) : prepared_(prepared) {}
+  explicit ResonanceCheckpoints(const deep::DeepSpacePropagation* prepared) : prepared_(prepared) {}
   ResonanceCheckpoints(const ResonanceCheckpoints&) = delete;
   ResonanceCheckpoints& operator=(const ResonanceCheckpoints&) = delete;
 
@@ -51,7 +51,7 @@ class ResonanceCheckpoints {
   const Kept& At(const Side& side, int steps) const;
   void FillTo(Side& side, int direction, int steps) const;
 
-  const deep::DeepSpaceState* prepared_;
+  const deep::DeepSpacePropagation* prepared_;
   mutable std::mutex fill_;
   mutable std::array<Side, 2> sides_;  // [0] after the epoch, [1] before it
 };

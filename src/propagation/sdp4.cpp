@@ -21,6 +21,7 @@ Sdp4Prepared PrepareSdp4(const ZvSatelliteData& elements) {
   const MeanMotionRecovery& m = p.epoch.recovery;
   const SecularRates& rates = p.epoch.rates;
   const EpochShape& shape = p.epoch.shape;
+  p.axis = std::pow(xke / m.xnodp, kTwoThirds);
   const double sing = std::sin(elements.omegao);
   const double cosg = std::cos(elements.omegao);
   // dpinit stamps the epoch's day count on the record it is given.
@@ -44,7 +45,7 @@ void EvaluateSdp4(const ZvSatelliteData& elements, const Sdp4Prepared& p, double
   const EpochShape& shape = epoch.shape;
 
   // One state per evaluation: nothing of it outlives the call.
-  deep::DeepSpaceState state = StateFrom(p.state, from);
+  deep::DeepSpacePropagation state = StateFrom(p.state, from);
 
   // Secular gravity, drag and the deep-space secular terms.
   SecularUpdate s = SecularUpdateOf(k, epoch, tsince);
@@ -52,7 +53,9 @@ void EvaluateSdp4(const ZvSatelliteData& elements, const Sdp4Prepared& p, double
   double xinc = 0;
   double xn = m.xnodp;
   deep::dpsec(&state, &s.xmdf, &s.omgadf, &s.xnode, &em, &xinc, &xn, tsince);
-  const double a = std::pow(xke / xn, kTwoThirds) * s.tempa * s.tempa;
+  // Only resonance moves xn; otherwise the power is the prepared one.
+  const double axis = xn == m.xnodp ? p.axis : std::pow(xke / xn, kTwoThirds);
+  const double a = axis * s.tempa * s.tempa;
   double e = em - s.tempe;
   // Drag has brought the semi-major axis down to nothing, or the mean
   // perigee under the surface.

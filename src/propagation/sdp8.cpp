@@ -35,7 +35,7 @@ void EvaluateSdp8(const ZvSatelliteData& /*elements*/, const Sdp8Prepared& p, do
     return;
   }
   const Sgp8Epoch& e = p.epoch;
-  deep::DeepSpaceState state = StateFrom(p.state, from);
+  deep::DeepSpacePropagation state = StateFrom(p.state, from);
 
   const double z1 = 0.5 * e.xndt * tsince * tsince;
   const double z7 = kSevenThirds * z1 / e.xnodp;

@@ -140,9 +140,10 @@ void sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
     WriteInvalid(SatStat);
     return;
   }
+  const double am = std::pow(xke / xn, kTwoThirds);
   // Drag has taken the mean orbit out of the ellipses the model describes.
   if (!(xn > 0) || !std::isfinite(xn) || !(std::fabs(em) < 1) || !std::isfinite(xmam) ||
-      MeanPerigeeUnderSurface(std::pow(xke / xn, kTwoThirds), em)) {
+      MeanPerigeeUnderSurface(am, em)) {
     WriteDecayed(SatStat);
     return;
   }
@@ -153,7 +154,6 @@ void sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
   const double zc5 = kepler.zc5;
 
   // Short-period preliminary quantities.
-  const double am = std::pow(xke / xn, kTwoThirds);
   const double beta2m = 1 - em * em;
   const double sinos = std::sin(omgasm);
   const double cosos = std::cos(omgasm);
