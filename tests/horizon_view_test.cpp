@@ -1,0 +1,86 @@
+// The rise search's view of a prepared orbit decides and measures exactly as
+// the record path's Viewpoint and SatelliteObservation do.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "sky/aos_prediction.h"
+#include "support/reference_sets.h"
+#include "tletrack.h"
+
+namespace tletrack {
+namespace {
+
+constexpr double kRadians = 3.141592653589793 / 180.0;
+constexpr std::int64_t kStart = 1516492800;  // 2018-01-21 00:00 UTC
+
+struct Exact {
+  double azimuth, elevation, sine;
+};
+
+Exact ExactLook(const ZvSatelliteData& parsed, int tracker, std::int64_t time, double lat,
+                double lon) {
+  ZvSatelliteData r = parsed;
+  r.tracker = tracker;
+  r.TimeT = time;
+  r.iflag = 1;
+  Viewpoint(&r);
+  double az = 0, el = 0, range = 0;
+  SatelliteObservation(r, lat, lon, &az, &el, &range);
+  return {az, el, std::sin(el)};
+}
+
+TEST(HorizonView, AgreesWithTheRecordPathOnEveryProbe) {
+  const double lat = 52.2053 * kRadians, lon = 0.1218 * kRadians;
+  const std::vector<ZvSatelliteData> sets = testing_support::LoadParsed(TLETRACK_CATALOG);
+  int up = 0, down = 0;
+  for (std::size_t i = 0; i < sets.size(); i += 3) {
+    const Orbit orbit(sets[i], Family::better);
+    const sky::HorizonView view(orbit, lat, lon);
+    for (std::int64_t t = kStart; t < kStart + 86400; t += 997) {
+      const Exact exact = ExactLook(sets[i], orbit.tracker(), t, lat, lon);
+      const sky::LookVector look = view.LookAt(t);
+      ASSERT_EQ(sky::ElevationOf(look), exact.elevation) << sets[i].sat_id << " at " << t;
+      ASSERT_EQ(sky::AzimuthOf(look), exact.azimuth) << sets[i].sat_id << " at " << t;
+      // Both directions of the condition, as the search asks them.
+      ASSERT_EQ(view.Meets(t, 1), sky::MeetsCrossingCondition(exact.elevation, 1)) << t;
+      ASSERT_EQ(view.Meets(t, 0), sky::MeetsCrossingCondition(exact.elevation, 0)) << t;
+      if (std::isfinite(exact.elevation)) {
+        EXPECT_NEAR(view.RoughElevationSine(t), look.up / look.range,
+                    sky::HorizonView::kRoughSineError);
+      }
+      (exact.elevation >= 0 ? up : down) += 1;
+    }
+  }
+  EXPECT_GT(up, 1000);
+  EXPECT_GT(down, 10000);
+}
+
+// An object fixed in space exactly on the horizon plane of a station on the
+// equator: the rough look cannot tell, so the exact one decides, as the
+// record path would.
+TEST(HorizonView, NearTheHorizonTheExactLookDecides) {
+  ZvSatelliteData fixed{};
+  fixed.sat_id = 90001;
+  fixed.tracker = 7;  // no model: the position stays
+  fixed.xno = 0.06;
+  const std::int64_t time = kStart;
+  double now = 0, epoch = 0, angle = 0;
+  const double theta = thetag(time, 0, 0.0, &now, &epoch, &angle);
+  // Along the station's meridian at its horizon: x_earth = R, z = anything.
+  const double r = 6378.135;
+  fixed.x = r * std::cos(theta);
+  fixed.y = r * std::sin(theta);
+  fixed.z = 3000.0;
+  const Orbit orbit = Orbit::OfRecord(fixed);
+  const sky::HorizonView view(orbit, 0.0, 0.0);
+  const Exact exact = ExactLook(fixed, 7, time, 0.0, 0.0);
+  EXPECT_NEAR(exact.elevation, 0.0, 1e-9);
+  EXPECT_EQ(view.Meets(time, 1), sky::MeetsCrossingCondition(exact.elevation, 1));
+  EXPECT_EQ(view.Meets(time, 0), sky::MeetsCrossingCondition(exact.elevation, 0));
+}
+
+}  // namespace
+}  // namespace tletrack
