@@ -77,10 +77,9 @@ void EvaluateSdp8(const ZvSatelliteData& elements, const Sdp8Prepared& prepared,
 // integrator moved to `from` when given.
 deep::DeepSpacePropagation StateFrom(const deep::DeepSpacePropagation& prepared, const ResonancePoint* from);
 
-// The integrator's point one step beyond `from` (or beyond the epoch when
-// from is null) on the side `direction` (+1 or -1) gives; for resonant
-// orbits only.
-ResonancePoint NextResonancePoint(const deep::DeepSpacePropagation& prepared,
-                                  const ResonancePoint* from, int direction);
+// Moves a deep-space state's integrator one step of 720 minutes on towards
+// the side `direction` (+1 or -1) gives, from the epoch or from the step it
+// stands at, and returns where it stands then; for resonant orbits only.
+ResonancePoint StepOn(deep::DeepSpacePropagation* state, int direction);
 
 }  // namespace tletrack::model

@@ -20,15 +20,13 @@ deep::DeepSpacePropagation StateFrom(const deep::DeepSpacePropagation& prepared,
   return state;
 }
 
-ResonancePoint NextResonancePoint(const deep::DeepSpacePropagation& prepared, const ResonancePoint* from,
-                                  int direction) {
-  deep::DeepSpacePropagation state = StateFrom(prepared, from);
-  const double atime = from != nullptr ? from->atime : 0.0;
-  const double t = atime + (direction > 0 ? kStep : -kStep);
-  double xll = 0, omgasm = 0, xnodes = 0, em = 0, xinc = 0, xn = prepared.xnq;
-  // Integrating to the next multiple of the step takes exactly one step.
-  deep::dpsec(&state, &xll, &omgasm, &xnodes, &em, &xinc, &xn, t);
-  return {state.atime, state.xli, state.xni};
+ResonancePoint StepOn(deep::DeepSpacePropagation* state, int direction) {
+  const double t = state->atime + (direction > 0 ? kStep : -kStep);
+  double xll = 0, omgasm = 0, xnodes = 0, em = 0, xinc = 0, xn = state->xnq;
+  // Integrating to the next multiple of the step takes exactly one step;
+  // a state at the epoch restarts there, one past it goes on.
+  deep::dpsec(state, &xll, &omgasm, &xnodes, &em, &xinc, &xn, t);
+  return {state->atime, state->xli, state->xni};
 }
 
 long ResonanceSteps(double tsince) {
@@ -74,13 +72,15 @@ const ResonanceCheckpoints::Kept& ResonanceCheckpoints::At(const Side& side, int
 void ResonanceCheckpoints::FillTo(Side& side, int direction, int steps) const {
   const std::lock_guard<std::mutex> lock(fill_);
   int filled = side.filled.load(std::memory_order_relaxed);
-  ResonancePoint point{};
+  ResonancePoint start{};
   if (filled > 0) {
     const Kept& last = At(side, filled);
-    point = {static_cast<double>(filled) * (direction > 0 ? kStep : -kStep), last.xli, last.xni};
+    start = {static_cast<double>(filled) * (direction > 0 ? kStep : -kStep), last.xli, last.xni};
   }
+  // One state walks on step by step, as one integration from the epoch would.
+  deep::DeepSpacePropagation state = StateFrom(*prepared_, filled > 0 ? &start : nullptr);
   while (filled < steps) {
-    point = NextResonancePoint(*prepared_, filled > 0 ? &point : nullptr, direction);
+    const ResonancePoint point = StepOn(&state, direction);
     const int index = filled;
     auto& chunk = side.chunks[static_cast<std::size_t>(index / kChunkPoints)];
     if (!chunk) chunk = std::make_unique<Kept[]>(kChunkPoints);
