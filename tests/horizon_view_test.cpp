@@ -41,15 +41,14 @@ TEST(HorizonView, AgreesWithTheRecordPathOnEveryProbe) {
     const sky::HorizonView view(orbit, lat, lon);
     for (std::int64_t t = kStart; t < kStart + 86400; t += 997) {
       const Exact exact = ExactLook(sets[i], orbit.tracker(), t, lat, lon);
-      const sky::LookVector look = view.LookAt(t);
-      ASSERT_EQ(sky::ElevationOf(look), exact.elevation) << sets[i].sat_id << " at " << t;
-      ASSERT_EQ(sky::AzimuthOf(look), exact.azimuth) << sets[i].sat_id << " at " << t;
+      double azimuth = 0;
+      ASSERT_EQ(view.ElevationAt(t, &azimuth), exact.elevation) << sets[i].sat_id << " at " << t;
+      ASSERT_EQ(azimuth, exact.azimuth) << sets[i].sat_id << " at " << t;
       // Both directions of the condition, as the search asks them.
       ASSERT_EQ(view.Meets(t, 1), sky::MeetsCrossingCondition(exact.elevation, 1)) << t;
       ASSERT_EQ(view.Meets(t, 0), sky::MeetsCrossingCondition(exact.elevation, 0)) << t;
       if (std::isfinite(exact.elevation)) {
-        EXPECT_NEAR(view.RoughElevationSine(t), look.up / look.range,
-                    sky::HorizonView::kRoughSineError);
+        EXPECT_NEAR(view.RoughElevationSine(t), exact.sine, sky::HorizonView::kRoughSineError);
       }
       (exact.elevation >= 0 ? up : down) += 1;
     }

@@ -29,7 +29,7 @@ std::string TrimRight(std::string text) {
 }
 
 void WriteText(const std::vector<ZvSatelliteData>& records, const Options& options,
-               const Station& station, std::int64_t clock_time) {
+               const Observer& station, std::int64_t clock_time) {
   const TableMode mode = display::ModeOf(options.aos_mode, options.subsat_mode);
   display::MemoryConsole screen;
   display::DrawFrame(screen, {options.station_file, display::TrackerLine(options.tracker_quality),
@@ -41,12 +41,12 @@ void WriteText(const std::vector<ZvSatelliteData>& records, const Options& optio
   for (const ZvSatelliteData& record : records) {
     const Orbit orbit = Orbit::OfRecord(record);
     const ZvSatelliteData evaluated = orbit.RecordAt(clock_time);
-    const LookAngles look = display::Observe(evaluated, station.lat, station.lon);
+    const LookAngles look = display::Observe(evaluated, station);
     std::int64_t next_aos = 0;
     if (display::LayoutOf(mode, display::RowStatus(evaluated, look), look.elevation) ==
         display::RowLayout::next_aos) {
-      next_aos = display::KeptAos(
-          display::SearchNextAos(orbit, clock_time, station.lat, station.lon), clock_time);
+      // 0, no rise within the day, is shown as such.
+      next_aos = display::SearchNextAos(orbit, clock_time, station);
     }
     const std::string row = display::TableRow(evaluated, look, mode, next_aos);
     // The highlight has no colour here: a mark beyond the 40 columns.
@@ -55,15 +55,15 @@ void WriteText(const std::vector<ZvSatelliteData>& records, const Options& optio
 }
 
 void WriteRecords(const std::vector<ZvSatelliteData>& records, const Options& options,
-                  const Station& station, std::int64_t clock_time) {
+                  const Observer& station, std::int64_t clock_time) {
   const TableMode mode = display::ModeOf(options.aos_mode, options.subsat_mode);
   RecordWriter writer(stdout, *options.format,
-                      {"id", "name", "elevation", "azimuth", "range", "lat", "lon", "height",
-                       "next_aos", "status"});
+                      {"id", "name", "elevation", "azimuth", "range", "range_rate", "lat", "lon",
+                       "height", "next_aos", "status"});
   for (const ZvSatelliteData& record : records) {
     const Orbit orbit = Orbit::OfRecord(record);
     const ZvSatelliteData evaluated = orbit.RecordAt(clock_time);
-    const LookAngles look = display::Observe(evaluated, station.lat, station.lon);
+    const LookAngles look = display::Observe(evaluated, station);
     const EvaluationStatus status = display::RowStatus(evaluated, look);
     std::vector<Cell> cells = {Cell::Integer(evaluated.sat_id),
                                Cell::Text(PrintableName(evaluated.name))};
@@ -71,18 +71,21 @@ void WriteRecords(const std::vector<ZvSatelliteData>& records, const Options& op
       cells.push_back(Cell::Fixed(look.elevation, 2));
       cells.push_back(Cell::Fixed(look.azimuth, 2));
       cells.push_back(Cell::Fixed(look.range, 1));
+      // The Sun and the Moon have no velocity: NaN, an empty cell.
+      cells.push_back(Cell::Fixed(look.range_rate, 4));
       cells.push_back(Cell::Fixed(evaluated.GeodeticLat / kDegree, 2));
       cells.push_back(Cell::Fixed(evaluated.lon / kDegree, 2));
       cells.push_back(Cell::Fixed(evaluated.GeodeticAltitude, 1));
     } else {
-      cells.insert(cells.end(), 6, Cell::Empty());
+      cells.insert(cells.end(), 7, Cell::Empty());
     }
     std::int64_t next_aos = 0;
     if (mode == TableMode::aos && status == EvaluationStatus::ok && look.elevation < 0) {
-      next_aos = display::SearchNextAos(orbit, clock_time, station.lat, station.lon);
+      next_aos = display::SearchNextAos(orbit, clock_time, station);
     }
     // Data, unlike the screen, says plainly when no rise was found.
-    cells.push_back(next_aos != 0 ? Cell::Text(IsoTime(next_aos)) : Cell::Empty());
+    cells.push_back(next_aos != 0 ? Cell::Text(TimeText(next_aos, options.local_time))
+                                  : Cell::Empty());
     cells.push_back(Cell::Text(StatusText(status)));
     writer.Row(cells);
   }
@@ -98,14 +101,16 @@ int RunOnce(const Options& options) {
     return Fail(2, "no station file: --once needs 'station FILE'");
   }
   Station station;
-  if (ReadStationFile(options.station_file, &station, &error) != StationError::none) {
+  if (ReadStationFile(options.station_file, &station, &error, options.geodetic) !=
+      StationError::none) {
     return Fail(2, error);
   }
+  const Observer observer = ObserverOf(station, options.geodetic, options.refraction);
   const std::int64_t clock_time = options.clock ? *options.clock : Now();
   if (options.format) {
-    WriteRecords(records, options, station, clock_time);
+    WriteRecords(records, options, observer, clock_time);
   } else {
-    WriteText(records, options, station, clock_time);
+    WriteText(records, options, observer, clock_time);
   }
   return 0;
 }

@@ -2,9 +2,11 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <variant>
 
+#include "propagation/decay_search.h"
 #include "propagation/model_time.h"
 #include "propagation/prepared_trackers.h"
 #include "propagation/resonance_checkpoints.h"
@@ -43,9 +45,20 @@ struct Orbit::Prepared {
   // Set for resonant deep-space orbits; points at the prepared state above.
   std::optional<model::ResonanceCheckpoints> checkpoints;
 
+  // The first decayed moments, searched once when an evaluation first needs
+  // them (thread-safe).
+  mutable std::once_flag decay_once;
+  mutable model::DecayMoments decay{};
+
   // x ... zdot of `out` at tsince, as the tracker of `record` writes them.
   void Evaluate(double tsince, ZvSatelliteData* out) const;
+  // The same before the decay rule, and the mean orbit reached.
+  model::MeanOrbit Model(double tsince, ZvSatelliteData* out) const;
   const deep::DeepSpaceState* DeepState() const;
+  // Model as the decay search calls a tracker: at the record's DeltaT.
+  static model::MeanOrbit ModelAtDeltaT(const void* prepared, ZvSatelliteData* out) {
+    return static_cast<const Prepared*>(prepared)->Model(out->DeltaT, out);
+  }
 };
 
 const deep::DeepSpaceState* Orbit::Prepared::DeepState() const {
@@ -54,16 +67,16 @@ const deep::DeepSpaceState* Orbit::Prepared::DeepState() const {
   return nullptr;
 }
 
-void Orbit::Prepared::Evaluate(double tsince, ZvSatelliteData* out) const {
+model::MeanOrbit Orbit::Prepared::Model(double tsince, ZvSatelliteData* out) const {
   model::ResonancePoint point{};
   const model::ResonancePoint* from =
       checkpoints && checkpoints->Before(tsince, &point) ? &point : nullptr;
   switch (model.index()) {
-    case 1: model::EvaluateSgp(record, std::get<1>(model), tsince, out); break;
-    case 2: model::EvaluateSgp4(record, std::get<2>(model), tsince, out); break;
-    case 3: model::EvaluateSdp4(record, std::get<3>(model), tsince, from, out); break;
-    case 4: model::EvaluateSgp8(record, std::get<4>(model), tsince, out); break;
-    case 5: model::EvaluateSdp8(record, std::get<5>(model), tsince, from, out); break;
+    case 1: return model::EvaluateSgp(record, std::get<1>(model), tsince, out);
+    case 2: return model::EvaluateSgp4(record, std::get<2>(model), tsince, out);
+    case 3: return model::EvaluateSdp4(record, std::get<3>(model), tsince, from, out);
+    case 4: return model::EvaluateSgp8(record, std::get<4>(model), tsince, out);
+    case 5: return model::EvaluateSdp8(record, std::get<5>(model), tsince, from, out);
     default:
       // No model: the position stays as the record holds it.
       out->x = record.x;
@@ -72,8 +85,19 @@ void Orbit::Prepared::Evaluate(double tsince, ZvSatelliteData* out) const {
       out->xdot = record.xdot;
       out->ydot = record.ydot;
       out->zdot = record.zdot;
-      break;
+      return model::NoMeanOrbit();
   }
+}
+
+void Orbit::Prepared::Evaluate(double tsince, ZvSatelliteData* out) const {
+  const model::MeanOrbit mean = Model(tsince, out);
+  if (model.index() == 0) return;  // no tracker, no decay rule
+  const model::TrackerModel bound(&Prepared::ModelAtDeltaT, this);
+  // As the trackers apply it, with the search made once for all times.
+  model::ApplyDecayRule(record, bound, tsince, mean, out, [&] {
+    std::call_once(decay_once, [&] { decay = model::DecayMomentsOf(record, bound); });
+    return decay;
+  });
 }
 
 Orbit::Orbit(std::shared_ptr<const Prepared> prepared) : prepared_(std::move(prepared)) {}

@@ -5,13 +5,15 @@
 //
 // An evaluation reads the elements from `elements` and writes only x ... zdot
 // of `out` (km, km/s, or the invalid or decayed mark); the two may be the
-// same record.
+// same record. It returns the mean orbit it reached (for the decay rule,
+// which the caller applies).
 #pragma once
 
 #include "propagation/deep_space.h"
 #include "propagation/sgp4_terms.h"
 #include "propagation/sgp8_terms.h"
 #include "propagation/sgp_terms.h"
+#include "propagation/tracker_output.h"
 #include "tletrack.h"
 
 namespace tletrack::model {
@@ -21,7 +23,7 @@ struct SgpPrepared {
   SgpEpoch epoch{};
 };
 SgpPrepared PrepareSgp(const ZvSatelliteData& elements);
-void EvaluateSgp(const ZvSatelliteData& elements, const SgpPrepared& prepared, double tsince,
+MeanOrbit EvaluateSgp(const ZvSatelliteData& elements, const SgpPrepared& prepared, double tsince,
                  ZvSatelliteData* out);
 
 struct Sgp4Prepared {
@@ -32,7 +34,7 @@ struct Sgp4Prepared {
   double d2 = 0, d3 = 0, d4 = 0, t3cof = 0, t4cof = 0, t5cof = 0;
 };
 Sgp4Prepared PrepareSgp4(const ZvSatelliteData& elements);
-void EvaluateSgp4(const ZvSatelliteData& elements, const Sgp4Prepared& prepared, double tsince,
+MeanOrbit EvaluateSgp4(const ZvSatelliteData& elements, const Sgp4Prepared& prepared, double tsince,
                   ZvSatelliteData* out);
 
 // A point on the resonance integrator's own path from the epoch: xli and xni
@@ -51,7 +53,7 @@ struct Sdp4Prepared {
 Sdp4Prepared PrepareSdp4(const ZvSatelliteData& elements);
 // `from`, when given, lets the integrator start there instead of at the
 // epoch; it must lie on tsince's side with |atime| <= |tsince|.
-void EvaluateSdp4(const ZvSatelliteData& elements, const Sdp4Prepared& prepared, double tsince,
+MeanOrbit EvaluateSdp4(const ZvSatelliteData& elements, const Sdp4Prepared& prepared, double tsince,
                   const ResonancePoint* from, ZvSatelliteData* out);
 
 struct Sgp8Prepared {
@@ -60,7 +62,7 @@ struct Sgp8Prepared {
   Sgp8Drag drag{};
 };
 Sgp8Prepared PrepareSgp8(const ZvSatelliteData& elements);
-void EvaluateSgp8(const ZvSatelliteData& elements, const Sgp8Prepared& prepared, double tsince,
+MeanOrbit EvaluateSgp8(const ZvSatelliteData& elements, const Sgp8Prepared& prepared, double tsince,
                   ZvSatelliteData* out);
 
 struct Sdp8Prepared {
@@ -70,7 +72,7 @@ struct Sdp8Prepared {
   deep::DeepSpaceState state{};
 };
 Sdp8Prepared PrepareSdp8(const ZvSatelliteData& elements);
-void EvaluateSdp8(const ZvSatelliteData& elements, const Sdp8Prepared& prepared, double tsince,
+MeanOrbit EvaluateSdp8(const ZvSatelliteData& elements, const Sdp8Prepared& prepared, double tsince,
                   const ResonancePoint* from, ZvSatelliteData* out);
 
 // The deep-space state ready for one evaluation: the prepared one, with the

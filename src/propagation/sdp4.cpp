@@ -1,6 +1,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "propagation/decay_search.h"
 #include "propagation/deep_space.h"
 #include "propagation/model_constants.h"
 #include "propagation/prepared_trackers.h"
@@ -33,11 +34,11 @@ Sdp4Prepared PrepareSdp4(const ZvSatelliteData& elements) {
 
 // SGP4's epoch terms and secular update without the near-earth drag
 // refinements, with the lunar-solar and resonance terms on the mean elements.
-void EvaluateSdp4(const ZvSatelliteData& elements, const Sdp4Prepared& p, double tsince,
-                  const ResonancePoint* from, ZvSatelliteData* out) {
-  if (!p.usable || !std::isfinite(tsince)) {
+MeanOrbit EvaluateSdp4(const ZvSatelliteData& elements, const Sdp4Prepared& p, double tsince,
+                       const ResonancePoint* from, ZvSatelliteData* out) {
+  if (!p.usable || !TsinceInDomain(tsince)) {
     WriteInvalid(out);
-    return;
+    return NoMeanOrbit();
   }
   const ZvSatelliteData& k = elements;
   const EpochTerms& epoch = p.epoch;
@@ -57,11 +58,18 @@ void EvaluateSdp4(const ZvSatelliteData& elements, const Sdp4Prepared& p, double
   const double axis = xn == m.xnodp ? p.axis : std::pow(xke / xn, kTwoThirds);
   const double a = axis * s.tempa * s.tempa;
   double e = em - s.tempe;
-  // Drag has brought the semi-major axis down to nothing, or the mean
-  // perigee under the surface.
-  if (!(s.tempa > 0) || MeanPerigeeUnderSurface(a, e)) {
+  // Mean elements that are not numbers (a resonance run past its bound) are
+  // no orbit, not a decayed one.
+  if (std::isnan(a) || std::isnan(e)) {
+    WriteInvalid(out);
+    return NoMeanOrbit();
+  }
+  const MeanOrbit mean{a, e};
+  // Drag has brought the semi-major axis down to nothing or the mean orbit
+  // out of the model's reach.
+  if (!(s.tempa > 0) || MeanOrbitRunOut(a, e)) {
     WriteDecayed(out);
-    return;
+    return mean;
   }
   double xmam = s.xmdf + m.xnodp * s.templ;
 
@@ -73,24 +81,27 @@ void EvaluateSdp4(const ZvSatelliteData& elements, const Sdp4Prepared& p, double
   for (const double v : {a, e, xinc, s.omgadf, s.xnode, xl}) {
     if (!std::isfinite(v)) {
       WriteInvalid(out);
-      return;
+      return mean;
     }
   }
 
   // The short-period terms keep the epoch inclination's cosio, sinio and
   // their functions, but orient the orbit by the perturbed xinc.
   PeriodicsAndOutput(a, e, s.omgadf, xl, s.xnode, xinc, shape, out);
+  return mean;
+}
+
+MeanOrbit Sdp4Model(ZvSatelliteData* SatStat) {
+  SatStat->iflag = 1;
+  const Sdp4Prepared prepared = PrepareSdp4(*SatStat);
+  SatStat->iflag = 0;
+  // As dpinit would have left it; a set it never reaches keeps its own.
+  if (prepared.usable && TsinceInDomain(SatStat->DeltaT)) SatStat->ds50 = prepared.state.ds50;
+  return EvaluateSdp4(*SatStat, prepared, SatStat->DeltaT, nullptr, SatStat);
 }
 
 }  // namespace model
 
-void sdp4(ZvSatelliteData* SatStat) {
-  SatStat->iflag = 1;
-  const model::Sdp4Prepared prepared = model::PrepareSdp4(*SatStat);
-  SatStat->iflag = 0;
-  // As dpinit would have left it; a set it never reaches keeps its own.
-  if (prepared.usable && std::isfinite(SatStat->DeltaT)) SatStat->ds50 = prepared.state.ds50;
-  model::EvaluateSdp4(*SatStat, prepared, SatStat->DeltaT, nullptr, SatStat);
-}
+void sdp4(ZvSatelliteData* SatStat) { model::TrackWithDecay(SatStat, model::Sdp4Model); }
 
 }  // namespace tletrack

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "propagation/decay_search.h"
 #include "propagation/deep_space.h"
 #include "propagation/model_constants.h"
 #include "propagation/prepared_trackers.h"
@@ -28,11 +29,11 @@ Sdp8Prepared PrepareSdp8(const ZvSatelliteData& elements) {
   return p;
 }
 
-void EvaluateSdp8(const ZvSatelliteData& /*elements*/, const Sdp8Prepared& p, double tsince,
-                  const ResonancePoint* from, ZvSatelliteData* out) {
-  if (!p.usable || !std::isfinite(tsince)) {
+MeanOrbit EvaluateSdp8(const ZvSatelliteData& /*elements*/, const Sdp8Prepared& p, double tsince,
+                       const ResonancePoint* from, ZvSatelliteData* out) {
+  if (!p.usable || !TsinceInDomain(tsince)) {
     WriteInvalid(out);
-    return;
+    return NoMeanOrbit();
   }
   const Sgp8Epoch& e = p.epoch;
   deep::DeepSpacePropagation state = StateFrom(p.state, from);
@@ -51,6 +52,8 @@ void EvaluateSdp8(const ZvSatelliteData& /*elements*/, const Sdp8Prepared& p, do
 
   xn = xn + e.xndt * tsince;
   em = em + p.edot * tsince;
+  // The mean orbit before the lunar-solar periodics.
+  const MeanOrbit mean = MeanOrbitOf(xn, em);
   double xmam = xmamdf + z1 + z7 * e.xmdt1;
   deep::dpper(&state, &em, &xinc, &omgasm, &xnodes, &xmam);
   xmam = rem(xmam);
@@ -58,17 +61,20 @@ void EvaluateSdp8(const ZvSatelliteData& /*elements*/, const Sdp8Prepared& p, do
   // The perturbed inclination reaches the position through sini2 alone.
   const double sini2 = std::sin(0.5 * xinc);
   sgp8_position(e, {xn, em, xmam, omgasm, xnodes}, sini2, out);
+  return mean;
+}
+
+MeanOrbit Sdp8Model(ZvSatelliteData* SatStat) {
+  SatStat->iflag = 1;
+  const Sdp8Prepared prepared = PrepareSdp8(*SatStat);
+  SatStat->iflag = 0;
+  // As dpinit would have left it; a set it never reaches keeps its own.
+  if (prepared.usable && TsinceInDomain(SatStat->DeltaT)) SatStat->ds50 = prepared.state.ds50;
+  return EvaluateSdp8(*SatStat, prepared, SatStat->DeltaT, nullptr, SatStat);
 }
 
 }  // namespace model
 
-void sdp8(ZvSatelliteData* SatStat) {
-  SatStat->iflag = 1;
-  const model::Sdp8Prepared prepared = model::PrepareSdp8(*SatStat);
-  SatStat->iflag = 0;
-  // As dpinit would have left it; a set it never reaches keeps its own.
-  if (prepared.usable && std::isfinite(SatStat->DeltaT)) SatStat->ds50 = prepared.state.ds50;
-  model::EvaluateSdp8(*SatStat, prepared, SatStat->DeltaT, nullptr, SatStat);
-}
+void sdp8(ZvSatelliteData* SatStat) { model::TrackWithDecay(SatStat, model::Sdp8Model); }
 
 }  // namespace tletrack

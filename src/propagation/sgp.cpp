@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "propagation/decay_search.h"
 #include "propagation/model_constants.h"
 #include "propagation/prepared_trackers.h"
 #include "propagation/sgp_terms.h"
@@ -85,6 +86,7 @@ SgpKepler SolveSgpKepler(double u, double axnsl, double aynsl) {
     tem5 = ClampedCorrection(tem5);
     k.eo1 = k.eo1 + tem5;
   }
+  k.converged = std::fabs(tem5) < kTolerance;
   return k;
 }
 
@@ -98,18 +100,19 @@ SgpPrepared PrepareSgp(const ZvSatelliteData& elements) {
   return p;
 }
 
-void EvaluateSgp(const ZvSatelliteData& elements, const SgpPrepared& p, double tsince,
-                 ZvSatelliteData* out) {
-  if (!p.usable || !std::isfinite(tsince)) {
+MeanOrbit EvaluateSgp(const ZvSatelliteData& elements, const SgpPrepared& p, double tsince,
+                      ZvSatelliteData* out) {
+  if (!p.usable || !TsinceInDomain(tsince)) {
     WriteInvalid(out);
-    return;
+    return NoMeanOrbit();
   }
   const ZvSatelliteData& k = elements;
   const SgpEpoch& ep = p.epoch;
   const SgpSecular s = SgpSecularOf(k, ep, tsince);
-  if (s.ran_out || MeanPerigeeUnderSurface(s.a, s.e)) {
+  const MeanOrbit mean{s.a, s.e};
+  if (s.ran_out || MeanOrbitRunOut(s.a, s.e)) {
     WriteDecayed(out);
-    return;
+    return mean;
   }
   const double a = s.a;
   const double e = s.e;
@@ -120,6 +123,11 @@ void EvaluateSgp(const ZvSatelliteData& elements, const SgpPrepared& p, double t
   const double xl = rem(s.xls - ep.c5 / s.p * axnsl);
 
   const SgpKepler kepler = SolveSgpKepler(rem(xl - s.xnodes), axnsl, aynsl);
+  // An eccentric anomaly the iteration never settled on is no position.
+  if (!kepler.converged) {
+    WriteInvalid(out);
+    return mean;
+  }
   const double sineo1 = kepler.sineo1;
   const double coseo1 = kepler.coseo1;
 
@@ -132,7 +140,7 @@ void EvaluateSgp(const ZvSatelliteData& elements, const SgpPrepared& p, double t
   const double r = a * (1 - ecose);
   if (!(pl > 0) || !(r > 0)) {
     WriteDecayed(out);
-    return;
+    return mean;
   }
   const double rdot = xke * std::sqrt(a) / r * esine;
   const double rvdot = xke * std::sqrt(pl) / r;
@@ -150,15 +158,18 @@ void EvaluateSgp(const ZvSatelliteData& elements, const SgpPrepared& p, double t
   const double xinck = k.xincl + ep.d4o / pl2 * cos2u;
 
   WriteOrientedState(rk, uk, xnodek, xinck, rdot, rvdot, out);
+  return mean;
+}
+
+MeanOrbit SgpModel(ZvSatelliteData* SatStat) {
+  SatStat->iflag = 1;
+  const SgpPrepared prepared = PrepareSgp(*SatStat);
+  SatStat->iflag = 0;
+  return EvaluateSgp(*SatStat, prepared, SatStat->DeltaT, SatStat);
 }
 
 }  // namespace model
 
-void sgp(ZvSatelliteData* SatStat) {
-  SatStat->iflag = 1;
-  const model::SgpPrepared prepared = model::PrepareSgp(*SatStat);
-  SatStat->iflag = 0;
-  model::EvaluateSgp(*SatStat, prepared, SatStat->DeltaT, SatStat);
-}
+void sgp(ZvSatelliteData* SatStat) { model::TrackWithDecay(SatStat, model::SgpModel); }
 
 }  // namespace tletrack

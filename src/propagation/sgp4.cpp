@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "propagation/decay_search.h"
 #include "propagation/model_constants.h"
 #include "propagation/prepared_trackers.h"
 #include "propagation/sgp4_terms.h"
@@ -51,11 +52,11 @@ Sgp4Prepared PrepareSgp4(const ZvSatelliteData& elements) {
   return p;
 }
 
-void EvaluateSgp4(const ZvSatelliteData& elements, const Sgp4Prepared& p, double tsince,
-                  ZvSatelliteData* out) {
-  if (!p.usable || !std::isfinite(tsince)) {
+MeanOrbit EvaluateSgp4(const ZvSatelliteData& elements, const Sgp4Prepared& p, double tsince,
+                       ZvSatelliteData* out) {
+  if (!p.usable || !TsinceInDomain(tsince)) {
     WriteInvalid(out);
-    return;
+    return NoMeanOrbit();
   }
   const ZvSatelliteData& k = elements;
   const EpochTerms& epoch = p.epoch;
@@ -86,27 +87,28 @@ void EvaluateSgp4(const ZvSatelliteData& elements, const Sgp4Prepared& p, double
     tempe = tempe + k.bstar * p.c5 * (std::sin(xmp) - p.sinmo);
     templ = templ + p.t3cof * tcube + tfour * (p.t4cof + tsince * p.t5cof);
   }
-  // Drag has brought the semi-major axis down to nothing, or the perigee
-  // under the surface. The perigee is judged on the secular eccentricity: the
-  // drag term that swings with the mean anomaly would make a re-entering
-  // object seem to come back now and then.
-  if (!(tempa > 0) || MeanPerigeeUnderSurface(aodp * tempa * tempa, eo - s.tempe)) {
-    WriteDecayed(out);
-    return;
-  }
   const double a = aodp * tempa * tempa;
   const double e = eo - tempe;
+  // Drag has brought the semi-major axis down to nothing or the mean orbit
+  // out of the model's reach.
+  if (!(tempa > 0) || MeanOrbitRunOut(a, e)) {
+    WriteDecayed(out);
+    return {a, e};
+  }
   const double xl = xmp + omega + s.xnode + m.xnodp * templ;
   PeriodicsAndOutput(a, e, omega, xl, s.xnode, k.xincl, shape, out);
+  return {a, e};
+}
+
+MeanOrbit Sgp4Model(ZvSatelliteData* SatStat) {
+  SatStat->iflag = 1;
+  const Sgp4Prepared prepared = PrepareSgp4(*SatStat);
+  SatStat->iflag = 0;
+  return EvaluateSgp4(*SatStat, prepared, SatStat->DeltaT, SatStat);
 }
 
 }  // namespace model
 
-void sgp4(ZvSatelliteData* SatStat) {
-  SatStat->iflag = 1;
-  const model::Sgp4Prepared prepared = model::PrepareSgp4(*SatStat);
-  SatStat->iflag = 0;
-  model::EvaluateSgp4(*SatStat, prepared, SatStat->DeltaT, SatStat);
-}
+void sgp4(ZvSatelliteData* SatStat) { model::TrackWithDecay(SatStat, model::Sgp4Model); }
 
 }  // namespace tletrack

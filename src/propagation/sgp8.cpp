@@ -2,6 +2,7 @@
 // eccentricity integrated in closed form through a time-power-law fit.
 #include <cmath>
 
+#include "propagation/decay_search.h"
 #include "propagation/model_constants.h"
 #include "propagation/prepared_trackers.h"
 #include "propagation/sgp8_terms.h"
@@ -171,11 +172,11 @@ Sgp8Prepared PrepareSgp8(const ZvSatelliteData& elements) {
   return p;
 }
 
-void EvaluateSgp8(const ZvSatelliteData& /*elements*/, const Sgp8Prepared& p, double tsince,
-                  ZvSatelliteData* out) {
-  if (!std::isfinite(tsince) || !p.usable) {
+MeanOrbit EvaluateSgp8(const ZvSatelliteData& /*elements*/, const Sgp8Prepared& p, double tsince,
+                       ZvSatelliteData* out) {
+  if (!TsinceInDomain(tsince) || !p.usable) {
     WriteInvalid(out);
-    return;
+    return NoMeanOrbit();
   }
   const Sgp8Epoch& e = p.epoch;
   double xmam = rem(e.xmo + e.xlldot * tsince);
@@ -187,15 +188,17 @@ void EvaluateSgp8(const ZvSatelliteData& /*elements*/, const Sgp8Prepared& p, do
   omgasm = omgasm + z7 * e.xgdt1;
   xnodes = xnodes + z7 * e.xhdt1;
 
-  sgp8_position(e, {at.xn, at.em, xmam, omgasm, xnodes}, e.sinio2, out);
+  return sgp8_position(e, {at.xn, at.em, xmam, omgasm, xnodes}, e.sinio2, out);
+}
+
+MeanOrbit Sgp8Model(ZvSatelliteData* SatStat) {
+  SatStat->iflag = 1;
+  const Sgp8Prepared prepared = PrepareSgp8(*SatStat);
+  return EvaluateSgp8(*SatStat, prepared, SatStat->DeltaT, SatStat);
 }
 
 }  // namespace model
 
-void sgp8(ZvSatelliteData* SatStat) {
-  SatStat->iflag = 1;
-  const model::Sgp8Prepared prepared = model::PrepareSgp8(*SatStat);
-  model::EvaluateSgp8(*SatStat, prepared, SatStat->DeltaT, SatStat);
-}
+void sgp8(ZvSatelliteData* SatStat) { model::TrackWithDecay(SatStat, model::Sgp8Model); }
 
 }  // namespace tletrack

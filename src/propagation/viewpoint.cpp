@@ -12,11 +12,11 @@ namespace {
 constexpr double kDs50OfClockZero = 7306.0;
 constexpr double kMinutesPerDay = 1440.0;
 
-// The epoch year for thetag; a year no calendar holds leaves the model time
-// undefined, which the tracker then reports as invalid.
-bool EpochYear(double year, int* jy) {
-  if (!std::isfinite(year) || std::fabs(year) > 1.0e6) return false;
-  *jy = static_cast<int>(std::trunc(year));
+// The epoch year for thetag; an epoch no calendar holds leaves the model
+// time undefined, which the tracker then reports as invalid.
+bool EpochYear(const ZvSatelliteData& record, int* jy) {
+  if (!EpochOnCalendar(record.year, record.KepDay)) return false;
+  *jy = static_cast<int>(std::trunc(record.year));
   return true;
 }
 
@@ -27,7 +27,7 @@ double DaysSince1950(std::int64_t TimeT) {
 
 EpochDay EpochDayOf(const ZvSatelliteData& elements) {
   int jy = 0;
-  if (!EpochYear(elements.year, &jy)) return {false, 0.0};
+  if (!EpochYear(elements, &jy)) return {false, 0.0};
   double nowpds50 = 0, kepspds50 = 0, kepsthetag = 0;
   thetag(0, jy, elements.KepDay, &nowpds50, &kepspds50, &kepsthetag);
   return {true, kepspds50};

@@ -1,8 +1,11 @@
 #include "sky/aos_prediction.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "propagation/model_constants.h"
 #include "sky/globe.h"
+#include "sky/station_look.h"
 #include "time/sidereal_angle.h"
 
 namespace tletrack {
@@ -11,7 +14,7 @@ namespace sky {
 
 namespace {
 constexpr double xkmper = 6378.135;
-constexpr double kStationRadius = xkmper;
+constexpr double kStationRadius = xkmper;  // the spherical station's sphere
 constexpr double beta = 0.08726646259971647;  // 5 degrees
 constexpr double kTwoOverPi = 0.6366197723675814;
 constexpr double kPseudoSatelliteRate = 0.00436;        // rad/min, about one turn a day
@@ -50,10 +53,34 @@ std::int64_t AosStep(const ZvSatelliteData& state) {
   return delta_t;
 }
 
+std::int64_t PassStep(const ZvSatelliteData& state, double peak, double station_radius) {
+  const std::int64_t coarse = AosStep(state);
+  if (coarse == 0 || state.sat_id < 0 || !(state.eo >= 0.0 && state.eo < 1.0)) return coarse;
+  // The lowest the object comes: its perigee, or lower if it is there now.
+  const double a = std::pow(model::xke / state.xno, model::kTwoThirds) * xkmper;
+  double r = std::min(a * (1 - state.eo), xkmper + state.GeodeticAltitude);
+  // The up of an ellipsoid's normal leans up to 0.2 degrees off the radius.
+  peak += 0.2 * beta / 5.0;
+  r = std::max(r, station_radius + 50.0);
+  const double horizon = std::acos(station_radius / r);
+  const double closest = std::acos(station_radius / r * std::cos(peak)) - peak;
+  const double half_chord = std::acos(std::cos(horizon) / std::cos(closest));
+  const double e = state.eo;
+  const double fastest =
+      state.xno / 60.0 * (1 + e) * (1 + e) / std::pow(1 - e * e, 1.5) + kEarthSpin;  // rad/s
+  const double shortest = 0.9 * 2 * half_chord / fastest;
+  if (!std::isfinite(shortest)) return coarse;
+  const auto step = std::max<std::int64_t>(1, static_cast<std::int64_t>(shortest));
+  return std::min(coarse, step);
+}
+
 bool MeetsCrossingCondition(double elevation, int AOS) { return (AOS != 0) != (elevation < 0); }
 
-HorizonView::HorizonView(const Orbit& orbit, double StationLat, double StationLon)
-    : orbit_(orbit), frame_(FrameOf(StationLat, StationLon)) {}
+HorizonView::HorizonView(const Orbit& orbit, const Station& station, bool refraction)
+    : orbit_(orbit),
+      station_(station),
+      refraction_(refraction),
+      frame_(FrameOf(station.latitude, station.longitude)) {}
 
 LookVector HorizonView::LookAt(std::int64_t time) const {
   if (orbit_.record().sat_id < 0) {
@@ -63,6 +90,31 @@ LookVector HorizonView::LookAt(std::int64_t time) const {
   const State s = orbit_.At(orbit_.MinutesSinceEpoch(time));
   const EarthFixedPoint p = EarthFixedOf(s.position[0], s.position[1], s.position[2], time);
   return LookVectorOf(frame_, p.lat, p.lon, p.alt);
+}
+
+double HorizonView::ElevationAt(std::int64_t time, double* azimuth) const {
+  double elevation = 0;
+  if (station_.model == StationModel::spherical) {
+    const LookVector look = LookAt(time);
+    if (azimuth) *azimuth = AzimuthOf(look);
+    elevation = ElevationOf(look);
+  } else if (orbit_.record().sat_id < 0) {
+    elevation = ElevationFrom(station_, orbit_.RecordAt(time), azimuth);
+  } else {
+    // The geodetic look needs only the position and the sidereal angle.
+    const State s = orbit_.At(orbit_.MinutesSinceEpoch(time));
+    ZvSatelliteData placed;  // only what ElevationFrom reads is set
+    placed.sat_id = orbit_.record().sat_id;
+    placed.x = s.position[0];
+    placed.y = s.position[1];
+    placed.z = s.position[2];
+    placed.xdot = s.velocity[0];
+    placed.ydot = s.velocity[1];
+    placed.zdot = s.velocity[2];
+    placed.meridian = GreenwichSiderealAngle(time);
+    elevation = ElevationFrom(station_, placed, azimuth);
+  }
+  return refraction_ ? ApparentElevation(elevation) : elevation;
 }
 
 HorizonView::Rough HorizonView::RoughLookAt(std::int64_t time) const {
@@ -82,6 +134,7 @@ HorizonView::Rough HorizonView::RoughLookAt(std::int64_t time) const {
 }
 
 bool HorizonView::Meets(std::int64_t time, int AOS) const {
+  if (!Plain()) return MeetsCrossingCondition(ElevationAt(time), AOS);
   if (orbit_.record().sat_id < 0) return (AOS != 0) != ElevationNegative(LookAt(time));
   const Rough rough = RoughLookAt(time);
   // The exact look's rounding lies many orders of magnitude within this
@@ -96,6 +149,7 @@ bool HorizonView::Meets(std::int64_t time, int AOS) const {
 }
 
 double HorizonView::RoughElevationSine(std::int64_t time) const {
+  if (!Plain()) return std::nan("");
   if (orbit_.record().sat_id < 0) {
     const LookVector look = LookAt(time);
     return look.up / look.range;
@@ -115,10 +169,10 @@ std::int64_t Advance(std::int64_t t, std::int64_t step, std::int64_t limit) {
 }  // namespace
 
 std::int64_t NextCrossing(const HorizonView& view, std::int64_t StartTime, std::int64_t EndTime,
-                          int AOS) {
+                          int AOS, std::int64_t step) {
   const ZvSatelliteData start = view.RecordAt(StartTime);
   if (StatusOf(start) != EvaluationStatus::ok) return 0;
-  std::int64_t delta_t = AosStep(start);
+  std::int64_t delta_t = step > 0 ? step : AosStep(start);
   if (delta_t == 0) return 0;
 
   bool next = view.Meets(StartTime, AOS);
@@ -151,9 +205,14 @@ std::int64_t NextCrossing(const HorizonView& view, std::int64_t StartTime, std::
 
 std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime, double lat,
                      double lon, int AOS) {
+  return AOS_LOS(Keps, StartTime, EndTime, Station{lat, lon, 0.0, StationModel::spherical}, AOS);
+}
+
+std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime,
+                     const Station& where, int AOS, bool refraction, std::int64_t step) {
   // One orbit for the whole search, built from the tracker the record names.
-  return sky::NextCrossing(sky::HorizonView(Orbit::OfRecord(Keps), lat, lon), StartTime, EndTime,
-                           AOS);
+  return sky::NextCrossing(sky::HorizonView(Orbit::OfRecord(Keps), where, refraction), StartTime,
+                           EndTime, AOS, step);
 }
 
 }  // namespace tletrack

@@ -15,24 +15,37 @@ namespace tletrack::sky {
 // no positive mean motion, or a non-finite quantity.
 std::int64_t AosStep(const ZvSatelliteData& state);
 
+// A step that no pass climbing to `peak` (rad) above the horizon of a station
+// at most `station_radius` km from the centre can slip between: at most the
+// shortest time such a pass spends above 0 degrees (lowest point of the
+// orbit, fastest motion over the ground, a tenth to spare), and never more
+// than AosStep. The Sun and the Moon keep AosStep.
+std::int64_t PassStep(const ZvSatelliteData& state, double peak, double station_radius);
+
 // The condition the search looks for: with AOS set, at or above the horizon
 // (an elevation of exactly 0 is up); with AOS clear, below it.
 bool MeetsCrossingCondition(double elevation, int AOS);
 
 // One object's prepared orbit as one station sees it. Every look gives the
-// numbers SatelliteObservation gives for the record Viewpoint leaves at that
-// time, without the geodetic point, which a look does not use.
+// numbers ElevationFrom (with ApparentElevation when refraction is asked)
+// gives for the record Viewpoint leaves at that time, without the geodetic
+// point, which a look does not use.
 class HorizonView {
  public:
-  HorizonView(const Orbit& orbit, double StationLat, double StationLon);
+  HorizonView(const Orbit& orbit, const Station& station, bool refraction = false);
+  HorizonView(const Orbit& orbit, double StationLat, double StationLon)
+      : HorizonView(orbit, Station{StationLat, StationLon, 0.0, StationModel::spherical}) {}
 
   const Orbit& orbit() const { return orbit_; }
-  LookVector LookAt(std::int64_t time) const;
   // The record at `time` with everything Viewpoint derives.
   ZvSatelliteData RecordAt(std::int64_t time) const { return orbit_.RecordAt(time); }
+  // Elevation (rad, apparent with refraction) and, when asked, azimuth.
+  double ElevationAt(std::int64_t time, double* azimuth = nullptr) const;
   bool Meets(std::int64_t time, int AOS) const;
-  // The sine of the elevation to within kRoughSineError of the exact look's
-  // up / range, for comparing elevations cheaply.
+
+  // For a station on the sphere without refraction: the sine of the
+  // elevation to within kRoughSineError of the exact look's, for comparing
+  // elevations cheaply. NaN for any other station.
   static constexpr double kRoughSineError = 1.0e-10;
   double RoughElevationSine(std::int64_t time) const;
 
@@ -42,14 +55,20 @@ class HorizonView {
     double up, range;
   };
   Rough RoughLookAt(std::int64_t time) const;
+  // The spherical station's exact look vector at `time`.
+  LookVector LookAt(std::int64_t time) const;
+  bool Plain() const { return station_.model == StationModel::spherical && !refraction_; }
 
   Orbit orbit_;
+  Station station_;
+  bool refraction_;
   StationFrame frame_;
 };
 
 // AOS_LOS on a view: the next rise (AOS 1) or set (AOS 0) after StartTime
-// and before EndTime, 0 when none.
+// and before EndTime, 0 when none; `step` overrides the scan step when above
+// 0.
 std::int64_t NextCrossing(const HorizonView& view, std::int64_t StartTime, std::int64_t EndTime,
-                          int AOS);
+                          int AOS, std::int64_t step = 0);
 
 }  // namespace tletrack::sky
