@@ -100,9 +100,19 @@ bool HasPosition(const ZvSatelliteData& evaluated) {
 }
 
 bool NearSurfaceInSpan(const ZvSatelliteData& record, const MeanOrbit& mean) {
-  constexpr double kWatchRadius = 1 + kDecayWatchKm / xkmper;
+  return MeanPerigeeNearSurface(mean) || EpochPerigeeNearSurface(record);
+}
+
+namespace {
+constexpr double kWatchRadius = 1 + kDecayWatchKm / xkmper;
+}  // namespace
+
+bool MeanPerigeeNearSurface(const MeanOrbit& mean) {
   const double at_time = mean.a * (1 - std::fabs(mean.e));
-  if (!(at_time >= kWatchRadius)) return true;
+  return !(at_time >= kWatchRadius);
+}
+
+bool EpochPerigeeNearSurface(const ZvSatelliteData& record) {
   // The epoch's semi-major axis from the element set's mean motion, without
   // the J2 recovery (a part in a thousand, well inside the watch height).
   const double ratio = xke / record.xno;

@@ -61,6 +61,9 @@ bool HasPosition(const ZvSatelliteData& evaluated);
 // reached `mean` at its time: the mean perigee within kDecayWatchKm of the
 // surface there or at the epoch.
 bool NearSurfaceInSpan(const ZvSatelliteData& record, const MeanOrbit& mean);
+// Its two halves: the mean perigee at the time, and the epoch's.
+bool MeanPerigeeNearSurface(const MeanOrbit& mean);
+bool EpochPerigeeNearSurface(const ZvSatelliteData& record);
 
 // FirstDecayedMinute with the model given.
 double FirstDecayedMinuteOf(const ZvSatelliteData& record, TrackerModel model, double limit);
@@ -86,9 +89,11 @@ DecayMoments DecayMomentsOf(const ZvSatelliteData& record, TrackerModel model);
 // `known`, the moments found once for the record stand in for the search
 // up to tsince, which gives the same answer; `known` is asked for only when
 // the search applies, so that orbits far from the surface never pay for it.
+// `epoch_near`, when given, is EpochPerigeeNearSurface(record) found before.
 template <typename Known>
 void ApplyDecayRule(const ZvSatelliteData& record, TrackerModel model, double tsince,
-                    const MeanOrbit& mean, ZvSatelliteData* evaluated, const Known& known);
+                    const MeanOrbit& mean, ZvSatelliteData* evaluated, const Known& known,
+                    const bool* epoch_near = nullptr);
 
 // Whether the object was down a revolution before tsince already, from the
 // evaluated position at tsince (a shortcut of the rule: coming down lasts).
@@ -97,8 +102,12 @@ bool DownARevolutionAgo(const ZvSatelliteData& record, TrackerModel model, doubl
 
 template <typename Known>
 void ApplyDecayRule(const ZvSatelliteData& record, TrackerModel model, double tsince,
-                    const MeanOrbit& mean, ZvSatelliteData* evaluated, const Known& known) {
-  if (tsince == 0 || !HasPosition(*evaluated) || !NearSurfaceInSpan(record, mean)) return;
+                    const MeanOrbit& mean, ZvSatelliteData* evaluated, const Known& known,
+                    const bool* epoch_near) {
+  if (tsince == 0 || !HasPosition(*evaluated)) return;
+  const bool near = epoch_near != nullptr ? MeanPerigeeNearSurface(mean) || *epoch_near
+                                          : NearSurfaceInSpan(record, mean);
+  if (!near) return;
   // Down a revolution ago already: since coming down lasts, the search
   // would end before this moment (and costs far more on a stale set).
   if (DownARevolutionAgo(record, model, tsince, *evaluated)) {

@@ -49,6 +49,7 @@ struct Orbit::Prepared {
   // them (thread-safe).
   mutable std::once_flag decay_once;
   mutable model::DecayMoments decay{};
+  bool epoch_near_surface = false;  // the decay rule's epoch half, found once
 
   // x ... zdot of `out` at tsince, as the tracker of `record` writes them.
   void Evaluate(double tsince, ZvSatelliteData* out) const;
@@ -94,10 +95,13 @@ void Orbit::Prepared::Evaluate(double tsince, ZvSatelliteData* out) const {
   if (model.index() == 0) return;  // no tracker, no decay rule
   const model::TrackerModel bound(&Prepared::ModelAtDeltaT, this);
   // As the trackers apply it, with the search made once for all times.
-  model::ApplyDecayRule(record, bound, tsince, mean, out, [&] {
-    std::call_once(decay_once, [&] { decay = model::DecayMomentsOf(record, bound); });
-    return decay;
-  });
+  model::ApplyDecayRule(
+      record, bound, tsince, mean, out,
+      [&] {
+        std::call_once(decay_once, [&] { decay = model::DecayMomentsOf(record, bound); });
+        return decay;
+      },
+      &epoch_near_surface);
 }
 
 Orbit::Orbit(std::shared_ptr<const Prepared> prepared) : prepared_(std::move(prepared)) {}
@@ -124,6 +128,7 @@ Orbit Orbit::OfRecord(const ZvSatelliteData& record) {
     }
     const deep::DeepSpaceState* deep = p.DeepState();
     if (deep != nullptr && Resonant(*deep)) p.checkpoints.emplace(deep);
+    p.epoch_near_surface = model::EpochPerigeeNearSurface(record);
   }
   return Orbit(std::move(prepared));
 }
