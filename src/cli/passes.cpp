@@ -68,7 +68,15 @@ class StationView {
         min_el_(min_el),
         view_(Orbit::OfRecord(record), station.station, station.refraction) {}
 
-  ZvSatelliteData At(std::int64_t time) const { return view_.RecordAt(time); }
+  // The search asks for the same moment several times in a row (its step,
+  // its start, the status of a rise): the last record is kept.
+  const ZvSatelliteData& At(std::int64_t time) const {
+    if (!last_ || last_time_ != time) {
+      last_ = view_.RecordAt(time);
+      last_time_ = time;
+    }
+    return *last_;
+  }
 
   // LookOf the record at `time`, without the geodetic point.
   Look LookAt(std::int64_t time) const {
@@ -156,7 +164,8 @@ class StationView {
   // The next crossing after `from` (the object must not meet the condition
   // there), as the first whole second that meets it; 0 when none before `end`.
   std::int64_t NextCrossing(std::int64_t from, std::int64_t end, int rising) const {
-    std::int64_t t = sky::NextCrossing(view_, from, end, rising, StepAt(At(from)));
+    const ZvSatelliteData start = At(from);
+    std::int64_t t = sky::NextCrossing(view_, start, from, end, rising, StepAt(start));
     if (t == 0) return 0;
     // The halving search ends near the crossing, on either side of it.
     if (Meets(t, rising)) {
@@ -260,6 +269,8 @@ class StationView {
   Observer station_;
   double min_el_;
   sky::HorizonView view_;
+  mutable std::optional<ZvSatelliteData> last_;
+  mutable std::int64_t last_time_ = 0;
 };
 
 const std::vector<std::string> kKeys = {"id",     "name", "aos",    "aos_az",  "max_time",

@@ -80,7 +80,28 @@ HorizonView::HorizonView(const Orbit& orbit, const Station& station, bool refrac
     : orbit_(orbit),
       station_(station),
       refraction_(refraction),
+      bounded_(Bounded(orbit.record())),
       frame_(FrameOf(station.latitude, station.longitude)) {}
+
+namespace {
+// An Earth orbit that stays above the surface moves at most at the escape
+// speed there, 11.2 km/s; half as much again covers the models' own motion
+// near their limits. Seen from the turning Earth, an object within 70000 km
+// gains at most 5.2 km/s more.
+constexpr double kFastestClimb = 1.5 * 11.2 + 5.2;  // km/s
+constexpr double kBoundedFrom = 20000.0;           // km from the centre, at most
+constexpr double kLongestBound = 3000.0;           // s: 16.8 km/s takes it to 70000 km
+constexpr double kLeastNearEarthRate = 6.4 * 6.283185307179586 / 1440.0;  // rad/min
+constexpr double kMostBoundedEccentricity = 0.2;
+}  // namespace
+
+// Near-earth orbits of small eccentricity: their models give a position
+// at every moment of a day, so no moment skipped over can be the NaN that
+// the search would count as up.
+bool HorizonView::Bounded(const ZvSatelliteData& record) {
+  return record.sat_id >= 0 && record.xno > kLeastNearEarthRate &&
+         record.eo >= 0 && record.eo < kMostBoundedEccentricity;
+}
 
 LookVector HorizonView::LookAt(std::int64_t time) const {
   if (orbit_.record().sat_id < 0) {
@@ -133,7 +154,8 @@ HorizonView::Rough HorizonView::RoughLookAt(std::int64_t time) const {
   return rough;
 }
 
-bool HorizonView::Meets(std::int64_t time, int AOS) const {
+bool HorizonView::Meets(std::int64_t time, int AOS, double* below_for) const {
+  if (below_for != nullptr) *below_for = 0;
   if (!Plain()) return MeetsCrossingCondition(ElevationAt(time), AOS);
   if (orbit_.record().sat_id < 0) return (AOS != 0) != ElevationNegative(LookAt(time));
   const Rough rough = RoughLookAt(time);
@@ -143,7 +165,13 @@ bool HorizonView::Meets(std::int64_t time, int AOS) const {
   const double margin =
       1.0e-7 * (std::fabs(rough.x) + std::fabs(rough.y) + std::fabs(rough.z) + kStationRadius);
   if (rough.up > margin) return AOS != 0;
-  if (rough.up < -margin) return AOS == 0;
+  if (rough.up < -margin) {
+    if (below_for != nullptr && bounded_ &&
+        std::fabs(rough.x) + std::fabs(rough.y) + std::fabs(rough.z) < kBoundedFrom) {
+      *below_for = std::min(kLongestBound, (-rough.up - margin) / kFastestClimb);
+    }
+    return AOS == 0;
+  }
   const EarthFixedPoint p = EarthFixedOf(rough.x, rough.y, rough.z, time);
   return (AOS != 0) != ElevationNegative(LookVectorOf(frame_, p.lat, p.lon, p.alt));
 }
@@ -170,17 +198,32 @@ std::int64_t Advance(std::int64_t t, std::int64_t step, std::int64_t limit) {
 
 std::int64_t NextCrossing(const HorizonView& view, std::int64_t StartTime, std::int64_t EndTime,
                           int AOS, std::int64_t step) {
-  const ZvSatelliteData start = view.RecordAt(StartTime);
+  return NextCrossing(view, view.RecordAt(StartTime), StartTime, EndTime, AOS, step);
+}
+
+std::int64_t NextCrossing(const HorizonView& view, const ZvSatelliteData& start,
+                          std::int64_t StartTime, std::int64_t EndTime, int AOS,
+                          std::int64_t step) {
   if (StatusOf(start) != EvaluationStatus::ok) return 0;
   std::int64_t delta_t = step > 0 ? step : AosStep(start);
   if (delta_t == 0) return 0;
 
-  bool next = view.Meets(StartTime, AOS);
+  // Samples before `below_until` are known to lie below the horizon, from
+  // the bound on how fast the object can climb: they need no evaluation.
+  std::int64_t below_until = StartTime;
+  auto sample = [&](std::int64_t t) {
+    if (t < below_until) return AOS == 0;
+    double below_for = 0;
+    const bool meets = view.Meets(t, AOS, &below_for);
+    if (below_for >= 1) below_until = t + static_cast<std::int64_t>(below_for);
+    return meets;
+  };
+  bool next = sample(StartTime);
   bool last = next;
   std::int64_t t2 = Advance(StartTime, delta_t, EndTime);
   while ((last || !next) && t2 < EndTime) {
     last = next;
-    next = view.Meets(t2, AOS);
+    next = sample(t2);
     t2 = Advance(t2, delta_t, EndTime);
   }
   // Also a crossing seen at the last sample: the window has ended.

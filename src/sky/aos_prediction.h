@@ -41,7 +41,12 @@ class HorizonView {
   ZvSatelliteData RecordAt(std::int64_t time) const { return orbit_.RecordAt(time); }
   // Elevation (rad, apparent with refraction) and, when asked, azimuth.
   double ElevationAt(std::int64_t time, double* azimuth = nullptr) const;
-  bool Meets(std::int64_t time, int AOS) const;
+  bool Meets(std::int64_t time, int AOS) const { return Meets(time, AOS, nullptr); }
+  // The same, and for a near-earth satellite seen from the sphere without
+  // refraction the seconds it is certain to stay below the horizon from
+  // `time` on (0 when it is not below or no bound is known): its distance
+  // below the horizon plane over the most it can climb in a second.
+  bool Meets(std::int64_t time, int AOS, double* below_for) const;
 
   // For a station on the sphere without refraction: the sine of the
   // elevation to within kRoughSineError of the exact look's, for comparing
@@ -58,10 +63,12 @@ class HorizonView {
   // The spherical station's exact look vector at `time`.
   LookVector LookAt(std::int64_t time) const;
   bool Plain() const { return station_.model == StationModel::spherical && !refraction_; }
+  static bool Bounded(const ZvSatelliteData& record);
 
   Orbit orbit_;
   Station station_;
   bool refraction_;
+  bool bounded_;  // a near-earth satellite whose climb has a known bound
   StationFrame frame_;
 };
 
@@ -70,5 +77,9 @@ class HorizonView {
 // 0.
 std::int64_t NextCrossing(const HorizonView& view, std::int64_t StartTime, std::int64_t EndTime,
                           int AOS, std::int64_t step = 0);
+// The same from the record the view gives at StartTime, already at hand.
+std::int64_t NextCrossing(const HorizonView& view, const ZvSatelliteData& start,
+                          std::int64_t StartTime, std::int64_t EndTime, int AOS,
+                          std::int64_t step = 0);
 
 }  // namespace tletrack::sky
