@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -189,19 +190,62 @@ class StationView {
 
   double Sine(std::int64_t time) const { return view_.RoughElevationSine(time); }
 
+  // The first of the samples first, first + spacing, ... (to last) with the
+  // highest elevation. Where the view bounds how the sine bends, every
+  // fourth sample is evaluated first; a sample between them whose sine
+  // cannot reach the best one's (the tangent from an evaluated neighbour
+  // plus the most it can bend) cannot be the highest and is never
+  // evaluated. The others are, and the first highest of them is the answer.
+  std::int64_t HighestSample(std::int64_t first, std::int64_t last, std::int64_t spacing) const {
+    const std::size_t count = static_cast<std::size_t>((last - first) / spacing) + 1;
+    struct Sample {
+      bool evaluated = false, sloped = false;
+      sky::HorizonView::Slope slope{};
+    };
+    std::vector<Sample> samples(count);
+    auto time_of = [&](std::size_t i) { return first + static_cast<std::int64_t>(i) * spacing; };
+    auto evaluate = [&](std::size_t i) {
+      Sample& sample = samples[i];
+      sample.evaluated = true;
+      sample.sloped = view_.RoughSlopeAt(time_of(i), &sample.slope);
+      if (!sample.sloped) sample.slope.sine = Sine(time_of(i));
+    };
+    constexpr std::size_t kStride = 4;
+    for (std::size_t i = 0; i < count; i += kStride) evaluate(i);
+    if (!samples[count - 1].evaluated) evaluate(count - 1);
+    auto best_of_evaluated = [&] {
+      std::size_t best = 0;
+      for (std::size_t i = 1; i < count; ++i) {
+        if (samples[i].evaluated &&
+            Above(time_of(i), samples[i].slope.sine, time_of(best), samples[best].slope.sine)) {
+          best = i;
+        }
+      }
+      return best;
+    };
+    const double best_sine = samples[best_of_evaluated()].slope.sine;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (samples[i].evaluated) continue;
+      const std::size_t left = i / kStride * kStride;
+      const std::size_t right = std::min(left + kStride, count - 1);
+      double reach = std::numeric_limits<double>::infinity();
+      for (const std::size_t n : {left, right}) {
+        const Sample& near = samples[n];
+        if (!near.sloped) continue;
+        const double h = static_cast<double>(time_of(i) - time_of(n));
+        reach = std::min(reach, near.slope.sine + near.slope.rate * h +
+                                    sky::HorizonView::SlopeSlack(near.slope, std::fabs(h)));
+      }
+      if (!(reach < best_sine - 4 * sky::HorizonView::kRoughSineError)) evaluate(i);
+    }
+    return time_of(best_of_evaluated());
+  }
+
   // The highest elevation in [first, last], to the second: coarse samples
   // find the summit's neighbourhood, a ternary search the summit itself.
   Event Highest(std::int64_t first, std::int64_t last) const {
     const std::int64_t spacing = std::max<std::int64_t>(1, (last - first) / kSummitSamples);
-    std::int64_t best = first;
-    double best_sine = Sine(first);
-    for (std::int64_t t = first + spacing; t <= last; t += spacing) {
-      const double sine = Sine(t);
-      if (Above(t, sine, best, best_sine)) {
-        best = t;
-        best_sine = sine;
-      }
-    }
+    const std::int64_t best = HighestSample(first, last, spacing);
     std::int64_t lo = std::max(first, best - spacing);
     std::int64_t hi = std::min(last, best + spacing);
     while (hi - lo > 2) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "propagation/model_constants.h"
 #include "sky/globe.h"
@@ -81,6 +82,7 @@ HorizonView::HorizonView(const Orbit& orbit, const Station& station, bool refrac
       station_(station),
       refraction_(refraction),
       bounded_(Bounded(orbit.record())),
+      eccentricity_bound_(orbit.record().eo + 0.01),
       frame_(FrameOf(station.latitude, station.longitude)) {}
 
 namespace {
@@ -140,7 +142,8 @@ double HorizonView::ElevationAt(std::int64_t time, double* azimuth) const {
 
 HorizonView::Rough HorizonView::RoughLookAt(std::int64_t time) const {
   const State s = orbit_.At(orbit_.MinutesSinceEpoch(time));
-  Rough rough{s.position[0], s.position[1], s.position[2], 0, 0};
+  Rough rough{s.position[0], s.position[1], s.position[2],
+              s.velocity[0], s.velocity[1], s.velocity[2], 0, 0};
   const double x = rough.x, y = rough.y, z = rough.z;
   // The station-to-object vector straight from the inertial position,
   // turned by the sidereal angle: the exact look's, to rounding.
@@ -166,14 +169,81 @@ bool HorizonView::Meets(std::int64_t time, int AOS, double* below_for) const {
       1.0e-7 * (std::fabs(rough.x) + std::fabs(rough.y) + std::fabs(rough.z) + kStationRadius);
   if (rough.up > margin) return AOS != 0;
   if (rough.up < -margin) {
-    if (below_for != nullptr && bounded_ &&
-        std::fabs(rough.x) + std::fabs(rough.y) + std::fabs(rough.z) < kBoundedFrom) {
-      *below_for = std::min(kLongestBound, (-rough.up - margin) / kFastestClimb);
-    }
+    if (below_for != nullptr && bounded_) *below_for = BelowFor(rough, margin);
     return AOS == 0;
   }
   const EarthFixedPoint p = EarthFixedOf(rough.x, rough.y, rough.z, time);
   return (AOS != 0) != ElevationNegative(LookVectorOf(frame_, p.lat, p.lon, p.alt));
+}
+
+double HorizonView::BelowFor(const Rough& rough, double margin) const {
+  const double r = std::sqrt(rough.x * rough.x + rough.y * rough.y + rough.z * rough.z);
+  if (!(r > kStationRadius) || !(r < kBoundedFrom)) return 0;
+  // Straight up: the distance below the horizon plane at the fastest climb.
+  const double by_climb = (-rough.up - margin) / kFastestClimb;
+  // Round the Earth: the object is up only within acos(R / r) of the
+  // station's zenith. On an ellipse of eccentricity e the distance stays
+  // within (1 + e) / (1 - e) of today's and the direction turns at most that
+  // squared times as fast as now; e is the mean one with room for the
+  // osculating swing, and the Earth's own turn adds to the rate.
+  const double e = eccentricity_bound_;
+  const double spread = 1.01 * (1 + e) / (1 - e);
+  const double to_zenith = std::acos(std::min(1.0, (rough.up + kStationRadius) / r));
+  const double cone = std::acos(std::min(1.0, kStationRadius / (spread * r)));
+  const double hx = rough.y * rough.vz - rough.z * rough.vy;
+  const double hy = rough.z * rough.vx - rough.x * rough.vz;
+  const double hz = rough.x * rough.vy - rough.y * rough.vx;
+  const double h = std::sqrt(hx * hx + hy * hy + hz * hz);
+  const double turn = 1.1 * spread * spread * h / (r * r) + 1.01 * kEarthSpin;
+  const double by_turn = (to_zenith - cone) / turn;
+  const double bound = std::max(by_climb, std::isfinite(by_turn) ? by_turn : 0.0);
+  return std::min(kLongestBound, std::max(0.0, bound));
+}
+
+bool HorizonView::RoughSlopeAt(std::int64_t time, Slope* slope) const {
+  if (!Plain() || !bounded_) return false;
+  const State st = orbit_.At(orbit_.MinutesSinceEpoch(time));
+  if (st.status != EvaluationStatus::ok) return false;
+  const double x = st.position[0], y = st.position[1], z = st.position[2];
+  const double vx = st.velocity[0], vy = st.velocity[1], vz = st.velocity[2];
+  const double theta = GreenwichSiderealAngle(time);
+  const double cost = std::cos(theta), sint = std::sin(theta);
+  // Earth-fixed position and velocity relative to the turning Earth.
+  const double xe = x * cost + y * sint, ye = y * cost - x * sint;
+  const double vxe = vx * cost + vy * sint + kEarthSpin * ye;
+  const double vye = vy * cost - vx * sint - kEarthSpin * xe;
+  const double dx = xe - frame_.xv, dy = ye - frame_.yv, dz = z - frame_.zv;
+  const double up = dx * frame_.xu + dy * frame_.yu + dz * frame_.zu;
+  const double range = std::sqrt(dx * dx + dy * dy + dz * dz);
+  const double climb = vxe * frame_.xu + vye * frame_.yu + vz * frame_.zu;
+  const double recede = (dx * vxe + dy * vye + dz * vz) / range;
+  const double r = std::sqrt(x * x + y * y + z * z);
+  const double e = eccentricity_bound_;
+  const double spread = 1.01 * (1 + e) / (1 - e);
+  slope->sine = up / range;
+  slope->rate = climb / range - up * recede / (range * range);
+  slope->range = range;
+  // The inertial speed stays within the ellipse's spread of today's; the
+  // turning Earth adds its spin times the largest distance.
+  slope->speed = 1.05 * spread * std::sqrt(vx * vx + vy * vy + vz * vz) +
+                 1.01 * kEarthSpin * spread * r;
+  return std::isfinite(slope->sine) && std::isfinite(slope->rate) && r > kStationRadius &&
+         r < kBoundedFrom && std::isfinite(slope->speed);
+}
+
+double HorizonView::SlopeSlack(const Slope& slope, double h) {
+  // Acceleration seen from the turning Earth, above the surface: gravity,
+  // and Coriolis and centrifugal terms with room to spare (km/s^2).
+  constexpr double kMostAcceleration = 0.015;
+  // What the models' velocities may lack against the motion of their
+  // positions, km/s.
+  constexpr double kVelocitySlack = 0.01;
+  const double nearest = slope.range - slope.speed * h;
+  if (!(nearest > 50.0) || !(h <= kLongestBound)) return std::numeric_limits<double>::infinity();
+  // |s''| <= 2 a / rho + 6 v^2 / rho^2 for s = up / range.
+  const double curvature = 2 * kMostAcceleration / nearest +
+                           6 * slope.speed * slope.speed / (nearest * nearest);
+  return 0.5 * curvature * h * h + 2 * kVelocitySlack * h / nearest + 2 * kRoughSineError;
 }
 
 double HorizonView::RoughElevationSine(std::int64_t time) const {
@@ -232,8 +302,11 @@ std::int64_t NextCrossing(const HorizonView& view, const ZvSatelliteData& start,
   // Halve the step back towards the crossing; the first probe falls on the
   // sample already known to meet the condition.
   std::int64_t t1 = t2 - delta_t;
+  bool first = true;
   while (delta_t > 0) {
-    const bool midd = view.Meets(t1, AOS);
+    // That first probe's answer is the last sample's, already at hand.
+    const bool midd = first ? next : view.Meets(t1, AOS);
+    first = false;
     delta_t = delta_t / 2;
     if (midd) {
       t1 -= delta_t;

@@ -54,12 +54,29 @@ class HorizonView {
   static constexpr double kRoughSineError = 1.0e-10;
   double RoughElevationSine(std::int64_t time) const;
 
+  // For the same stations and a near-earth satellite of small eccentricity:
+  // the rough sine at `time`, its rate (1/s) from the velocity, and how far
+  // the sine can stray from its tangent within `span` seconds at most (a
+  // bound on its curvature and on the model's velocity against its motion).
+  // False when no such bound is known (then nothing is set).
+  struct Slope {
+    double sine, rate;
+    double range, speed;  // km, km/s: today's range and the fastest motion
+  };
+  bool RoughSlopeAt(std::int64_t time, Slope* slope) const;
+  // The most the sine can exceed its tangent line from `slope` after h s;
+  // infinite when the bound does not hold that far.
+  static double SlopeSlack(const Slope& slope, double h);
+
  private:
   struct Rough {
-    double x, y, z;  // inertial position, km
+    double x, y, z;     // inertial position, km
+    double vx, vy, vz;  // inertial velocity, km/s
     double up, range;
   };
   Rough RoughLookAt(std::int64_t time) const;
+  // Seconds the object below the horizon plane stays below at least.
+  double BelowFor(const Rough& rough, double margin) const;
   // The spherical station's exact look vector at `time`.
   LookVector LookAt(std::int64_t time) const;
   bool Plain() const { return station_.model == StationModel::spherical && !refraction_; }
@@ -69,6 +86,7 @@ class HorizonView {
   Station station_;
   bool refraction_;
   bool bounded_;  // a near-earth satellite whose climb has a known bound
+  double eccentricity_bound_;
   StationFrame frame_;
 };
 
