@@ -81,5 +81,43 @@ TEST(HorizonView, NearTheHorizonTheExactLookDecides) {
   EXPECT_EQ(view.Meets(time, 0), sky::MeetsCrossingCondition(exact.elevation, 0));
 }
 
+// The bounds the pass search skips samples by hold on the record path: an
+// object said to stay below for B seconds is below at every moment tried
+// within them, and a sine stays within its tangent's slack.
+TEST(HorizonView, MotionBoundsHoldOnTheRecordPath) {
+  const double lat = 52.2053 * kRadians, lon = 0.1218 * kRadians;
+  const std::vector<ZvSatelliteData> sets = testing_support::LoadParsed(TLETRACK_CATALOG);
+  int bounded = 0, sloped = 0;
+  for (std::size_t i = 0; i < sets.size(); i += 5) {
+    const Orbit orbit(sets[i], Family::better);
+    const sky::HorizonView view(orbit, lat, lon);
+    for (std::int64_t t = kStart; t < kStart + 86400; t += 1709) {
+      double below_for = 0;
+      view.Meets(t, 1, &below_for);
+      if (below_for >= 1) {
+        ++bounded;
+        for (const double part : {0.25, 0.5, 0.75, 0.999}) {
+          const auto later = t + static_cast<std::int64_t>(part * below_for);
+          ASSERT_LT(ExactLook(sets[i], orbit.tracker(), later, lat, lon).elevation, 0.0)
+              << sets[i].sat_id << " at " << t << " + " << later - t;
+        }
+      }
+      sky::HorizonView::Slope slope{};
+      if (!view.RoughSlopeAt(t, &slope)) continue;
+      ++sloped;
+      for (const double h : {-120.0, -30.0, -5.0, 5.0, 30.0, 120.0}) {
+        const double slack = sky::HorizonView::SlopeSlack(slope, std::fabs(h));
+        if (!std::isfinite(slack)) continue;
+        const auto later = t + static_cast<std::int64_t>(h);
+        const double sine = ExactLook(sets[i], orbit.tracker(), later, lat, lon).sine;
+        ASSERT_LE(std::fabs(sine - (slope.sine + slope.rate * h)), slack)
+            << sets[i].sat_id << " at " << t << " + " << h;
+      }
+    }
+  }
+  EXPECT_GT(bounded, 1000);
+  EXPECT_GT(sloped, 1000);
+}
+
 }  // namespace
 }  // namespace tletrack
