@@ -218,10 +218,6 @@ bool DownARevolutionAgo(const ZvSatelliteData& record, TrackerModel model, doubl
   return l.down && (l.at.decayed || std::fabs(l.perigee) <= std::fabs(tsince));
 }
 
-DecayMoments DecayMomentsOf(const ZvSatelliteData& record, TrackerModel model) {
-  return {FirstDecayedMinuteOf(record, model, kLongestTsinceMinutes),
-          FirstDecayedMinuteOf(record, model, -kLongestTsinceMinutes)};
-}
 
 void TrackWithDecay(ZvSatelliteData* SatStat, TrackerModel model) {
   const double tsince = SatStat->DeltaT;
@@ -229,9 +225,11 @@ void TrackWithDecay(ZvSatelliteData* SatStat, TrackerModel model) {
   // The models change only the results: the record still holds its elements
   // and its DeltaT, and every probe of the search works on a copy.
   const ZvSatelliteData& record = *SatStat;
-  ApplyDecayRule(record, model, tsince, mean, SatStat, [&] {
+  ApplyDecayRule(record, model, tsince, mean, SatStat, [&](bool search, DecayMoments* moments) {
+    if (!search) return false;
     const double first = FirstDecayedMinuteOf(record, model, tsince);
-    return DecayMoments{first, first};
+    *moments = {first, first};
+    return true;
   });
 }
 

@@ -77,19 +77,19 @@ bool DecayedBy(double forward, double backward, double tsince);
 // decayed mark when an earlier moment in the span was decayed.
 void TrackWithDecay(ZvSatelliteData* SatStat, TrackerModel model);
 
-// The first decayed moments of a record in both directions from the epoch,
-// as FirstDecayedMinuteOf finds them with the widest limits.
+// The first decayed moments of a record after and before the epoch
+// (+infinity and -infinity for none).
 struct DecayMoments {
   double forward, backward;
 };
-DecayMoments DecayMomentsOf(const ZvSatelliteData& record, TrackerModel model);
 
 // The rule TrackWithDecay applies after its model has written `evaluated`
-// (x..zdot) at tsince and reached `mean`: record holds the elements. With
-// `known`, the moments found once for the record stand in for the search
-// up to tsince, which gives the same answer; `known` is asked for only when
-// the search applies, so that orbits far from the surface never pay for it.
-// `epoch_near`, when given, is EpochPerigeeNearSurface(record) found before.
+// (x..zdot) at tsince and reached `mean`: record holds the elements.
+// known(search, &moments) gives the first decayed moments (either direction
+// may stand for the search up to tsince, which gives the same answer): with
+// search false only when they are at hand without a search, so that the
+// cheap tests come first. `epoch_near`, when given, is
+// EpochPerigeeNearSurface(record) found before.
 template <typename Known>
 void ApplyDecayRule(const ZvSatelliteData& record, TrackerModel model, double tsince,
                     const MeanOrbit& mean, ZvSatelliteData* evaluated, const Known& known,
@@ -108,13 +108,20 @@ void ApplyDecayRule(const ZvSatelliteData& record, TrackerModel model, double ts
   const bool near = epoch_near != nullptr ? MeanPerigeeNearSurface(mean) || *epoch_near
                                           : NearSurfaceInSpan(record, mean);
   if (!near) return;
+  // Either test makes the evaluation decayed; moments at hand go first.
+  DecayMoments moments{};
+  const bool at_hand = known(false, &moments);
+  if (at_hand && DecayedBy(moments.forward, moments.backward, tsince)) {
+    WriteDecayed(evaluated);
+    return;
+  }
   // Down a revolution ago already: since coming down lasts, the search
   // would end before this moment (and costs far more on a stale set).
   if (DownARevolutionAgo(record, model, tsince, *evaluated)) {
     WriteDecayed(evaluated);
     return;
   }
-  const DecayMoments moments = known();
+  if (at_hand || !known(true, &moments)) return;
   if (DecayedBy(moments.forward, moments.backward, tsince)) WriteDecayed(evaluated);
 }
 

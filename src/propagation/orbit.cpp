@@ -45,10 +45,19 @@ struct Orbit::Prepared {
   // Set for resonant deep-space orbits; points at the prepared state above.
   std::optional<model::ResonanceCheckpoints> checkpoints;
 
-  // The first decayed moments, searched once when an evaluation first needs
-  // them (thread-safe).
-  mutable std::once_flag decay_once;
-  mutable model::DecayMoments decay{};
+  // The first decayed moment in each direction, searched when an evaluation
+  // first needs it and kept with how far the search went: a moment found
+  // holds for every later time, a search that found none holds up to its
+  // limit (the search visits the same moments whatever the limit).
+  struct DecaySearch {
+    double searched = 0;  // |limit| of the widest search made
+    double found = 0;     // the moment, when `has`
+    bool has = false;
+  };
+  mutable std::mutex decay_mutex;
+  mutable DecaySearch decay_forward, decay_backward;
+  // known() for ApplyDecayRule at tsince.
+  bool KnownDecay(double tsince, bool search, model::DecayMoments* moments) const;
   bool epoch_near_surface = false;  // the decay rule's epoch half, found once
 
   // x ... zdot of `out` at tsince, as the tracker of `record` writes them.
@@ -97,11 +106,29 @@ void Orbit::Prepared::Evaluate(double tsince, ZvSatelliteData* out) const {
   // As the trackers apply it, with the search made once for all times.
   model::ApplyDecayRule(
       record, bound, tsince, mean, out,
-      [&] {
-        std::call_once(decay_once, [&] { decay = model::DecayMomentsOf(record, bound); });
-        return decay;
+      [&](bool search, model::DecayMoments* moments) {
+        return KnownDecay(tsince, search, moments);
       },
       &epoch_near_surface);
+}
+
+bool Orbit::Prepared::KnownDecay(double tsince, bool search, model::DecayMoments* moments) const {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::lock_guard<std::mutex> lock(decay_mutex);
+  DecaySearch& d = tsince > 0 ? decay_forward : decay_backward;
+  if (!d.has && !(std::fabs(tsince) <= d.searched)) {
+    if (!search) return false;
+    const model::TrackerModel bound(&Prepared::ModelAtDeltaT, this);
+    const double first = model::FirstDecayedMinuteOf(record, bound, tsince);
+    d.searched = std::fabs(tsince);
+    if (std::isfinite(first)) {
+      d.has = true;
+      d.found = first;
+    }
+  }
+  *moments = {tsince > 0 && decay_forward.has ? decay_forward.found : inf,
+              tsince < 0 && decay_backward.has ? decay_backward.found : -inf};
+  return true;
 }
 
 Orbit::Orbit(std::shared_ptr<const Prepared> prepared) : prepared_(std::move(prepared)) {}
