@@ -62,6 +62,8 @@ struct Orbit::Prepared {
 
   // x ... zdot of `out` at tsince, as the tracker of `record` writes them.
   void Evaluate(double tsince, ZvSatelliteData* out) const;
+  // RunTracker on a copy of the record stamped with its time and DeltaT.
+  void Run(ZvSatelliteData* r) const;
   // The same before the decay rule, and the mean orbit reached.
   model::MeanOrbit Model(double tsince, ZvSatelliteData* out) const;
   const deep::DeepSpaceState* DeepState() const;
@@ -195,14 +197,28 @@ ZvSatelliteData Orbit::RecordAt(std::int64_t TimeT) const {
   }
   if (r.sat_id < 0) return r;  // no routine for other pseudo-objects
   model::StampModelTime(p.epoch, &r);
-  p.Evaluate(r.DeltaT, &r);
-  // The deep-space trackers leave the epoch's day count, as dpinit does.
-  if (const deep::DeepSpaceState* deep = p.DeepState(); deep && std::isfinite(r.DeltaT)) {
-    r.ds50 = deep->ds50;
-  }
-  r.iflag = 0;
-  globe(&r);
+  p.Run(&r);
   return r;
+}
+
+ZvSatelliteData Orbit::RecordAt(std::int64_t TimeT, double minutes_since_epoch) const {
+  const Prepared& p = *prepared_;
+  ZvSatelliteData r = RecordAt(TimeT);
+  if (r.sat_id < 0) return r;
+  r.DeltaT = minutes_since_epoch;
+  r.iflag = 1;
+  p.Run(&r);
+  return r;
+}
+
+void Orbit::Prepared::Run(ZvSatelliteData* r) const {
+  Evaluate(r->DeltaT, r);
+  // The deep-space trackers leave the epoch's day count, as dpinit does.
+  if (const deep::DeepSpaceState* deep = DeepState(); deep && model::TsinceInDomain(r->DeltaT)) {
+    r->ds50 = deep->ds50;
+  }
+  r->iflag = 0;
+  globe(r);
 }
 
 double Orbit::Epoch() const {
