@@ -113,6 +113,13 @@ TEST(Orbit, RecordAtIsViewpointOnACopyAtThatClockTime) {
         EXPECT_EQ(std::bit_cast<std::uint64_t>(orbit.MinutesSinceEpoch(time)),
                   std::bit_cast<std::uint64_t>(want.DeltaT));
         ASSERT_TRUE(SameBits(orbit.At(orbit.MinutesSinceEpoch(time)), want)) << parsed.sat_id;
+        // Between whole seconds: the same record with its model run on.
+        ZvSatelliteData on = want;
+        on.DeltaT += 0.3 / 60.0;
+        on.iflag = 1;
+        RunTracker(&on);
+        const ZvSatelliteData got_on = orbit.RecordAt(time, want.DeltaT + 0.3 / 60.0);
+        ASSERT_EQ(std::memcmp(&got_on, &on, sizeof on), 0) << parsed.sat_id << " day " << days;
       }
     }
   }
