@@ -51,9 +51,8 @@ void StampModelTime(const EpochDay& epoch, ZvSatelliteData* Keps) {
   }
   Keps->DeltaT = MinutesSince(epoch, Keps->TimeT);
 
-  double nowpds50 = 0, kepspds50 = 0, kepsthetag = 0;
-  thetag(Keps->TimeT, 0, 0.0, &nowpds50, &kepspds50, &kepsthetag);
-  Keps->ds50 = nowpds50;
+  // thetag's clock-side day count, without the angles it would compute too.
+  Keps->ds50 = DaysSince1950(Keps->TimeT);
 }
 
 }  // namespace model
