@@ -60,15 +60,19 @@ ZvSatelliteData AtTsince(const Orbit& orbit, const ZvSatelliteData& stored, doub
   return record;
 }
 
-ZvSatelliteData AtClock(const Orbit& orbit, const ZvSatelliteData& stored, double t) {
+// A satellite at a clock time is its set at the minutes since the epoch of
+// that time, fraction included; the Sun and the Moon keep the clock's whole
+// seconds and need the whole record.
+ZvSatelliteData AtClock(const Orbit& orbit, const ZvSatelliteData& stored, double t,
+                        EvaluationStatus* status) {
   const double whole = std::floor(t);
   const auto second = static_cast<std::int64_t>(whole);
-  // The fraction of a second moves a satellite on from the whole one;
-  // the Sun and the Moon keep the clock's whole seconds.
-  if (t != whole && stored.sat_id >= 0) {
-    return orbit.RecordAt(second, orbit.MinutesSinceEpoch(second) + (t - whole) / 60.0);
+  if (stored.sat_id >= 0) {
+    return AtTsince(orbit, stored, orbit.MinutesSinceEpoch(second) + (t - whole) / 60.0, status);
   }
-  return orbit.RecordAt(second);
+  const ZvSatelliteData record = orbit.RecordAt(second);
+  *status = StatusOf(record);
+  return record;
 }
 
 // Clock times with their fractions of a second: the ephemeris evaluates at
@@ -158,8 +162,9 @@ int RunEphemeris(const Options& options) {
       for (std::size_t i = first; i < last; ++i) {
         const double t = times[i];
         const bool satellite = stored.sat_id >= 0;
-        const ZvSatelliteData record = AtClock(orbit, stored, t);
-        row(record, StatusOf(record), satellite ? t : std::floor(t), satellite);
+        EvaluationStatus status;
+        const ZvSatelliteData record = AtClock(orbit, stored, t, &status);
+        row(record, status, satellite ? t : std::floor(t), satellite);
       }
     }
   };
