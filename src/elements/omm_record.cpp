@@ -210,6 +210,8 @@ void CopyName(std::string_view name, char* out, std::size_t size) {
   if (length < name.size()) {
     while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xc0) == 0x80) --length;
   }
+  // A cut may end on a blank that the whole name only had inside it.
+  while (length > 0 && (name[length - 1] == ' ' || name[length - 1] == '\t')) --length;
   std::memcpy(out, name.data(), length);
   out[length] = '\0';
 }
