@@ -20,16 +20,8 @@ constexpr std::int64_t kMaxTimes = 1000000;
 // Rows of one object that one thread formats at a time.
 constexpr std::size_t kRowsPerUnit = 1024;
 
-// The element epoch as clock seconds (with fraction).
-double EpochClock(const ZvSatelliteData& record) {
-  double now = 0, epoch = 0, angle = 0;
-  thetag(0, static_cast<int>(record.year), record.KepDay, &now, &epoch, &angle);
-  return (epoch - 7306.0) * 86400.0;
-}
-
 void AppendRow(const RecordWriter& writer, std::string* chunk, const ZvSatelliteData& record,
-               std::string_view name, double clock, bool has_tsince) {
-  const EvaluationStatus status = StatusOf(record);
+               EvaluationStatus status, std::string_view name, double clock, bool has_tsince) {
   const bool ok = status == EvaluationStatus::ok;
   const bool satellite = record.sat_id >= 0;
   auto number = [&](double value, int decimals) { return ok ? Cell::Fixed(value, decimals) : Cell::Empty(); };
@@ -51,31 +43,35 @@ void AppendRow(const RecordWriter& writer, std::string* chunk, const ZvSatellite
   });
 }
 
-// The one evaluation per row: the set `tsince` minutes after its epoch
-// (which is `clock`), or the object at a clock time.
-ZvSatelliteData AtTsince(const ZvSatelliteData& stored, double tsince, double clock) {
+// The one evaluation per row: the set `tsince` minutes after its epoch, or
+// the object at a clock time.
+ZvSatelliteData AtTsince(const Orbit& orbit, const ZvSatelliteData& stored, double tsince,
+                         EvaluationStatus* status) {
+  const State state = orbit.At(tsince);
   ZvSatelliteData record = stored;
   record.DeltaT = tsince;
-  record.iflag = 1;
-  // A time beyond the writable years is left empty in the row.
-  record.TimeT = ClampedClockSeconds(clock);
-  RunTracker(&record);
+  record.x = state.position[0];
+  record.y = state.position[1];
+  record.z = state.position[2];
+  record.xdot = state.velocity[0];
+  record.ydot = state.velocity[1];
+  record.zdot = state.velocity[2];
+  *status = state.status;
   return record;
 }
 
-ZvSatelliteData AtClock(const ZvSatelliteData& stored, double t) {
-  ZvSatelliteData record = stored;
+// A satellite at a clock time is its set at the minutes since the epoch of
+// that time, fraction included; the Sun and the Moon keep the clock's whole
+// seconds and need the whole record.
+ZvSatelliteData AtClock(const Orbit& orbit, const ZvSatelliteData& stored, double t,
+                        EvaluationStatus* status) {
   const double whole = std::floor(t);
-  record.TimeT = static_cast<std::int64_t>(whole);
-  record.iflag = 1;
-  Viewpoint(&record);
-  // The fraction of a second moves a satellite on from the whole one;
-  // the Sun and the Moon keep the clock's whole seconds.
-  if (t != whole && stored.sat_id >= 0) {
-    record.DeltaT += (t - whole) / 60.0;
-    record.iflag = 1;
-    RunTracker(&record);
+  const auto second = static_cast<std::int64_t>(whole);
+  if (stored.sat_id >= 0) {
+    return AtTsince(orbit, stored, orbit.MinutesSinceEpoch(second) + (t - whole) / 60.0, status);
   }
+  const ZvSatelliteData record = orbit.RecordAt(second);
+  *status = StatusOf(record);
   return record;
 }
 
@@ -136,40 +132,50 @@ int RunEphemeris(const Options& options) {
   const std::size_t time_count = by_tsince ? options.tsince.size() : times.size();
   const std::size_t objects_per_unit = std::max<std::size_t>(1, kRowsPerUnit / time_count);
   const std::size_t blocks_per_object = (time_count + kRowsPerUnit - 1) / kRowsPerUnit;
-  auto rows = [&](const ZvSatelliteData& stored, std::size_t first, std::size_t last,
-                  std::string* chunk) {
+  // Each object's model is prepared once and shared by the threads.
+  std::vector<Orbit> orbits;
+  orbits.reserve(objects.size());
+  for (const ZvSatelliteData& stored : objects) orbits.push_back(Orbit::OfRecord(stored));
+  auto rows = [&](std::size_t object, std::size_t first, std::size_t last, std::string* chunk) {
+    const ZvSatelliteData& stored = objects[object];
+    const Orbit& orbit = orbits[object];
     // Minutes since an epoch mean nothing for the Sun and the Moon.
     if (by_tsince && stored.sat_id < 0) return;
     // The name as evaluation leaves it (the Sun and the Moon get theirs
     // there), the same at every time: taken once.
     std::string name;
-    auto row = [&](const ZvSatelliteData& record, double clock, bool has_tsince) {
+    auto row = [&](const ZvSatelliteData& record, EvaluationStatus status, double clock,
+                   bool has_tsince) {
       if (name.empty()) name = PrintableName(record.name);
-      AppendRow(writer, chunk, record, name, clock, has_tsince);
+      AppendRow(writer, chunk, record, status, name, clock, has_tsince);
     };
     if (by_tsince) {
-      const double epoch = EpochClock(stored);
+      // NaN for an epoch no calendar holds: the time is left empty.
+      const double epoch = orbit.Epoch();
       for (std::size_t i = first; i < last; ++i) {
         const double tsince = options.tsince[i];
-        const double clock = epoch + tsince * 60.0;
-        row(AtTsince(stored, tsince, clock), clock, true);
+        EvaluationStatus status;
+        const ZvSatelliteData record = AtTsince(orbit, stored, tsince, &status);
+        row(record, status, epoch + tsince * 60.0, true);
       }
     } else {
       for (std::size_t i = first; i < last; ++i) {
         const double t = times[i];
         const bool satellite = stored.sat_id >= 0;
-        row(AtClock(stored, t), satellite ? t : std::floor(t), satellite);
+        EvaluationStatus status;
+        const ZvSatelliteData record = AtClock(orbit, stored, t, &status);
+        row(record, status, satellite ? t : std::floor(t), satellite);
       }
     }
   };
   auto produce = [&](std::size_t unit, std::string* chunk) {
     if (objects_per_unit > 1) {
       const std::size_t end = std::min(objects.size(), (unit + 1) * objects_per_unit);
-      for (std::size_t k = unit * objects_per_unit; k < end; ++k) rows(objects[k], 0, time_count, chunk);
+      for (std::size_t k = unit * objects_per_unit; k < end; ++k) rows(k, 0, time_count, chunk);
       return;
     }
     const std::size_t first = unit % blocks_per_object * kRowsPerUnit;
-    rows(objects[unit / blocks_per_object], first, std::min(time_count, first + kRowsPerUnit), chunk);
+    rows(unit / blocks_per_object, first, std::min(time_count, first + kRowsPerUnit), chunk);
   };
   const std::size_t units = objects_per_unit > 1
                                 ? (objects.size() + objects_per_unit - 1) / objects_per_unit

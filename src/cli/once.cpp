@@ -53,13 +53,14 @@ bool WriteInOrder(RecordWriter* writer, std::size_t count, const Options& option
 
 void AppendTextRow(std::string* chunk, const ZvSatelliteData& record, TableMode mode,
                    const Observer& station, std::int64_t clock_time) {
-  const ZvSatelliteData evaluated = display::Evaluate(record, clock_time);
+  const Orbit orbit = Orbit::OfRecord(record);
+  const ZvSatelliteData evaluated = orbit.RecordAt(clock_time);
   const LookAngles look = display::Observe(evaluated, station);
   std::int64_t next_aos = 0;
   if (display::LayoutOf(mode, display::RowStatus(evaluated, look), look.elevation) ==
       display::RowLayout::next_aos) {
     // 0, no rise within the day, is shown as such.
-    next_aos = display::SearchNextAos(evaluated, clock_time, station);
+    next_aos = display::SearchNextAos(orbit, clock_time, station);
   }
   chunk->append(display::TableRow(evaluated, look, mode, next_aos));
   // The highlight has no colour here: a mark beyond the 40 columns.
@@ -87,7 +88,8 @@ int WriteText(const std::vector<ZvSatelliteData>& records, const Options& option
 void AppendRecord(const RecordWriter& writer, std::string* chunk, const ZvSatelliteData& record,
                   TableMode mode, const Observer& station, const Options& options,
                   std::int64_t clock_time) {
-  const ZvSatelliteData evaluated = display::Evaluate(record, clock_time);
+  const Orbit orbit = Orbit::OfRecord(record);
+  const ZvSatelliteData evaluated = orbit.RecordAt(clock_time);
   const LookAngles look = display::Observe(evaluated, station);
   const EvaluationStatus status = display::RowStatus(evaluated, look);
   const std::string name = PrintableName(evaluated.name);
@@ -106,7 +108,7 @@ void AppendRecord(const RecordWriter& writer, std::string* chunk, const ZvSatell
   }
   std::int64_t next_aos = 0;
   if (mode == TableMode::aos && status == EvaluationStatus::ok && look.elevation < 0) {
-    next_aos = display::SearchNextAos(evaluated, clock_time, station);
+    next_aos = display::SearchNextAos(orbit, clock_time, station);
   }
   // Data, unlike the screen, says plainly when no rise was found.
   const std::string next_aos_text = next_aos != 0 ? TimeText(next_aos, options.local_time) : "";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,21 +63,33 @@ struct Pass {
   bool visible = false;
 };
 
-// One object as seen from the station.
+// One object as seen from the station, its orbit prepared once.
 class StationView {
  public:
   StationView(const ZvSatelliteData& record, const Observer& station, double min_el)
-      : record_(record), station_(station), min_el_(min_el) {}
+      : record_(record),
+        station_(station),
+        min_el_(min_el),
+        view_(Orbit::OfRecord(record), station.station, station.refraction) {}
 
-  ZvSatelliteData At(std::int64_t time) const {
-    ZvSatelliteData copy = record_;
-    copy.TimeT = time;
-    copy.iflag = 1;
-    Viewpoint(&copy);
-    return copy;
+  // The search asks for the same moment several times in a row (its step,
+  // its start, the status of a rise): the last record is kept.
+  const ZvSatelliteData& At(std::int64_t time) const {
+    if (!last_ || last_time_ != time) {
+      last_ = view_.RecordAt(time);
+      last_time_ = time;
+    }
+    return *last_;
   }
 
-  Look LookAt(std::int64_t time) const { return LookOf(At(time)); }
+  // LookOf the record at `time`, without the geodetic point.
+  Look LookAt(std::int64_t time) const {
+    double azimuth = 0;
+    const double elevation = view_.ElevationAt(time, &azimuth);
+    azimuth *= kDegreesPerRadian;
+    if (azimuth < 0) azimuth += 360.0;
+    return {azimuth, elevation * kDegreesPerRadian};
+  }
 
   Look LookOf(const ZvSatelliteData& evaluated) const {
     double azimuth = 0;
@@ -150,15 +163,13 @@ class StationView {
   Event EventAt(std::int64_t time) const { return {time, LookAt(time)}; }
 
   // As the search decides it: rising is at or above the horizon, setting below.
-  bool Meets(std::int64_t time, int rising) const {
-    return sky::MeetsCrossingCondition(LookAt(time).elevation, rising);
-  }
+  bool Meets(std::int64_t time, int rising) const { return view_.Meets(time, rising); }
 
   // The next crossing after `from` (the object must not meet the condition
   // there), as the first whole second that meets it; 0 when none before `end`.
   std::int64_t NextCrossing(std::int64_t from, std::int64_t end, int rising) const {
-    std::int64_t t = AOS_LOS(record_, from, end, station_.station, rising, station_.refraction,
-                             StepAt(At(from)));
+    const ZvSatelliteData start = At(from);
+    std::int64_t t = sky::NextCrossing(view_, start, from, end, rising, StepAt(start));
     if (t == 0) return 0;
     // The halving search ends near the crossing, on either side of it.
     if (Meets(t, rising)) {
@@ -169,36 +180,96 @@ class StationView {
     return t;
   }
 
+  // Whether the elevation at a is above the one at b, exactly as the
+  // elevations compare: rough sines (where the view has them) decide when
+  // they lie clearly apart, for the elevation grows with its sine much
+  // faster than rounding; the elevations themselves decide otherwise.
+  bool Above(std::int64_t a, double sine_a, std::int64_t b, double sine_b) const {
+    const double apart = sine_a - sine_b;
+    if (apart > 4 * sky::HorizonView::kRoughSineError) return true;
+    if (apart < -4 * sky::HorizonView::kRoughSineError) return false;
+    return LookAt(a).elevation > LookAt(b).elevation;
+  }
+
+  double Sine(std::int64_t time) const { return view_.RoughElevationSine(time); }
+
+  // The first of the samples first, first + spacing, ... (to last) with the
+  // highest elevation. Where the view bounds how the sine bends, every
+  // fourth sample is evaluated first; a sample between them whose sine
+  // cannot reach the best one's (the tangent from an evaluated neighbour
+  // plus the most it can bend) cannot be the highest and is never
+  // evaluated. The others are, and the first highest of them is the answer.
+  std::int64_t HighestSample(std::int64_t first, std::int64_t last, std::int64_t spacing) const {
+    const std::size_t count = static_cast<std::size_t>((last - first) / spacing) + 1;
+    struct Sample {
+      bool evaluated = false, sloped = false;
+      sky::HorizonView::Slope slope{};
+    };
+    std::vector<Sample> samples(count);
+    auto time_of = [&](std::size_t i) { return first + static_cast<std::int64_t>(i) * spacing; };
+    auto evaluate = [&](std::size_t i) {
+      Sample& sample = samples[i];
+      sample.evaluated = true;
+      sample.sloped = view_.RoughSlopeAt(time_of(i), &sample.slope);
+      if (!sample.sloped) sample.slope.sine = Sine(time_of(i));
+    };
+    constexpr std::size_t kStride = 4;
+    for (std::size_t i = 0; i < count; i += kStride) evaluate(i);
+    if (!samples[count - 1].evaluated) evaluate(count - 1);
+    auto best_of_evaluated = [&] {
+      std::size_t best = 0;
+      for (std::size_t i = 1; i < count; ++i) {
+        if (samples[i].evaluated &&
+            Above(time_of(i), samples[i].slope.sine, time_of(best), samples[best].slope.sine)) {
+          best = i;
+        }
+      }
+      return best;
+    };
+    const double best_sine = samples[best_of_evaluated()].slope.sine;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (samples[i].evaluated) continue;
+      const std::size_t left = i / kStride * kStride;
+      const std::size_t right = std::min(left + kStride, count - 1);
+      double reach = std::numeric_limits<double>::infinity();
+      for (const std::size_t n : {left, right}) {
+        const Sample& near = samples[n];
+        if (!near.sloped) continue;
+        const double h = static_cast<double>(time_of(i) - time_of(n));
+        reach = std::min(reach, near.slope.sine + near.slope.rate * h +
+                                    sky::HorizonView::SlopeSlack(near.slope, std::fabs(h)));
+      }
+      if (!(reach < best_sine - 4 * sky::HorizonView::kRoughSineError)) evaluate(i);
+    }
+    return time_of(best_of_evaluated());
+  }
+
   // The highest elevation in [first, last], to the second: coarse samples
   // find the summit's neighbourhood, a ternary search the summit itself.
   Event Highest(std::int64_t first, std::int64_t last) const {
     const std::int64_t spacing = std::max<std::int64_t>(1, (last - first) / kSummitSamples);
-    std::int64_t best = first;
-    double best_elevation = LookAt(first).elevation;
-    for (std::int64_t t = first + spacing; t <= last; t += spacing) {
-      const double elevation = LookAt(t).elevation;
-      if (elevation > best_elevation) {
-        best = t;
-        best_elevation = elevation;
-      }
-    }
+    const std::int64_t best = HighestSample(first, last, spacing);
     std::int64_t lo = std::max(first, best - spacing);
     std::int64_t hi = std::min(last, best + spacing);
     while (hi - lo > 2) {
       const std::int64_t m1 = lo + (hi - lo) / 3;
       const std::int64_t m2 = hi - (hi - lo) / 3;
-      if (LookAt(m1).elevation < LookAt(m2).elevation) {
+      if (Above(m2, Sine(m2), m1, Sine(m1))) {
         lo = m1 + 1;
       } else {
         hi = m2 - 1;
       }
     }
-    Event highest = EventAt(lo);
+    std::int64_t highest = lo;
+    double highest_sine = Sine(lo);
     for (std::int64_t t = lo + 1; t <= hi; ++t) {
-      const Event candidate = EventAt(t);
-      if (candidate.look.elevation > highest.look.elevation) highest = candidate;
+      const double sine = Sine(t);
+      if (Above(t, sine, highest, highest_sine)) {
+        highest = t;
+        highest_sine = sine;
+      }
     }
-    return highest;
+    return EventAt(highest);
   }
 
   // The pass that starts at `start` (a rise, or the window's start with the
@@ -244,6 +315,9 @@ class StationView {
   ZvSatelliteData record_;
   Observer station_;
   double min_el_;
+  sky::HorizonView view_;
+  mutable std::optional<ZvSatelliteData> last_;
+  mutable std::int64_t last_time_ = 0;
 };
 
 const std::vector<std::string> kKeys = {"id",     "name", "aos",    "aos_az",  "max_time",
