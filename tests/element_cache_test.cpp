@@ -1,6 +1,6 @@
 // The cache of fetched element files on its own: where it lives, what a
 // stored copy reads back as, and the states a run that died can leave.
-#include "cli/element_cache.h"
+#include "common/element_cache.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/decimal_number.h"
-#include "cli/selection.h"
-#include "cli/station_file.h"
+#include "common/decimal_number.h"
+#include "common/selection.h"
+#include "common/station_file.h"
 #include "support/run_program.h"
 #include "support/temp_file.h"
 #include "support/tmux_session.h"

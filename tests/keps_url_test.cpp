@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "cli/element_cache.h"
-#include "cli/element_fetch.h"
-#include "cli/options.h"
-#include "cli/time_text.h"
+#include "common/element_cache.h"
+#include "common/element_fetch.h"
+#include "common/options.h"
+#include "common/time_text.h"
 #include "support/loopback_http_server.h"
 #include "support/run_program.h"
 #include "support/temp_file.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
-#include "cli/time_text.h"
-#include "cli/tracked_objects.h"
+#include "common/options.h"
+#include "common/time_text.h"
+#include "common/tracked_objects.h"
 #include "support/independent_look.h"
 #include "support/run_program.h"
 #include "support/temp_file.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
-#include "cli/tracked_objects.h"
+#include "common/options.h"
+#include "common/tracked_objects.h"
 #include "display/table_rows.h"
 #include "support/run_program.h"
 

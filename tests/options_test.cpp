@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "common/options.h"
 
 namespace tletrack::cli {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/ordered_work.h"
+#include "common/ordered_work.h"
 #include "support/run_program.h"
 
 namespace tletrack {

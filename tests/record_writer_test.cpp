@@ -1,4 +1,4 @@
-#include "cli/record_writer.h"
+#include "common/record_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "cli/time_text.h"
+#include "common/time_text.h"
 
 namespace tletrack::cli {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
-#include "cli/time_text.h"
-#include "cli/tracked_objects.h"
+#include "common/options.h"
+#include "common/time_text.h"
+#include "common/tracked_objects.h"
 #include "display/memory_console.h"
 #include "display/screen_frame.h"
 #include "display/table_rows.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/options.h"
+#include "common/options.h"
 
 namespace tletrack::cli {
 

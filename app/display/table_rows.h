@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/station_file.h"
+#include "common/station_file.h"
 #include "tletrack.h"
 
 namespace tletrack::display {

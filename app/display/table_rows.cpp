@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/time_text.h"
+#include "common/time_text.h"
 #include "display/console.h"
 #include "sky/aos_prediction.h"
 

@@ -1,10 +1,10 @@
-#include "cli/tracked_objects.h"
+#include "common/tracked_objects.h"
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
-#include "cli/selection.h"
+#include "common/selection.h"
 
 namespace tletrack::cli {
 

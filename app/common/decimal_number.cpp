@@ -1,4 +1,4 @@
-#include "cli/decimal_number.h"
+#include "common/decimal_number.h"
 
 #include <charconv>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "common/options.h"
 #include "tletrack.h"
 
 namespace tletrack::cli {

@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
-#include "cli/ordered_work.h"
-#include "cli/record_writer.h"
-#include "cli/standard_output.h"
-#include "cli/time_text.h"
-#include "cli/tracked_objects.h"
+#include "common/fail.h"
+#include "common/ordered_work.h"
+#include "common/record_writer.h"
+#include "common/standard_output.h"
+#include "common/time_text.h"
+#include "common/tracked_objects.h"
+#include "modes/modes.h"
 #include "tletrack.h"
 
 namespace tletrack::cli {

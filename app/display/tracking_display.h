@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "display/console.h"
-#include "cli/station_file.h"
+#include "common/station_file.h"
 #include "display/screen_frame.h"
 #include "tletrack.h"
 

@@ -1,4 +1,4 @@
-#include "cli/standard_output.h"
+#include "common/standard_output.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/commands.h"
+#include "common/fail.h"
 
 namespace tletrack::cli {
 

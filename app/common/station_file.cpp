@@ -1,4 +1,4 @@
-#include "cli/station_file.h"
+#include "common/station_file.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "cli/decimal_number.h"
+#include "common/decimal_number.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "cli/element_fetch.h"
+#include "common/element_fetch.h"
 
 #include <curl/curl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "cli/element_source.h"
+#include "common/element_source.h"
 
 #include <unistd.h>
 
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/element_cache.h"
-#include "cli/element_fetch.h"
-#include "cli/time_text.h"
+#include "common/element_cache.h"
+#include "common/element_fetch.h"
+#include "common/time_text.h"
 #include "tletrack.h"
 
 namespace tletrack::cli {

@@ -7,9 +7,9 @@
 #include <exception>
 #include <memory>
 
-#include "cli/commands.h"
-#include "cli/time_text.h"
-#include "cli/tracked_objects.h"
+#include "common/fail.h"
+#include "common/time_text.h"
+#include "common/tracked_objects.h"
 #include "display/ncurses_console.h"
 #include "display/tracking_display.h"
 

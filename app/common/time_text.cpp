@@ -1,4 +1,4 @@
-#include "cli/time_text.h"
+#include "common/time_text.h"
 
 #include <charconv>
 #include <cmath>

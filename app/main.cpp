@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/commands.h"
-#include "cli/element_source.h"
-#include "cli/standard_output.h"
-#include "cli/time_text.h"
+#include "common/element_source.h"
+#include "common/fail.h"
+#include "common/standard_output.h"
+#include "common/time_text.h"
+#include "display/startup.h"
+#include "modes/modes.h"
 
 int main(int argc, char** argv) {
   using namespace tletrack::cli;

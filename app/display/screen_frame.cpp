@@ -1,6 +1,6 @@
 #include "display/screen_frame.h"
 
-#include "cli/time_text.h"
+#include "common/time_text.h"
 
 namespace tletrack::display {
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/station_file.h"
+#include "common/options.h"
+#include "common/station_file.h"
 #include "tletrack.h"
 
 namespace tletrack::display {
@@ -22,5 +23,9 @@ bool ReadKeps(const std::string& KepFileName, std::FILE* out,
 // the prompt or the file does not hold a usable station.
 bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out,
                  cli::Station* station, std::string* error, bool geodetic = false);
+
+// The live display: the start-up, then the table until a key or a signal
+// ends it. Returns the process exit status.
+int RunDisplay(const cli::Options& options);
 
 }  // namespace tletrack::display

@@ -1,4 +1,4 @@
-#include "cli/record_writer.h"
+#include "common/record_writer.h"
 
 #include <cerrno>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "cli/time_text.h"
+#include "common/time_text.h"
 
 namespace tletrack::cli {
 

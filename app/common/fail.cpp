@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/commands.h"
+#include "common/fail.h"
 
 namespace tletrack::cli {
 

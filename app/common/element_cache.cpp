@@ -1,4 +1,4 @@
-#include "cli/element_cache.h"
+#include "common/element_cache.h"
 
 #include <dirent.h>
 #include <fcntl.h>

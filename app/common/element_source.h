@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/options.h"
+#include "common/options.h"
 
 namespace tletrack::cli {
 

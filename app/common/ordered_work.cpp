@@ -1,4 +1,4 @@
-#include "cli/ordered_work.h"
+#include "common/ordered_work.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,13 +1,13 @@
-#include "cli/options.h"
+#include "common/options.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
-#include "cli/decimal_number.h"
-#include "cli/selection.h"
-#include "cli/time_text.h"
+#include "common/decimal_number.h"
+#include "common/selection.h"
+#include "common/time_text.h"
 
 namespace tletrack::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/selection.h"
+#include "common/selection.h"
 
 #include <algorithm>
 #include <cstddef>

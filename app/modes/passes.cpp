@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
-#include "cli/ordered_work.h"
-#include "cli/record_writer.h"
-#include "cli/standard_output.h"
-#include "cli/station_file.h"
-#include "cli/time_text.h"
-#include "cli/tracked_objects.h"
+#include "common/fail.h"
+#include "common/ordered_work.h"
+#include "common/record_writer.h"
+#include "common/standard_output.h"
+#include "common/station_file.h"
+#include "common/time_text.h"
+#include "common/tracked_objects.h"
+#include "modes/modes.h"
 #include "sky/aos_prediction.h"
 #include "sky/station_look.h"
 #include "sky/sunlight.h"
