@@ -8,6 +8,8 @@
 namespace tletrack::display {
 namespace {
 
+using namespace cli;
+
 TEST(MemoryConsoleTest, StartsBlankInLightGreyOnBlackWithAnEightyByTwentyFiveScreen) {
   MemoryConsole screen;
   EXPECT_EQ(screen.Columns(), 80);

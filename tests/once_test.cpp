@@ -8,7 +8,7 @@
 
 #include "common/options.h"
 #include "common/tracked_objects.h"
-#include "display/table_rows.h"
+#include "common/table_rows.h"
 #include "support/run_program.h"
 
 namespace tletrack {
@@ -70,12 +70,12 @@ TEST(OnceTest, PrintsTheFrameRowsAndOneRowPerObjectAsTheDisplayWritesThem) {
   const double lat = 52.2053 * kRadians, lon = 0.1218 * kRadians;
   int up = 0;
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    const ZvSatelliteData evaluated = display::Evaluate(objects[i], kDecember22);
-    const display::LookAngles look = display::Observe(evaluated, lat, lon);
-    const bool above = display::Highlighted(evaluated, look);
+    const ZvSatelliteData evaluated = cli::Evaluate(objects[i], kDecember22);
+    const cli::LookAngles look = cli::Observe(evaluated, lat, lon);
+    const bool above = cli::Highlighted(evaluated, look);
     up += above;
     EXPECT_EQ(lines[5 + i],
-              display::TableRow(evaluated, look, display::TableMode::look_angles, 0) +
+              cli::TableRow(evaluated, look, cli::TableMode::look_angles, 0) +
                   (above ? " *" : ""));
   }
   EXPECT_EQ(lines[5].substr(0, 14), "Sun           ");

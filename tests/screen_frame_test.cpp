@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "display/memory_console.h"
 #include "display/screen_frame.h"
 
 namespace tletrack::display {
 namespace {
+
+using namespace cli;
 
 // Columns first..last of a row hold `text` in these colours.
 void ExpectCells(const MemoryConsole& screen, int row, int first, const std::string& text,
@@ -102,6 +106,34 @@ TEST(ScreenFrameTest, TooSmallMessageWrapsWithinTheScreen) {
   ShowTooSmall(screen);
   EXPECT_EQ(screen.Text(1, 1, 30), "This window is too small: tlet");
   EXPECT_EQ(screen.Text(2, 1, 4), "rack");
+}
+
+// The one-shot table writes the frame's rows as lines without a console:
+// they must be what the screen shows, for every mode and for station names
+// that are long, wide or not UTF-8.
+TEST(ScreenFrameTest, FrameLinesAreTheDrawnScreensRows) {
+  const std::string names[] = {"s", "abcdefghij0123456789",
+                               std::string(90, 'x'),  // beyond the 80-column window
+                               "Z\xc3\xbcrich station \xe6\x9d\xb1\xe4\xba\xac",
+                               "bad \xff\xfe bytes"};
+  const TableMode modes[] = {TableMode::look_angles, TableMode::aos, TableMode::subsat};
+  const std::int64_t clock_time = 1797908400;  // 2026-12-22T03:00:00Z
+  for (const std::string& name : names) {
+    for (const TableMode mode : modes) {
+      const Frame frame{name, TrackerLine(2), mode};
+      MemoryConsole screen;
+      DrawFrame(screen, frame);
+      DrawClockLine(screen, clock_time);
+      const std::vector<std::string> lines = FrameLines(frame, clock_time);
+      ASSERT_EQ(lines.size(), static_cast<std::size_t>(kFrameRows));
+      for (int row = 1; row <= kFrameRows; ++row) {
+        std::string shown = screen.Text(row, 1, kAreaColumns);
+        while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+        EXPECT_EQ(lines[static_cast<std::size_t>(row - 1)], shown)
+            << "row " << row << " of '" << name << "', mode " << static_cast<int>(mode);
+      }
+    }
+  }
 }
 
 }  // namespace

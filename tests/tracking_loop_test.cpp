@@ -9,12 +9,14 @@
 #include "common/tracked_objects.h"
 #include "display/memory_console.h"
 #include "display/screen_frame.h"
-#include "display/table_rows.h"
+#include "common/table_rows.h"
 #include "display/tracking_display.h"
 #include "support/independent_look.h"
 
 namespace tletrack::display {
 namespace {
+
+using namespace cli;
 
 constexpr double kRadians = 0.017453292519943295;
 constexpr std::int64_t kDecember22 = 1797908400;  // 2026-12-22T03:00:00Z

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "display/memory_console.h"
-#include "display/table_rows.h"
+#include "common/table_rows.h"
 #include "support/run_program.h"
 #include "support/temp_file.h"
 #include "support/tmux_session.h"
@@ -13,6 +13,8 @@
 
 namespace tletrack::display {
 namespace {
+
+using namespace cli;
 
 ZvSatelliteData Named(const std::string& name) {
   ZvSatelliteData record{};

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "display/table_rows.h"
+#include "common/screen_text.h"
 
 namespace tletrack::display {
 
@@ -44,37 +44,14 @@ void CellTerminal::textcolor(int color) { foreground_ = color; }
 void CellTerminal::textbackground(int color) { background_ = ((color % 8) + 8) % 8; }
 
 void CellTerminal::PutText(const char* text) {
-  const int width = right_ - left_ + 1;
-  const int height = bottom_ - top_ + 1;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p == '\r') {
-      x_ = 1;
-      continue;
-    }
-    if (*p == '\n') {
-      ++y_;
-      continue;
-    }
-    if (y_ > height) break;  // below the window: dropped
-    // A UTF-8 character takes one cell; a byte that is not one shows '?'.
-    const auto byte = static_cast<unsigned char>(*p);
-    if (byte >= 0x80) {
-      const std::string rest(p);
-      const std::size_t length = Utf8Length(rest, 0);
-      if (length == 0) {
-        PutClipped(left_ + x_ - 1, top_ + y_ - 1, '?');
-      } else {
-        PutClipped(left_ + x_ - 1, top_ + y_ - 1, rest.substr(0, length));
-        p += length - 1;
-      }
-    } else {
-      PutClipped(left_ + x_ - 1, top_ + y_ - 1, *p);
-    }
-    if (++x_ > width) {
-      x_ = 1;
-      ++y_;
-    }
-  }
+  cli::FlowText(text, right_ - left_ + 1, bottom_ - top_ + 1, &x_, &y_,
+                [&](int x, int y, const std::string& cell) {
+                  if (cell.size() == 1) {
+                    PutClipped(left_ + x - 1, top_ + y - 1, cell[0]);
+                  } else {
+                    PutClipped(left_ + x - 1, top_ + y - 1, cell);
+                  }
+                });
 }
 
 void CellTerminal::PutClipped(int column, int row, char c) {

@@ -1,5 +1,4 @@
-// A console kept in memory: the screen model the display is tested on, and
-// the canvas of the one-shot table.
+// A console kept in memory: the screen model the display is tested on.
 #pragma once
 
 #include <deque>

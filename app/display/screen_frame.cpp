@@ -1,42 +1,32 @@
 #include "display/screen_frame.h"
 
-#include "common/time_text.h"
-
 namespace tletrack::display {
 
 namespace {
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
-constexpr int kStationRow = 1;
-constexpr int kClockRow = 2;
-constexpr int kTrackerRow = 3;
-constexpr int kFooterRow = 16;
 
 void Plain(Console& console) {
   console.textbackground(kBlack);
   console.textcolor(kWhite);
 }
-
-void Label(Console& console, int left, const char* text) {
-  // The window is one cell wider than the label, as it always was.
-  console.window(left, 5, left + 5, 6);
-  console.cprintf("%s", text);
-}
 }  // namespace
 
-std::string TrackerLine(int tracker_quality) {
-  if (tracker_quality == 1) return "SGP4/SDP4 Trackers in use.";
-  if (tracker_quality == 2) return "SGP8/SDP8 Trackers in use.";
-  return "SGP Tracker in use.";
+void Draw(Console& console, const cli::Placement& piece) {
+  if (piece.highlighted) {
+    console.textbackground(kWhite);
+    console.textcolor(kBlack);
+  } else {
+    Plain(console);
+  }
+  console.window(piece.left, piece.top, piece.right, piece.bottom);
+  console.cprintf("%s", piece.text.c_str());
 }
 
 void Centre(Console& console, const std::string& text, int row, int right) {
-  const int j = static_cast<int>(text.size());
-  int left = kAreaColumns / 2 - j / 2;
-  if (left < 1) left = 1;
-  const auto width = static_cast<std::size_t>(right - left + 1);
-  console.window(left, row, right, row + 1);
-  console.cprintf("%s", text.substr(0, width).c_str());
+  const cli::Placement piece = cli::Centred(text, row, right);
+  console.window(piece.left, piece.top, piece.right, piece.bottom);
+  console.cprintf("%s", piece.text.c_str());
 }
 
 void SetUpScreen(Console& console, const std::string& station_file) {
@@ -46,43 +36,15 @@ void SetUpScreen(Console& console, const std::string& station_file) {
   console.window(1, 1, kAreaColumns, kAreaRows);
   Plain(console);
   console.clrscr();
-  Centre(console, station_file, kStationRow, kScreenColumns);
+  Draw(console, cli::StationPlacement(station_file));
 }
 
 void DrawTrackerLine(Console& console, const std::string& tracker_line) {
-  Plain(console);
-  Centre(console, tracker_line, kTrackerRow, kAreaColumns);
+  Draw(console, cli::TrackerPlacement(tracker_line));
 }
 
 void DrawHeadings(Console& console, TableMode mode) {
-  Plain(console);
-  switch (mode) {
-    case TableMode::aos:
-      console.window(1, 4, kAreaColumns, 5);
-      console.cprintf("Satellite             Next AOS");
-      break;
-    case TableMode::subsat:
-      // 41 characters: the last blank wraps to the start of row 5.
-      console.window(1, 4, kAreaColumns, 5);
-      console.cprintf("Satellite      Subsat  Point    Altitude ");
-      break;
-    case TableMode::look_angles:
-      console.window(1, 5, kAreaColumns, 6);
-      console.cprintf("Satellite");
-      break;
-  }
-  // In the two other modes only highlighted rows show look angles, so their
-  // labels take the highlighted colours.
-  if (mode != TableMode::look_angles) {
-    console.textbackground(kWhite);
-    console.textcolor(kBlack);
-  }
-  Label(console, 24, "Azim.");
-  Label(console, 16, "Elev.");
-  Label(console, 35, "Range");
-  Plain(console);
-  console.window(1, kFooterRow, kAreaColumns, kFooterRow + 1);
-  console.cprintf("  Use arrows, page up/down to scroll.  ");
+  for (const cli::Placement& piece : cli::HeadingPlacements(mode)) Draw(console, piece);
 }
 
 void DrawFrame(Console& console, const Frame& frame) {
@@ -92,8 +54,7 @@ void DrawFrame(Console& console, const Frame& frame) {
 }
 
 void DrawClockLine(Console& console, std::int64_t clock_time) {
-  Plain(console);
-  Centre(console, cli::ClockText(clock_time) + " Z", kClockRow, kAreaColumns);
+  Draw(console, cli::ClockPlacement(clock_time));
 }
 
 bool AreaFits(const Terminal& terminal) {

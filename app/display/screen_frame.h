@@ -1,33 +1,28 @@
-// The fixed parts of the 40-column screen: station, clock, tracker line,
-// mode header, column labels and footer.
+// The fixed parts of the 40-column screen drawn on a console: station,
+// clock, tracker line, mode header, column labels and footer.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "common/screen_text.h"
 #include "display/console.h"
-#include "display/table_rows.h"
 
 namespace tletrack::display {
 
-// The area the display draws on.
-constexpr int kAreaColumns = 40;
-constexpr int kAreaRows = 16;
-constexpr int kFirstTableRow = 6;
-constexpr int kLastTableRow = 15;
+using cli::Frame;
+using cli::kAreaColumns;
+using cli::kAreaRows;
+using cli::kFirstTableRow;
+using cli::kLastTableRow;
+using cli::TableMode;
+using cli::TrackerLine;
 
-struct Frame {
-  std::string station_file;  // row 1
-  std::string tracker_line;  // row 3
-  TableMode mode = TableMode::look_angles;
-};
-
-// "SGP Tracker in use.", "SGP4/SDP4 Trackers in use." or "SGP8/SDP8 ...".
-std::string TrackerLine(int tracker_quality);
+// Writes one piece of text in its window and colours.
+void Draw(Console& console, const cli::Placement& piece);
 
 // Writes text centred on the 40 columns of `row`, in a window that reaches
-// to column `right`. A text too long for the window is cut and starts at
-// column 1, so that it never wraps into the next row.
+// to column `right` (see cli::Centred).
 void Centre(Console& console, const std::string& text, int row, int right);
 
 // Clears the screen, hides the cursor, blanks the area and shows the station

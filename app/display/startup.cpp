@@ -48,7 +48,7 @@ int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
   state.observer = cli::ObserverOf(station, options.geodetic, options.refraction);
   state.frame.station_file = StationName;
   state.frame.tracker_line = TrackerLine(options.tracker_quality);
-  state.frame.mode = ModeOf(options.aos_mode, options.subsat_mode);
+  state.frame.mode = cli::ModeOf(options.aos_mode, options.subsat_mode);
 
   SetUpScreen(terminal, state.frame.station_file);
   cli::ParseAll(&Keps, options.tracker_quality);

@@ -26,7 +26,7 @@ bool PollKey(Terminal& terminal, int birds, int* offset) {
 
 void ShowAosSearch(Terminal& terminal, const char* name) {
   // Cut to 42 characters, as the row buffer always cut it, never inside one.
-  const std::string message = CutToCharacters(std::string("Computing Next AOS for ") + name, 42);
+  const std::string message = cli::CutToCharacters(std::string("Computing Next AOS for ") + name, 42);
   terminal.window(1, 3, kAreaColumns, 3);
   terminal.clrscr();
   terminal.textcolor(kBlack + kBlink);
@@ -61,48 +61,38 @@ LoopEnd WaitForRoom(Terminal& terminal) {
 
 void DrawRow(Terminal& terminal, TrackingState& state, int row, int bird,
              std::int64_t clock_time, const Clock& clock) {
-  PrepareOrbits(state);
-  const Orbit& orbit = state.orbits[static_cast<std::size_t>(bird)];
-  const ZvSatelliteData TempKeps = orbit.RecordAt(clock());
-  const LookAngles look = state.observer
-                              ? Observe(TempKeps, *state.observer)
-                              : Observe(TempKeps, state.StationLat, state.StationLon);
-  const bool highlighted = Highlighted(TempKeps, look);
-  const int foreground = highlighted ? kBlack : kWhite;
-  const int background = highlighted ? kWhite : kBlack;
+  RowModel model = ObserveRow(state, bird, clock_time, clock());
+  const int foreground = model.highlighted ? kBlack : kWhite;
+  const int background = model.highlighted ? kWhite : kBlack;
   terminal.textcolor(foreground);
   terminal.textbackground(background);
-
-  std::int64_t next_aos = 0;
-  if (LayoutOf(state.frame.mode, RowStatus(TempKeps, look), look.elevation) ==
-      RowLayout::next_aos) {
-    std::int64_t& kept = state.AOS[static_cast<std::size_t>(bird)];
-    if (state.NoAos.size() != state.AOS.size()) state.NoAos.resize(state.AOS.size());
-    if (AosSearchDue(kept, clock_time)) {
-      ShowAosSearch(terminal, TempKeps.name);
-      kept = state.observer
-                 ? SearchNextAos(orbit, clock_time, *state.observer)
-                 : SearchNextAos(orbit, clock_time, state.StationLat, state.StationLon);
-      RestoreTrackerLine(terminal, state.frame.tracker_line);
-      state.NoAos[static_cast<std::size_t>(bird)] = kept == 0;
-    }
-    kept = KeptAos(kept, clock_time);
-    next_aos = state.NoAos[static_cast<std::size_t>(bird)] ? 0 : kept;
+  if (model.aos_search_due) {
+    ShowAosSearch(terminal, model.evaluated.name);
+    SearchRowAos(state, bird, clock_time, &model);
+    RestoreTrackerLine(terminal, state.frame.tracker_line);
   }
-
-  const std::string text = TableRow(TempKeps, look, state.frame.mode, next_aos);
+  const std::string text = RowText(state, model);
   terminal.textcolor(foreground);
   terminal.textbackground(background);
   terminal.window(1, row, kAreaColumns, row + 1);
   terminal.cprintf("%s", text.c_str());
 }
 
-void PrepareOrbits(TrackingState& state) {
-  // Records keep the tracker code of their family, so each orbit runs it.
-  for (std::size_t i = state.orbits.size(); i < state.Keps.size(); ++i) {
-    state.orbits.push_back(Orbit::OfRecord(state.Keps[i]));
+bool ApplyKey(int code, int birds, int* offset) {
+  if (code == 0) return false;  // a prefix: its scan code follows
+  bool ends = false;
+  switch (code) {
+    case kScanPageDown: *offset -= 10; break;
+    case kScanDown: *offset -= 1; break;
+    case kScanPageUp: *offset += 10; break;
+    case kScanUp: *offset += 1; break;
+    default: ends = true; break;
   }
+  if (*offset + 9 >= birds) *offset = birds - 10;
+  if (*offset < 0) *offset = 0;
+  return ends;
 }
+
 
 LoopEnd RunTrackingLoop(Terminal& terminal, TrackingState& state, const Clock& clock) {
   PrepareOrbits(state);

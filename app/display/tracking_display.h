@@ -8,24 +8,11 @@
 #include <vector>
 
 #include "display/console.h"
-#include "common/station_file.h"
+#include "display/row_model.h"
 #include "display/screen_frame.h"
 #include "tletrack.h"
 
 namespace tletrack::display {
-
-struct TrackingState {
-  std::vector<ZvSatelliteData> Keps;  // the stored records, never evaluated
-  std::vector<Orbit> orbits;          // one prepared orbit per stored record
-  std::vector<std::int64_t> AOS;      // next AOS per record, 0 while unknown
-  std::vector<bool> NoAos;            // the kept entry stands for no rise in a day
-  Frame frame;
-  double StationLat = 0;  // radians
-  double StationLon = 0;  // radians, east positive
-  // Where the options put the station; set, it takes the place of the two above.
-  std::optional<cli::Observer> observer;
-  int offset = 0;         // the record on row 6
-};
 
 // The display's clock: seconds since 1970-01-01 00:00 UTC.
 using Clock = std::function<std::int64_t()>;
@@ -42,8 +29,9 @@ LoopEnd WaitForRoom(Terminal& terminal);
 void DrawRow(Terminal& terminal, TrackingState& state, int row, int bird,
              std::int64_t clock_time, const Clock& clock);
 
-// Builds the orbits of the stored records that have none yet.
-void PrepareOrbits(TrackingState& state);
+// Scrolling: applies one key code read after a row to the offset. Returns
+// true when the key ends the loop.
+bool ApplyKey(int code, int birds, int* offset);
 
 // The main loop, on a frame already drawn.
 LoopEnd RunTrackingLoop(Terminal& terminal, TrackingState& state, const Clock& clock);

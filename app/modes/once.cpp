@@ -10,30 +10,20 @@
 #include "common/fail.h"
 #include "common/ordered_work.h"
 #include "common/record_writer.h"
+#include "common/screen_text.h"
 #include "common/standard_output.h"
 #include "common/station_file.h"
+#include "common/table_rows.h"
 #include "common/time_text.h"
 #include "common/tracked_objects.h"
-#include "display/memory_console.h"
-#include "display/screen_frame.h"
-#include "display/table_rows.h"
 #include "modes/modes.h"
 
 namespace tletrack::cli {
 
 namespace {
-using display::LookAngles;
-using display::TableMode;
-
 constexpr double kDegree = 0.017453292519943295;  // radians per degree
-constexpr int kFrameRows = 5;
 // Objects one thread takes at a time: a few rows, or a few next-AOS searches.
 constexpr std::size_t kObjectsPerUnit = 8;
-
-std::string TrimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 // The rows of a few objects make one unit of work; they leave in the
 // objects' order.
@@ -56,30 +46,24 @@ void AppendTextRow(std::string* chunk, const ZvSatelliteData& record, TableMode 
                    const Observer& station, std::int64_t clock_time) {
   const Orbit orbit = Orbit::OfRecord(record);
   const ZvSatelliteData evaluated = orbit.RecordAt(clock_time);
-  const LookAngles look = display::Observe(evaluated, station);
+  const LookAngles look = Observe(evaluated, station);
   std::int64_t next_aos = 0;
-  if (display::LayoutOf(mode, display::RowStatus(evaluated, look), look.elevation) ==
-      display::RowLayout::next_aos) {
+  if (LayoutOf(mode, RowStatus(evaluated, look), look.elevation) == RowLayout::next_aos) {
     // 0, no rise within the day, is shown as such.
-    next_aos = display::SearchNextAos(orbit, clock_time, station);
+    next_aos = SearchNextAos(orbit, clock_time, station);
   }
-  chunk->append(display::TableRow(evaluated, look, mode, next_aos));
+  chunk->append(TableRow(evaluated, look, mode, next_aos));
   // The highlight has no colour here: a mark beyond the 40 columns.
-  if (display::Highlighted(evaluated, look)) chunk->append(" *");
+  if (Highlighted(evaluated, look)) chunk->append(" *");
   chunk->push_back('\n');
 }
 
 int WriteText(const std::vector<ZvSatelliteData>& records, const Options& options,
               const Observer& station, std::int64_t clock_time) {
-  const TableMode mode = display::ModeOf(options.aos_mode, options.subsat_mode);
+  const TableMode mode = ModeOf(options.aos_mode, options.subsat_mode);
   RecordWriter writer(stdout, Format::text, {});
-  display::MemoryConsole screen;
-  display::DrawFrame(screen, {options.station_file, display::TrackerLine(options.tracker_quality),
-                              mode});
-  display::DrawClockLine(screen, clock_time);
-  for (int row = 1; row <= kFrameRows; ++row) {
-    writer.Put(TrimRight(screen.Text(row, 1, display::kAreaColumns)) + "\n");
-  }
+  const Frame frame{options.station_file, TrackerLine(options.tracker_quality), mode};
+  for (const std::string& line : FrameLines(frame, clock_time)) writer.Put(line + "\n");
   WriteInOrder(&writer, records.size(), options, [&](std::size_t unit, std::string* chunk) {
     AppendTextRow(chunk, records[unit], mode, station, clock_time);
   });
@@ -91,8 +75,8 @@ void AppendRecord(const RecordWriter& writer, std::string* chunk, const ZvSatell
                   std::int64_t clock_time) {
   const Orbit orbit = Orbit::OfRecord(record);
   const ZvSatelliteData evaluated = orbit.RecordAt(clock_time);
-  const LookAngles look = display::Observe(evaluated, station);
-  const EvaluationStatus status = display::RowStatus(evaluated, look);
+  const LookAngles look = Observe(evaluated, station);
+  const EvaluationStatus status = RowStatus(evaluated, look);
   const std::string name = PrintableName(evaluated.name);
   std::vector<Cell> cells = {Cell::Integer(evaluated.sat_id), Cell::Text(name)};
   if (status == EvaluationStatus::ok) {
@@ -109,7 +93,7 @@ void AppendRecord(const RecordWriter& writer, std::string* chunk, const ZvSatell
   }
   std::int64_t next_aos = 0;
   if (mode == TableMode::aos && status == EvaluationStatus::ok && look.elevation < 0) {
-    next_aos = display::SearchNextAos(orbit, clock_time, station);
+    next_aos = SearchNextAos(orbit, clock_time, station);
   }
   // Data, unlike the screen, says plainly when no rise was found.
   const std::string next_aos_text = next_aos != 0 ? TimeText(next_aos, options.local_time) : "";
@@ -120,7 +104,7 @@ void AppendRecord(const RecordWriter& writer, std::string* chunk, const ZvSatell
 
 int WriteRecords(const std::vector<ZvSatelliteData>& records, const Options& options,
                  const Observer& station, std::int64_t clock_time) {
-  const TableMode mode = display::ModeOf(options.aos_mode, options.subsat_mode);
+  const TableMode mode = ModeOf(options.aos_mode, options.subsat_mode);
   RecordWriter writer(stdout, *options.format,
                       {"id", "name", "elevation", "azimuth", "range", "range_rate", "lat", "lon",
                        "height", "next_aos", "status"});

@@ -1,4 +1,4 @@
-#include "display/table_rows.h"
+#include "common/table_rows.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "common/time_text.h"
-#include "display/console.h"
 #include "sky/aos_prediction.h"
 
-namespace tletrack::display {
+namespace tletrack::cli {
 
 namespace {
 constexpr double kDegree = 0.017453292519943295;  // radians per degree
@@ -76,7 +75,7 @@ LookAngles Observe(const ZvSatelliteData& evaluated, double StationLat, double S
   return InDegrees(az, el, range);
 }
 
-LookAngles Observe(const ZvSatelliteData& evaluated, const cli::Observer& observer) {
+LookAngles Observe(const ZvSatelliteData& evaluated, const Observer& observer) {
   const Observation seen = ObserveFrom(observer.station, evaluated);
   const double elevation =
       observer.refraction ? ApparentElevation(seen.elevation) : seen.elevation;
@@ -131,7 +130,7 @@ std::string TableRow(const ZvSatelliteData& evaluated, const LookAngles& look, T
         PutAt(Line, kFieldColumn, kNoAosText);
         break;
       }
-      PutAt(Line, kFieldColumn, cli::ClockText(next_aos).c_str());
+      PutAt(Line, kFieldColumn, ClockText(next_aos).c_str());
       PutAt(Line, kZuluColumn, " Z");
       break;
     case RowLayout::unusable:
@@ -224,30 +223,15 @@ std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, double S
 }
 
 std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time,
-                           const cli::Observer& observer) {
+                           const Observer& observer) {
   return sky::NextCrossing(sky::HorizonView(orbit, observer.station, observer.refraction),
                            clock_time, clock_time + kAosWindow, 1);
 }
 
 std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_time,
-                           const cli::Observer& observer) {
+                           const Observer& observer) {
   return AOS_LOS(evaluated, clock_time, clock_time + kAosWindow, observer.station, 1,
                  observer.refraction);
 }
 
-bool ApplyKey(int code, int birds, int* offset) {
-  if (code == 0) return false;  // a prefix: its scan code follows
-  bool ends = false;
-  switch (code) {
-    case kScanPageDown: *offset -= 10; break;
-    case kScanDown: *offset -= 1; break;
-    case kScanPageUp: *offset += 10; break;
-    case kScanUp: *offset += 1; break;
-    default: ends = true; break;
-  }
-  if (*offset + 9 >= birds) *offset = birds - 10;
-  if (*offset < 0) *offset = 0;
-  return ends;
-}
-
-}  // namespace tletrack::display
+}  // namespace tletrack::cli

@@ -9,7 +9,7 @@
 #include "common/station_file.h"
 #include "tletrack.h"
 
-namespace tletrack::display {
+namespace tletrack::cli {
 
 enum class TableMode {
   look_angles,  // elevation, azimuth, range for every object
@@ -34,7 +34,7 @@ ZvSatelliteData Evaluate(const ZvSatelliteData& stored, std::int64_t clock_time)
 LookAngles InDegrees(double azimuth, double elevation, double range);
 LookAngles Observe(const ZvSatelliteData& evaluated, double StationLat, double StationLon);
 // From the station the options place, elevation apparent with refraction.
-LookAngles Observe(const ZvSatelliteData& evaluated, const cli::Observer& observer);
+LookAngles Observe(const ZvSatelliteData& evaluated, const Observer& observer);
 
 enum class RowLayout { look_angles, subsat, next_aos, unusable };
 RowLayout LayoutOf(TableMode mode, EvaluationStatus status, double elevation);
@@ -71,17 +71,13 @@ std::int64_t KeptAos(std::int64_t found, std::int64_t clock_time);
 std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_time,
                            double StationLat, double StationLon);
 std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_time,
-                           const cli::Observer& observer);
+                           const Observer& observer);
 // Shown in place of the date when no rise falls within the day.
 constexpr const char* kNoAosText = "none within 24 h";
 // The same on the record's prepared orbit.
 std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, double StationLat,
                            double StationLon);
 std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time,
-                           const cli::Observer& observer);
+                           const Observer& observer);
 
-// Scrolling: applies one key code read after a row to the offset. Returns
-// true when the key ends the loop.
-bool ApplyKey(int code, int birds, int* offset);
-
-}  // namespace tletrack::display
+}  // namespace tletrack::cli
