@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "sky/aos_prediction.h"
+#include "passes/aos_prediction.h"
 #include "support/catalogue_sets.h"
 #include "tletrack.h"
 
@@ -32,8 +32,8 @@ int PassesOfTheDay(const tletrack::ZvSatelliteData& record, const tletrack::Stat
     tletrack::Viewpoint(&at);
     if (tletrack::StatusOf(at) != tletrack::EvaluationStatus::ok) break;
     const std::int64_t delta = step == Step::own
-                                   ? tletrack::sky::AosStep(at)
-                                   : tletrack::sky::PassStep(at, 1.0 * kDegree, 6378.137);
+                                   ? tletrack::passes::AosStep(at)
+                                   : tletrack::passes::PassStep(at, 1.0 * kDegree, 6378.137);
     if (delta == 0) break;
     const std::int64_t rise =
         tletrack::AOS_LOS(record, cursor, kStart + kDay + 2 * delta + 1, station, 1, false, delta);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "sky/aos_prediction.h"
+#include "passes/aos_prediction.h"
 #include "tletrack.h"
 
 namespace tletrack {
@@ -83,7 +83,7 @@ TEST(AosStep, FollowsHeightAndMeanMotion) {
     state.sat_id = c.sat_id;
     state.GeodeticAltitude = c.height;
     state.xno = RevolutionsPerDay(c.revs_per_day);
-    EXPECT_EQ(sky::AosStep(state), c.step);
+    EXPECT_EQ(passes::AosStep(state), c.step);
   }
 }
 
@@ -92,7 +92,7 @@ TEST(AosStep, NeverFallsBelowOneSecond) {
   state.sat_id = 1;
   state.GeodeticAltitude = 1e-6;
   state.xno = RevolutionsPerDay(16.0);
-  EXPECT_EQ(sky::AosStep(state), 1);
+  EXPECT_EQ(passes::AosStep(state), 1);
 }
 
 TEST(AosStep, GivesNoStepForUnusableStates) {
@@ -121,17 +121,17 @@ TEST(AosStep, GivesNoStepForUnusableStates) {
     state.sat_id = c.sat_id;
     state.GeodeticAltitude = c.height;
     state.xno = c.xno;
-    EXPECT_EQ(sky::AosStep(state), 0);
+    EXPECT_EQ(passes::AosStep(state), 0);
   }
 }
 
 TEST(AosCondition, ZeroElevationCountsAsUp) {
-  EXPECT_TRUE(sky::MeetsCrossingCondition(0.0, 1));
-  EXPECT_TRUE(sky::MeetsCrossingCondition(-0.0, 1));
-  EXPECT_TRUE(sky::MeetsCrossingCondition(1e-12, 1));
-  EXPECT_FALSE(sky::MeetsCrossingCondition(-1e-300, 1));
-  EXPECT_FALSE(sky::MeetsCrossingCondition(0.0, 0));
-  EXPECT_TRUE(sky::MeetsCrossingCondition(-1e-300, 0));
+  EXPECT_TRUE(passes::MeetsCrossingCondition(0.0, 1));
+  EXPECT_TRUE(passes::MeetsCrossingCondition(-0.0, 1));
+  EXPECT_TRUE(passes::MeetsCrossingCondition(1e-12, 1));
+  EXPECT_FALSE(passes::MeetsCrossingCondition(-1e-300, 1));
+  EXPECT_FALSE(passes::MeetsCrossingCondition(0.0, 0));
+  EXPECT_TRUE(passes::MeetsCrossingCondition(-1e-300, 0));
 }
 
 TEST(AosLos, FindsTheRiseOfAnObjectFixedInSpace) {
@@ -173,7 +173,7 @@ TEST(AosLos, NoCrossingInTheWindowGivesZero) {
 
 TEST(AosLos, CrossingAtTheLastSampleGivesZero) {
   const ZvSatelliteData start = EvaluatedAt(FixedInSpace(), kStart);
-  const std::int64_t step = sky::AosStep(start);
+  const std::int64_t step = passes::AosStep(start);
   ASSERT_GT(step, 1);
   int k = 1;
   while (ElevationAt(FixedInSpace(), kStart + k * step, 0.0, 0.0) < 0) ++k;

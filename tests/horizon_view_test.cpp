@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sky/aos_prediction.h"
+#include "passes/aos_prediction.h"
 #include "support/reference_sets.h"
 #include "tletrack.h"
 
@@ -38,17 +38,17 @@ TEST(HorizonView, AgreesWithTheRecordPathOnEveryProbe) {
   int up = 0, down = 0;
   for (std::size_t i = 0; i < sets.size(); i += 3) {
     const Orbit orbit(sets[i], Family::better);
-    const sky::HorizonView view(orbit, lat, lon);
+    const passes::HorizonView view(orbit, lat, lon);
     for (std::int64_t t = kStart; t < kStart + 86400; t += 997) {
       const Exact exact = ExactLook(sets[i], orbit.tracker(), t, lat, lon);
       double azimuth = 0;
       ASSERT_EQ(view.ElevationAt(t, &azimuth), exact.elevation) << sets[i].sat_id << " at " << t;
       ASSERT_EQ(azimuth, exact.azimuth) << sets[i].sat_id << " at " << t;
       // Both directions of the condition, as the search asks them.
-      ASSERT_EQ(view.Meets(t, 1), sky::MeetsCrossingCondition(exact.elevation, 1)) << t;
-      ASSERT_EQ(view.Meets(t, 0), sky::MeetsCrossingCondition(exact.elevation, 0)) << t;
+      ASSERT_EQ(view.Meets(t, 1), passes::MeetsCrossingCondition(exact.elevation, 1)) << t;
+      ASSERT_EQ(view.Meets(t, 0), passes::MeetsCrossingCondition(exact.elevation, 0)) << t;
       if (std::isfinite(exact.elevation)) {
-        EXPECT_NEAR(view.RoughElevationSine(t), exact.sine, sky::HorizonView::kRoughSineError);
+        EXPECT_NEAR(view.RoughElevationSine(t), exact.sine, passes::HorizonView::kRoughSineError);
       }
       (exact.elevation >= 0 ? up : down) += 1;
     }
@@ -74,11 +74,11 @@ TEST(HorizonView, NearTheHorizonTheExactLookDecides) {
   fixed.y = r * std::sin(theta);
   fixed.z = 3000.0;
   const Orbit orbit = Orbit::OfRecord(fixed);
-  const sky::HorizonView view(orbit, 0.0, 0.0);
+  const passes::HorizonView view(orbit, 0.0, 0.0);
   const Exact exact = ExactLook(fixed, 7, time, 0.0, 0.0);
   EXPECT_NEAR(exact.elevation, 0.0, 1e-9);
-  EXPECT_EQ(view.Meets(time, 1), sky::MeetsCrossingCondition(exact.elevation, 1));
-  EXPECT_EQ(view.Meets(time, 0), sky::MeetsCrossingCondition(exact.elevation, 0));
+  EXPECT_EQ(view.Meets(time, 1), passes::MeetsCrossingCondition(exact.elevation, 1));
+  EXPECT_EQ(view.Meets(time, 0), passes::MeetsCrossingCondition(exact.elevation, 0));
 }
 
 // The bounds the pass search skips samples by hold on the record path: an
@@ -90,7 +90,7 @@ TEST(HorizonView, MotionBoundsHoldOnTheRecordPath) {
   int bounded = 0, sloped = 0;
   for (std::size_t i = 0; i < sets.size(); i += 5) {
     const Orbit orbit(sets[i], Family::better);
-    const sky::HorizonView view(orbit, lat, lon);
+    const passes::HorizonView view(orbit, lat, lon);
     for (std::int64_t t = kStart; t < kStart + 86400; t += 1709) {
       double below_for = 0;
       view.Meets(t, 1, &below_for);
@@ -102,11 +102,11 @@ TEST(HorizonView, MotionBoundsHoldOnTheRecordPath) {
               << sets[i].sat_id << " at " << t << " + " << later - t;
         }
       }
-      sky::HorizonView::Slope slope{};
+      passes::HorizonView::Slope slope{};
       if (!view.RoughSlopeAt(t, &slope)) continue;
       ++sloped;
       for (const double h : {-120.0, -30.0, -5.0, 5.0, 30.0, 120.0}) {
-        const double slack = sky::HorizonView::SlopeSlack(slope, std::fabs(h));
+        const double slack = passes::HorizonView::SlopeSlack(slope, std::fabs(h));
         if (!std::isfinite(slack)) continue;
         const auto later = t + static_cast<std::int64_t>(h);
         const double sine = ExactLook(sets[i], orbit.tracker(), later, lat, lon).sine;

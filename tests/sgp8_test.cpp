@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "propagation/model_constants.h"
+#include "constants/model_constants.h"
 #include "propagation/sgp8_terms.h"
 #include "support/sgp8_family_checks.h"
 #include "tletrack.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "propagation/model_constants.h"
+#include "constants/model_constants.h"
 #include "propagation/sgp_terms.h"
 #include "support/reference_sets.h"
 #include "tletrack.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/time_text.h"
-#include "sky/aos_prediction.h"
+#include "passes/aos_prediction.h"
 
 namespace tletrack::cli {
 
@@ -218,13 +218,13 @@ std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_
 
 std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, double StationLat,
                            double StationLon) {
-  return sky::NextCrossing(sky::HorizonView(orbit, StationLat, StationLon), clock_time,
+  return passes::NextCrossing(passes::HorizonView(orbit, StationLat, StationLon), clock_time,
                            clock_time + kAosWindow, 1);
 }
 
 std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time,
                            const Observer& observer) {
-  return sky::NextCrossing(sky::HorizonView(orbit, observer.station, observer.refraction),
+  return passes::NextCrossing(passes::HorizonView(orbit, observer.station, observer.refraction),
                            clock_time, clock_time + kAosWindow, 1);
 }
 

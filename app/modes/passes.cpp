@@ -17,7 +17,7 @@
 #include "common/time_text.h"
 #include "common/tracked_objects.h"
 #include "modes/modes.h"
-#include "sky/aos_prediction.h"
+#include "passes/aos_prediction.h"
 #include "sky/station_look.h"
 #include "sky/sunlight.h"
 #include "tletrack.h"
@@ -154,10 +154,10 @@ class StationView {
   // The scan step for a search from `evaluated`: finer than the search's
   // own where passes under 5 degrees are asked for too.
   std::int64_t StepAt(const ZvSatelliteData& evaluated) const {
-    if (min_el_ >= kOwnStepFrom) return sky::AosStep(evaluated);
+    if (min_el_ >= kOwnStepFrom) return passes::AosStep(evaluated);
     const EarthFixedVector p = StationPosition(station_.station);
     const double radius = std::max(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 6378.137);
-    return sky::PassStep(evaluated, std::max(min_el_, kLowestPeak) / kDegreesPerRadian,
+    return passes::PassStep(evaluated, std::max(min_el_, kLowestPeak) / kDegreesPerRadian,
                            radius);
   }
 
@@ -170,7 +170,7 @@ class StationView {
   // there), as the first whole second that meets it; 0 when none before `end`.
   std::int64_t NextCrossing(std::int64_t from, std::int64_t end, int rising) const {
     const ZvSatelliteData start = At(from);
-    std::int64_t t = sky::NextCrossing(view_, start, from, end, rising, StepAt(start));
+    std::int64_t t = passes::NextCrossing(view_, start, from, end, rising, StepAt(start));
     if (t == 0) return 0;
     // The halving search ends near the crossing, on either side of it.
     if (Meets(t, rising)) {
@@ -187,8 +187,8 @@ class StationView {
   // faster than rounding; the elevations themselves decide otherwise.
   bool Above(std::int64_t a, double sine_a, std::int64_t b, double sine_b) const {
     const double apart = sine_a - sine_b;
-    if (apart > 4 * sky::HorizonView::kRoughSineError) return true;
-    if (apart < -4 * sky::HorizonView::kRoughSineError) return false;
+    if (apart > 4 * passes::HorizonView::kRoughSineError) return true;
+    if (apart < -4 * passes::HorizonView::kRoughSineError) return false;
     return LookAt(a).elevation > LookAt(b).elevation;
   }
 
@@ -204,7 +204,7 @@ class StationView {
     const std::size_t count = static_cast<std::size_t>((last - first) / spacing) + 1;
     struct Sample {
       bool evaluated = false, sloped = false;
-      sky::HorizonView::Slope slope{};
+      passes::HorizonView::Slope slope{};
     };
     std::vector<Sample> samples(count);
     auto time_of = [&](std::size_t i) { return first + static_cast<std::int64_t>(i) * spacing; };
@@ -238,9 +238,9 @@ class StationView {
         if (!near.sloped) continue;
         const double h = static_cast<double>(time_of(i) - time_of(n));
         reach = std::min(reach, near.slope.sine + near.slope.rate * h +
-                                    sky::HorizonView::SlopeSlack(near.slope, std::fabs(h)));
+                                    passes::HorizonView::SlopeSlack(near.slope, std::fabs(h)));
       }
-      if (!(reach < best_sine - 4 * sky::HorizonView::kRoughSineError)) evaluate(i);
+      if (!(reach < best_sine - 4 * passes::HorizonView::kRoughSineError)) evaluate(i);
     }
     return time_of(best_of_evaluated());
   }
@@ -316,7 +316,7 @@ class StationView {
   ZvSatelliteData record_;
   Observer station_;
   double min_el_;
-  sky::HorizonView view_;
+  passes::HorizonView view_;
   mutable std::optional<ZvSatelliteData> last_;
   mutable std::int64_t last_time_ = 0;
 };

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "propagation/model_constants.h"
+#include "constants/model_constants.h"
 
 namespace tletrack {
 

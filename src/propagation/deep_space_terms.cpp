@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "propagation/deep_space.h"
-#include "propagation/model_constants.h"
+#include "constants/model_constants.h"
 
 namespace tletrack::deep {
 

@@ -5,7 +5,7 @@
 
 #include "propagation/decay_search.h"
 #include "propagation/deep_space.h"
-#include "propagation/model_constants.h"
+#include "constants/model_constants.h"
 #include "propagation/prepared_trackers.h"
 #include "propagation/sgp8_terms.h"
 #include "propagation/tracker_output.h"

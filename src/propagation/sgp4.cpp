@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "propagation/decay_search.h"
-#include "propagation/model_constants.h"
+#include "constants/model_constants.h"
 #include "propagation/prepared_trackers.h"
 #include "propagation/sgp4_terms.h"
 #include "tletrack.h"

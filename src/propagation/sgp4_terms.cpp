@@ -3,7 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "propagation/model_constants.h"
+#include "constants/model_constants.h"
 
 namespace tletrack::model {
 

@@ -2,7 +2,7 @@
 // Everything here is a function of its arguments; nothing is kept.
 #pragma once
 
-#include "propagation/model_constants.h"
+#include "constants/model_constants.h"
 #include "propagation/tracker_output.h"
 #include "tletrack.h"
 

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <limits>
 
-#include "propagation/model_constants.h"
+#include "constants/model_constants.h"
 
 namespace tletrack::model {
 

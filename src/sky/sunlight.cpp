@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "propagation/model_constants.h"
+#include "constants/model_constants.h"
 
 namespace tletrack::sky {
 

@@ -10,7 +10,7 @@
 #include "propagation/model_time.h"
 #include "propagation/prepared_trackers.h"
 #include "propagation/resonance_checkpoints.h"
-#include "propagation/state_status.h"
+#include "entry/state_status.h"
 #include "tletrack.h"
 
 namespace tletrack {

@@ -6,7 +6,7 @@
 #include "sky/look_angles.h"
 #include "tletrack.h"
 
-namespace tletrack::sky {
+namespace tletrack::passes {
 
 // Seconds between scan samples for an object evaluated at the start of the
 // search (GeodeticAltitude, and xno for a satellite): a quarter of the time
@@ -78,7 +78,7 @@ class HorizonView {
   // Seconds the object below the horizon plane stays below at least.
   double BelowFor(const Rough& rough, double margin) const;
   // The spherical station's exact look vector at `time`.
-  LookVector LookAt(std::int64_t time) const;
+  sky::LookVector LookAt(std::int64_t time) const;
   bool Plain() const { return station_.model == StationModel::spherical && !refraction_; }
   static bool Bounded(const ZvSatelliteData& record);
 
@@ -87,7 +87,7 @@ class HorizonView {
   bool refraction_;
   bool bounded_;  // a near-earth satellite whose climb has a known bound
   double eccentricity_bound_;
-  StationFrame frame_;
+  sky::StationFrame frame_;
 };
 
 // AOS_LOS on a view: the next rise (AOS 1) or set (AOS 0) after StartTime
@@ -100,4 +100,4 @@ std::int64_t NextCrossing(const HorizonView& view, const ZvSatelliteData& start,
                           std::int64_t StartTime, std::int64_t EndTime, int AOS,
                           std::int64_t step = 0);
 
-}  // namespace tletrack::sky
+}  // namespace tletrack::passes

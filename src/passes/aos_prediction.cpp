@@ -1,17 +1,28 @@
-#include "sky/aos_prediction.h"
+#include "passes/aos_prediction.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "propagation/model_constants.h"
+#include "constants/model_constants.h"
 #include "sky/globe.h"
 #include "sky/station_look.h"
 #include "time/sidereal_angle.h"
 
 namespace tletrack {
 
-namespace sky {
+namespace passes {
+
+using sky::AzimuthOf;
+using sky::EarthFixedOf;
+using sky::EarthFixedPoint;
+using sky::ElevationFrom;
+using sky::ElevationNegative;
+using sky::ElevationOf;
+using sky::FrameOf;
+using sky::kEarthSpin;
+using sky::LookVector;
+using sky::LookVectorOf;
 
 namespace {
 constexpr double xkmper = 6378.135;
@@ -317,7 +328,7 @@ std::int64_t NextCrossing(const HorizonView& view, const ZvSatelliteData& start,
   return t1;
 }
 
-}  // namespace sky
+}  // namespace passes
 
 std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime, double lat,
                      double lon, int AOS) {
@@ -327,7 +338,7 @@ std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t 
 std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime,
                      const Station& where, int AOS, bool refraction, std::int64_t step) {
   // One orbit for the whole search, built from the tracker the record names.
-  return sky::NextCrossing(sky::HorizonView(Orbit::OfRecord(Keps), where, refraction), StartTime,
+  return passes::NextCrossing(passes::HorizonView(Orbit::OfRecord(Keps), where, refraction), StartTime,
                            EndTime, AOS, step);
 }
 

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "propagation/state_status.h"
+#include "entry/state_status.h"
 #include "sky/globe.h"
 #include "tletrack.h"
 
