@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "elements/elements.h"
 #include "elements/field_conversion.h"
 #include "elements/model_units.h"
 #include "tletrack.h"

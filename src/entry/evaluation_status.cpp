@@ -1,6 +1,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "entry/entry.h"
 #include "entry/state_status.h"
 #include "sky/globe.h"
 #include "tletrack.h"

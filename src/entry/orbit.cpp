@@ -6,11 +6,15 @@
 #include <optional>
 #include <variant>
 
+#include "elements/elements.h"
+#include "entry/entry.h"
+#include "entry/state_status.h"
 #include "propagation/decay_search.h"
 #include "propagation/model_time.h"
 #include "propagation/prepared_trackers.h"
 #include "propagation/resonance_checkpoints.h"
-#include "entry/state_status.h"
+#include "propagation/trackers.h"
+#include "sky/sky.h"
 #include "tletrack.h"
 
 namespace tletrack {

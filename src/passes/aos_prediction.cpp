@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "constants/model_constants.h"
+#include "entry/entry.h"
 #include "sky/globe.h"
+#include "sky/sky.h"
 #include "sky/station_look.h"
 #include "time/sidereal_angle.h"
 

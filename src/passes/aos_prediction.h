@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "entry/entry.h"
 #include "sky/look_angles.h"
 #include "tletrack.h"
 

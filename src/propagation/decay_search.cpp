@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "constants/model_constants.h"
+#include "propagation/trackers.h"
 
 namespace tletrack {
 

@@ -1,8 +1,9 @@
 #include <cmath>
 #include <limits>
 
-#include "propagation/deep_space.h"
 #include "constants/model_constants.h"
+#include "propagation/deep_space.h"
+#include "time/time_scales.h"
 
 namespace tletrack::deep {
 

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <limits>
 
-#include "propagation/deep_space.h"
 #include "constants/model_constants.h"
+#include "propagation/deep_space.h"
 
 namespace tletrack::deep {
 

@@ -1,12 +1,13 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "constants/model_constants.h"
 #include "propagation/decay_search.h"
 #include "propagation/deep_space.h"
-#include "constants/model_constants.h"
 #include "propagation/prepared_trackers.h"
 #include "propagation/sgp4_terms.h"
 #include "propagation/tracker_output.h"
+#include "propagation/trackers.h"
 #include "tletrack.h"
 
 namespace tletrack {

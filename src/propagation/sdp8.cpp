@@ -3,12 +3,13 @@
 #include <cmath>
 #include <limits>
 
+#include "constants/model_constants.h"
 #include "propagation/decay_search.h"
 #include "propagation/deep_space.h"
-#include "constants/model_constants.h"
 #include "propagation/prepared_trackers.h"
 #include "propagation/sgp8_terms.h"
 #include "propagation/tracker_output.h"
+#include "propagation/trackers.h"
 #include "tletrack.h"
 
 namespace tletrack {

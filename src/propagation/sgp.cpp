@@ -1,10 +1,11 @@
 #include <cmath>
 
-#include "propagation/decay_search.h"
 #include "constants/model_constants.h"
+#include "propagation/decay_search.h"
 #include "propagation/prepared_trackers.h"
 #include "propagation/sgp_terms.h"
 #include "propagation/tracker_output.h"
+#include "propagation/trackers.h"
 #include "tletrack.h"
 
 namespace tletrack {

@@ -1,9 +1,10 @@
 #include <cmath>
 
-#include "propagation/decay_search.h"
 #include "constants/model_constants.h"
+#include "propagation/decay_search.h"
 #include "propagation/prepared_trackers.h"
 #include "propagation/sgp4_terms.h"
+#include "propagation/trackers.h"
 #include "tletrack.h"
 
 namespace tletrack {

@@ -2,11 +2,12 @@
 // eccentricity integrated in closed form through a time-power-law fit.
 #include <cmath>
 
-#include "propagation/decay_search.h"
 #include "constants/model_constants.h"
+#include "propagation/decay_search.h"
 #include "propagation/prepared_trackers.h"
 #include "propagation/sgp8_terms.h"
 #include "propagation/tracker_output.h"
+#include "propagation/trackers.h"
 #include "tletrack.h"
 
 namespace tletrack {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "constants/model_constants.h"
+#include "time/time_scales.h"
 
 namespace tletrack::model {
 

@@ -1,7 +1,9 @@
 #include <cmath>
 
 #include "sky/globe.h"
+#include "sky/sky.h"
 #include "time/sidereal_angle.h"
+#include "time/time_scales.h"
 #include "tletrack.h"
 
 namespace tletrack {

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "sky/pseudo_satellite.h"
+#include "sky/sky.h"
 #include "tletrack.h"
 
 namespace tletrack {

@@ -1,4 +1,5 @@
 #include "sky/pseudo_satellite.h"
+#include "time/time_scales.h"
 
 #include <cstdio>
 

@@ -1,3 +1,4 @@
+#include "sky/sky.h"
 #include "sky/station_look.h"
 
 #include <cmath>

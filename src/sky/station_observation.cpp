@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "sky/look_angles.h"
+#include "sky/sky.h"
 #include "tletrack.h"
 
 namespace tletrack {

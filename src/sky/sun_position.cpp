@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "sky/pseudo_satellite.h"
+#include "sky/sky.h"
 #include "tletrack.h"
 
 namespace tletrack {

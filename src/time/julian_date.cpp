@@ -1,3 +1,4 @@
+#include "time/time_scales.h"
 #include "tletrack.h"
 
 namespace tletrack {

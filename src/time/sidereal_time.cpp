@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "time/sidereal_angle.h"
+#include "time/time_scales.h"
 #include "tletrack.h"
 
 namespace tletrack {
