@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/decimal_number.h"
+#include "constants/model_constants.h"
 
 #include <cerrno>
 #include <cmath>
@@ -17,7 +18,7 @@
 namespace tletrack::cli {
 
 namespace {
-constexpr double kDegreesToRadians = 0.017453292519943295;
+using model::kDegree;
 constexpr double kLowestHeight = -1000.0;   // m
 constexpr double kHighestHeight = 100000.0;  // m
 constexpr std::size_t kLongestWord = 64;
@@ -71,8 +72,8 @@ StationError ReadStationFile(const std::string& path, Station* station, std::str
     *detail = "station file '" + path + "': height outside -1000 to 100000 metres";
     return StationError::height_out_of_range;
   }
-  station->lat = lat * kDegreesToRadians;
-  station->lon = lon * kDegreesToRadians;
+  station->lat = lat * kDegree;
+  station->lon = lon * kDegree;
   station->height = height / 1000.0;
   return StationError::none;
 }

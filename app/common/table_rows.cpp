@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "common/time_text.h"
+#include "constants/model_constants.h"
 #include "passes/aos_prediction.h"
 
 namespace tletrack::cli {
 
 namespace {
-constexpr double kDegree = 0.017453292519943295;  // radians per degree
+using model::kDegree;
 
 // Columns where the fields of each layout begin (1-based).
 constexpr int kFieldColumn = 15;

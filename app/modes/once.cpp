@@ -16,12 +16,13 @@
 #include "common/table_rows.h"
 #include "common/time_text.h"
 #include "common/tracked_objects.h"
+#include "constants/model_constants.h"
 #include "modes/modes.h"
 
 namespace tletrack::cli {
 
 namespace {
-constexpr double kDegree = 0.017453292519943295;  // radians per degree
+using model::kDegree;
 // Objects one thread takes at a time: a few rows, or a few next-AOS searches.
 constexpr std::size_t kObjectsPerUnit = 8;
 

@@ -16,6 +16,7 @@
 #include "common/station_file.h"
 #include "common/time_text.h"
 #include "common/tracked_objects.h"
+#include "constants/model_constants.h"
 #include "modes/modes.h"
 #include "passes/aos_prediction.h"
 #include "sky/station_look.h"
@@ -26,7 +27,7 @@ namespace tletrack::cli {
 
 namespace {
 constexpr std::int64_t kSecondsPerDay = 86400;
-constexpr double kDegreesPerRadian = 57.29577951308232;
+using model::kDegreesPerRadian;
 // A pass that begins in the window is followed this far past its end.
 constexpr std::int64_t kLosBeyondWindow = kSecondsPerDay;
 // The search's answer lies within seconds of the crossing; this bounds the
@@ -156,7 +157,7 @@ class StationView {
   std::int64_t StepAt(const ZvSatelliteData& evaluated) const {
     if (min_el_ >= kOwnStepFrom) return passes::AosStep(evaluated);
     const EarthFixedVector p = StationPosition(station_.station);
-    const double radius = std::max(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 6378.137);
+    const double radius = std::max(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), sky::kWgs84Radius);
     return passes::PassStep(evaluated, std::max(min_el_, kLowestPeak) / kDegreesPerRadian,
                            radius);
   }

@@ -1,4 +1,5 @@
-// Constants shared by the trackers, as the models store them.
+// The model constants, as the models store them, each defined once for the
+// whole library (and the program): the element units, the trackers, the sky.
 #pragma once
 
 #include <cmath>
@@ -16,6 +17,11 @@ constexpr double kOneThird = 0.3333333333333333;
 constexpr double k134Over81 = 1.654320987654321;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kPi = 3.141592653589793;
+constexpr double kDegree = 0.017453292519943295;  // radians per degree
+// 180/pi, for the results that have always been multiplied by it rather
+// than divided by kDegree (the two differ in the last bit).
+constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double thdt = 0.0043752691;  // the Earth's rotation, rad/min
 constexpr double kKeplerTolerance = 1.0e-12;
 constexpr int kKeplerPasses = 10;
 constexpr double kDefaultS = 1.0122292801892716;       // 1 + 78/xkmper

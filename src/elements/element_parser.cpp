@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "constants/model_constants.h"
 #include "elements/elements.h"
 #include "elements/field_conversion.h"
 #include "elements/model_units.h"
@@ -9,8 +10,8 @@
 namespace tletrack {
 
 namespace {
-constexpr double kDegreesToRadians = 0.017453292519943295;
-constexpr double kTwoPi = 6.283185307179586;
+using model::kDegree;
+using model::kTwoPi;
 // Two-digit years: 57-99 are 1957-1999, 00-56 are 2000-2056.
 constexpr long kFirstYearOfCentury = 57;
 
@@ -69,10 +70,10 @@ void KepParser(ZvSatelliteData* Keps) {
 }
 
 void elements::ToModelUnits(ZvSatelliteData* Keps) {
-  Keps->xnodeo *= kDegreesToRadians;
-  Keps->omegao *= kDegreesToRadians;
-  Keps->xmo *= kDegreesToRadians;
-  Keps->xincl *= kDegreesToRadians;
+  Keps->xnodeo *= kDegree;
+  Keps->omegao *= kDegree;
+  Keps->xmo *= kDegree;
+  Keps->xincl *= kDegree;
 
   const double temp = kTwoPi / 1440 / 1440;
   Keps->xno = (temp * 1440) * Keps->xno;
@@ -81,11 +82,11 @@ void elements::ToModelUnits(ZvSatelliteData* Keps) {
 }
 
 void SelectTracker(ZvSatelliteData* SatStat) {
-  constexpr double xke = 0.0743669161;
-  constexpr double ck2 = 0.000541308;
-  constexpr double kTwoThirds = 0.6666666666666666;
-  constexpr double kOneThird = 0.3333333333333333;
-  constexpr double k134Over81 = 1.654320987654321;
+  using model::ck2;
+  using model::k134Over81;
+  using model::kOneThird;
+  using model::kTwoThirds;
+  using model::xke;
   constexpr double kDeepSpacePeriodDays = 0.15625;
 
   const double cosio = std::cos(SatStat->xincl);

@@ -15,13 +15,14 @@
 #include "propagation/resonance_checkpoints.h"
 #include "propagation/trackers.h"
 #include "sky/sky.h"
+#include "time/calendar.h"
 #include "tletrack.h"
 
 namespace tletrack {
 
 namespace {
-constexpr double kDs50OfClockZero = 7306.0;
-constexpr double kSecondsPerDay = 86400.0;
+using calendar::kDs50OfClockZero;
+using calendar::kSecondsPerDay;
 
 int TrackerOfFamily(const ZvSatelliteData& parsed, Family family) {
   if (family == Family::sgp) return kTrackerSgp;
@@ -229,7 +230,7 @@ double Orbit::Epoch() const {
   const Prepared& p = *prepared_;
   if (p.record.sat_id < 0) return 0.0;
   if (!p.epoch.known) return std::numeric_limits<double>::quiet_NaN();
-  return (p.epoch.kepspds50 - kDs50OfClockZero) * kSecondsPerDay;
+  return (p.epoch.kepspds50 - kDs50OfClockZero) * static_cast<double>(kSecondsPerDay);
 }
 
 double Orbit::MinutesSinceEpoch(std::int64_t TimeT) const {

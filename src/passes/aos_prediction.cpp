@@ -27,7 +27,7 @@ using sky::LookVector;
 using sky::LookVectorOf;
 
 namespace {
-constexpr double xkmper = 6378.135;
+using model::xkmper;
 constexpr double kStationRadius = xkmper;  // the spherical station's sphere
 constexpr double beta = 0.08726646259971647;  // 5 degrees
 constexpr double kTwoOverPi = 0.6366197723675814;

@@ -35,7 +35,7 @@ constexpr double kThreeDegrees = 0.052359877;
 constexpr double kSynchronousLow = 0.0034906585, kSynchronousHigh = 0.0052359877;
 constexpr double kHalfDayLow = 0.00826, kHalfDayHigh = 0.00924;
 constexpr double kHalfDayMinEccentricity = 0.5;
-constexpr double thdt = 0.0043752691;
+using model::thdt;
 
 constexpr double kQ22 = 1.7891679e-06, kQ31 = 2.1460748e-06, kQ33 = 2.2123015e-07;
 constexpr double kRoot22 = 1.7891679e-06, kRoot32 = 3.7393792e-07, kRoot44 = 7.3636953e-09;

@@ -9,8 +9,7 @@ namespace tletrack::deep {
 namespace {
 
 using model::kPi;
-
-constexpr double thdt = 0.0043752691;  // Earth's rotation, rad/min
+using model::thdt;
 
 // Phases of the 12-hour resonance terms.
 constexpr double g22 = 5.7686396;

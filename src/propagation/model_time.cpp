@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "time/calendar.h"
 #include "time/time_scales.h"
 
 namespace tletrack {
@@ -10,8 +11,8 @@ namespace tletrack {
 namespace model {
 
 namespace {
-constexpr double kDs50OfClockZero = 7306.0;
-constexpr double kMinutesPerDay = 1440.0;
+using calendar::kDs50OfClockZero;
+using calendar::kMinutesPerDay;
 
 // The epoch year for thetag; an epoch no calendar holds leaves the model
 // time undefined, which the tracker then reports as invalid.

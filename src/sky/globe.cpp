@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "constants/model_constants.h"
 #include "sky/globe.h"
 #include "sky/sky.h"
 #include "time/sidereal_angle.h"
@@ -58,8 +59,8 @@ GeodeticPoint GeodeticOf(double lat, double r) {
 }  // namespace sky
 
 namespace {
-constexpr double degree = 0.017453292519943295;  // radians per degree
-constexpr double kPi = 3.141592653589793;
+constexpr double degree = model::kDegree;
+using model::kPi;
 }  // namespace
 
 namespace sky {

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
+#include "constants/model_constants.h"
+
 namespace tletrack::sky {
 
-constexpr double kEllipsoidRadius = 6378.135;            // km, re
+constexpr double kEllipsoidRadius = model::xkmper;      // km, re
 constexpr double kFlattening = 0.003352329869259135;     // f = 1/298.3
 constexpr double kGeodeticTolerance = 1e-12;             // rad
 constexpr int kGeodeticPassLimit = 50;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "constants/model_constants.h"
 #include "sky/pseudo_satellite.h"
 #include "sky/sky.h"
 #include "tletrack.h"
@@ -12,9 +13,9 @@ namespace tletrack {
 namespace sky {
 
 namespace {
-constexpr double degree = 0.017453292519943295;  // radians per degree
-constexpr double kPi = 3.141592653589793;
-constexpr double xkmper = 6378.135;
+constexpr double degree = model::kDegree;
+using model::kPi;
+using model::xkmper;
 // The mean obliquity of J2000, held fixed: the series' longitude is turned
 // to the equator with it rather than with the obliquity of date.
 constexpr double epsilon = 0.4090928040284034;

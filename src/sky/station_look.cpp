@@ -1,3 +1,4 @@
+#include "constants/model_constants.h"
 #include "sky/sky.h"
 #include "sky/station_look.h"
 
@@ -7,8 +8,8 @@
 namespace tletrack {
 
 namespace {
-constexpr double kSphereRadius = 6378.135;  // km: the spherical station's sphere
-constexpr double kDegree = 0.017453292519943295;
+constexpr double kSphereRadius = model::xkmper;  // the spherical station's sphere
+using model::kDegree;
 
 struct Frame {
   EarthFixedVector position, up, north, east;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "constants/model_constants.h"
 #include "sky/look_angles.h"
 #include "sky/sky.h"
 #include "tletrack.h"
@@ -10,7 +11,7 @@ namespace tletrack {
 namespace sky {
 
 namespace {
-constexpr double kStationRadius = 6378.135;  // km: the station stands on this sphere
+constexpr double kStationRadius = model::xkmper;  // the station stands on this sphere
 }  // namespace
 
 StationFrame FrameOf(double StationLat, double StationLon) {

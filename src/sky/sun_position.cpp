@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "constants/model_constants.h"
 #include "sky/pseudo_satellite.h"
 #include "sky/sky.h"
 #include "tletrack.h"
@@ -11,7 +12,7 @@ namespace tletrack {
 namespace sky {
 
 namespace {
-constexpr double kPi = 3.141592653589793;
+using model::kPi;
 constexpr double au_km = 149600000.0;
 
 double Radians(double degrees) { return degrees * kPi / 180; }

@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include "constants/model_constants.h"
+#include "time/calendar.h"
 #include "time/sidereal_angle.h"
 #include "time/time_scales.h"
 #include "tletrack.h"
@@ -7,15 +9,15 @@
 namespace tletrack {
 
 namespace {
-constexpr double kDs50OfClockZero = 7306.0;
+using calendar::kDaysPerCentury;
+using calendar::kDs50OfClockZero;
+using calendar::kJd1900Jan05;
 constexpr double kDs50Of1970Jan0 = 7305.0;
 constexpr double kDaysPerYear = 365.0;
-constexpr double kJd1900Jan05 = 2415020.0;
-constexpr double kDaysPerCentury = 36525.0;
 constexpr double kThetaAtOrigin = 0.276919398;     // revolutions
 constexpr double kThetaPerCentury = 100.0021359;   // revolutions
 constexpr double kThetaQuadratic = 1.075e-6;       // revolutions per century^2
-constexpr double kTwoPi = 6.283185307179586;
+using model::kTwoPi;
 
 double SiderealRevolutions(double centuries) {
   return kThetaAtOrigin + kThetaPerCentury * centuries + kThetaQuadratic * centuries * centuries;
