@@ -220,13 +220,13 @@ std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_
 std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, double StationLat,
                            double StationLon) {
   return passes::NextCrossing(passes::HorizonView(orbit, StationLat, StationLon), clock_time,
-                           clock_time + kAosWindow, 1);
+                              clock_time + kAosWindow, passes::Crossing::rise);
 }
 
 std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time,
                            const Observer& observer) {
   return passes::NextCrossing(passes::HorizonView(orbit, observer.station, observer.refraction),
-                           clock_time, clock_time + kAosWindow, 1);
+                              clock_time, clock_time + kAosWindow, passes::Crossing::rise);
 }
 
 std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_time,

@@ -164,20 +164,22 @@ class StationView {
 
   Event EventAt(std::int64_t time) const { return {time, LookAt(time)}; }
 
-  // As the search decides it: rising is at or above the horizon, setting below.
-  bool Meets(std::int64_t time, int rising) const { return view_.Meets(time, rising); }
+  // As the search decides it: a rise is at or above the horizon, a set below.
+  bool Meets(std::int64_t time, passes::Crossing crossing) const {
+    return view_.Meets(time, crossing);
+  }
 
   // The next crossing after `from` (the object must not meet the condition
   // there), as the first whole second that meets it; 0 when none before `end`.
-  std::int64_t NextCrossing(std::int64_t from, std::int64_t end, int rising) const {
+  std::int64_t NextCrossing(std::int64_t from, std::int64_t end, passes::Crossing crossing) const {
     const ZvSatelliteData start = At(from);
-    std::int64_t t = passes::NextCrossing(view_, start, from, end, rising, StepAt(start));
+    std::int64_t t = passes::NextCrossing(view_, start, from, end, crossing, StepAt(start));
     if (t == 0) return 0;
     // The halving search ends near the crossing, on either side of it.
-    if (Meets(t, rising)) {
-      for (std::int64_t n = 0; n < kLongestWalk && t - 1 > from && Meets(t - 1, rising); ++n) --t;
+    if (Meets(t, crossing)) {
+      for (std::int64_t n = 0; n < kLongestWalk && t - 1 > from && Meets(t - 1, crossing); ++n) --t;
     } else {
-      for (std::int64_t n = 0; n < kLongestWalk && !Meets(t, rising); ++n) ++t;
+      for (std::int64_t n = 0; n < kLongestWalk && !Meets(t, crossing); ++n) ++t;
     }
     return t;
   }
@@ -279,7 +281,7 @@ class StationView {
   Pass PassFrom(std::int64_t start, bool risen_here, std::int64_t end) const {
     Pass pass;
     if (risen_here) pass.aos = EventAt(start);
-    const std::int64_t set = NextCrossing(start, end + kLosBeyondWindow, 0);
+    const std::int64_t set = NextCrossing(start, end + kLosBeyondWindow, passes::Crossing::set);
     if (set != 0) pass.los = EventAt(set);
     // A pass without an end has its summit looked for in the window only.
     const std::int64_t last = set != 0 ? set : std::max(start, end);
@@ -291,7 +293,7 @@ class StationView {
   std::vector<Pass> PassesIn(std::int64_t start, std::int64_t end) const {
     std::vector<Pass> passes;
     std::int64_t cursor = start;
-    if (Meets(start, 1)) {
+    if (Meets(start, passes::Crossing::rise)) {
       passes.push_back(PassFrom(start, false, end));
       if (!passes.back().los) return passes;
       cursor = passes.back().los->time;
@@ -301,7 +303,7 @@ class StationView {
       // rise just before the window's end must still be found.
       const std::int64_t step = StepAt(At(cursor));
       if (step == 0) break;
-      const std::int64_t rise = NextCrossing(cursor, end + 2 * step + 1, 1);
+      const std::int64_t rise = NextCrossing(cursor, end + 2 * step + 1, passes::Crossing::rise);
       // Each step moves forward, so the loop ends for any orbit.
       if (rise <= cursor || rise >= end) break;
       // A set that decays in the window has no further passes.

@@ -88,7 +88,9 @@ std::int64_t PassStep(const ZvSatelliteData& state, double peak, double station_
   return std::min(coarse, step);
 }
 
-bool MeetsCrossingCondition(double elevation, int AOS) { return (AOS != 0) != (elevation < 0); }
+bool MeetsCrossingCondition(double elevation, Crossing crossing) {
+  return (crossing == Crossing::rise) != (elevation < 0);
+}
 
 HorizonView::HorizonView(const Orbit& orbit, const Station& station, bool refraction)
     : orbit_(orbit),
@@ -170,23 +172,23 @@ HorizonView::Rough HorizonView::RoughLookAt(std::int64_t time) const {
   return rough;
 }
 
-bool HorizonView::Meets(std::int64_t time, int AOS, double* below_for) const {
+bool HorizonView::Meets(std::int64_t time, Crossing crossing, double* below_for) const {
   if (below_for != nullptr) *below_for = 0;
-  if (!Plain()) return MeetsCrossingCondition(ElevationAt(time), AOS);
-  if (orbit_.record().sat_id < 0) return (AOS != 0) != ElevationNegative(LookAt(time));
+  if (!Plain()) return MeetsCrossingCondition(ElevationAt(time), crossing);
+  if (orbit_.record().sat_id < 0) return (crossing == Crossing::rise) != ElevationNegative(LookAt(time));
   const Rough rough = RoughLookAt(time);
   // The exact look's rounding lies many orders of magnitude within this
   // margin, so beyond it the signs agree; near the horizon (or for NaN) the
   // exact look decides.
   const double margin =
       1.0e-7 * (std::fabs(rough.x) + std::fabs(rough.y) + std::fabs(rough.z) + kStationRadius);
-  if (rough.up > margin) return AOS != 0;
+  if (rough.up > margin) return crossing == Crossing::rise;
   if (rough.up < -margin) {
     if (below_for != nullptr && bounded_) *below_for = BelowFor(rough, margin);
-    return AOS == 0;
+    return crossing == Crossing::set;
   }
   const EarthFixedPoint p = EarthFixedOf(rough.x, rough.y, rough.z, time);
-  return (AOS != 0) != ElevationNegative(LookVectorOf(frame_, p.lat, p.lon, p.alt));
+  return (crossing == Crossing::rise) != ElevationNegative(LookVectorOf(frame_, p.lat, p.lon, p.alt));
 }
 
 double HorizonView::BelowFor(const Rough& rough, double margin) const {
@@ -280,12 +282,12 @@ std::int64_t Advance(std::int64_t t, std::int64_t step, std::int64_t limit) {
 }  // namespace
 
 std::int64_t NextCrossing(const HorizonView& view, std::int64_t StartTime, std::int64_t EndTime,
-                          int AOS, std::int64_t step) {
-  return NextCrossing(view, view.RecordAt(StartTime), StartTime, EndTime, AOS, step);
+                          Crossing crossing, std::int64_t step) {
+  return NextCrossing(view, view.RecordAt(StartTime), StartTime, EndTime, crossing, step);
 }
 
 std::int64_t NextCrossing(const HorizonView& view, const ZvSatelliteData& start,
-                          std::int64_t StartTime, std::int64_t EndTime, int AOS,
+                          std::int64_t StartTime, std::int64_t EndTime, Crossing crossing,
                           std::int64_t step) {
   if (StatusOf(start) != EvaluationStatus::ok) return 0;
   std::int64_t delta_t = step > 0 ? step : AosStep(start);
@@ -295,9 +297,9 @@ std::int64_t NextCrossing(const HorizonView& view, const ZvSatelliteData& start,
   // the bound on how fast the object can climb: they need no evaluation.
   std::int64_t below_until = StartTime;
   auto sample = [&](std::int64_t t) {
-    if (t < below_until) return AOS == 0;
+    if (t < below_until) return crossing == Crossing::set;
     double below_for = 0;
-    const bool meets = view.Meets(t, AOS, &below_for);
+    const bool meets = view.Meets(t, crossing, &below_for);
     if (below_for >= 1) below_until = t + static_cast<std::int64_t>(below_for);
     return meets;
   };
@@ -318,7 +320,7 @@ std::int64_t NextCrossing(const HorizonView& view, const ZvSatelliteData& start,
   bool first = true;
   while (delta_t > 0) {
     // That first probe's answer is the last sample's, already at hand.
-    const bool midd = first ? next : view.Meets(t1, AOS);
+    const bool midd = first ? next : view.Meets(t1, crossing);
     first = false;
     delta_t = delta_t / 2;
     if (midd) {
@@ -340,8 +342,8 @@ std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t 
 std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime,
                      const Station& where, int AOS, bool refraction, std::int64_t step) {
   // One orbit for the whole search, built from the tracker the record names.
-  return passes::NextCrossing(passes::HorizonView(Orbit::OfRecord(Keps), where, refraction), StartTime,
-                           EndTime, AOS, step);
+  return passes::NextCrossing(passes::HorizonView(Orbit::OfRecord(Keps), where, refraction),
+                              StartTime, EndTime, passes::CrossingOfAos(AOS), step);
 }
 
 }  // namespace tletrack

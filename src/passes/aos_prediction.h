@@ -23,9 +23,13 @@ std::int64_t AosStep(const ZvSatelliteData& state);
 // than AosStep. The Sun and the Moon keep AosStep.
 std::int64_t PassStep(const ZvSatelliteData& state, double peak, double station_radius);
 
-// The condition the search looks for: with AOS set, at or above the horizon
-// (an elevation of exactly 0 is up); with AOS clear, below it.
-bool MeetsCrossingCondition(double elevation, int AOS);
+// Which crossing a search looks for (AOS_LOS's AOS 1 and 0).
+enum class Crossing { set, rise };
+constexpr Crossing CrossingOfAos(int AOS) { return AOS != 0 ? Crossing::rise : Crossing::set; }
+
+// The condition the search looks for: for a rise, at or above the horizon
+// (an elevation of exactly 0 is up); for a set, below it.
+bool MeetsCrossingCondition(double elevation, Crossing crossing);
 
 // One object's prepared orbit as one station sees it. Every look gives the
 // numbers ElevationFrom (with ApparentElevation when refraction is asked)
@@ -42,12 +46,12 @@ class HorizonView {
   ZvSatelliteData RecordAt(std::int64_t time) const { return orbit_.RecordAt(time); }
   // Elevation (rad, apparent with refraction) and, when asked, azimuth.
   double ElevationAt(std::int64_t time, double* azimuth = nullptr) const;
-  bool Meets(std::int64_t time, int AOS) const { return Meets(time, AOS, nullptr); }
+  bool Meets(std::int64_t time, Crossing crossing) const { return Meets(time, crossing, nullptr); }
   // The same, and for a near-earth satellite seen from the sphere without
   // refraction the seconds it is certain to stay below the horizon from
   // `time` on (0 when it is not below or no bound is known): its distance
   // below the horizon plane over the most it can climb in a second.
-  bool Meets(std::int64_t time, int AOS, double* below_for) const;
+  bool Meets(std::int64_t time, Crossing crossing, double* below_for) const;
 
   // For a station on the sphere without refraction: the sine of the
   // elevation to within kRoughSineError of the exact look's, for comparing
@@ -91,14 +95,13 @@ class HorizonView {
   sky::StationFrame frame_;
 };
 
-// AOS_LOS on a view: the next rise (AOS 1) or set (AOS 0) after StartTime
-// and before EndTime, 0 when none; `step` overrides the scan step when above
-// 0.
+// AOS_LOS on a view: the next rise or set after StartTime and before
+// EndTime, 0 when none; `step` overrides the scan step when above 0.
 std::int64_t NextCrossing(const HorizonView& view, std::int64_t StartTime, std::int64_t EndTime,
-                          int AOS, std::int64_t step = 0);
+                          Crossing crossing, std::int64_t step = 0);
 // The same from the record the view gives at StartTime, already at hand.
 std::int64_t NextCrossing(const HorizonView& view, const ZvSatelliteData& start,
-                          std::int64_t StartTime, std::int64_t EndTime, int AOS,
+                          std::int64_t StartTime, std::int64_t EndTime, Crossing crossing,
                           std::int64_t step = 0);
 
 }  // namespace tletrack::passes

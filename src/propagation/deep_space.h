@@ -42,7 +42,6 @@ struct DeepSpacePropagation {
   double d2201 = 0, d2211 = 0, d3210 = 0, d3222 = 0, d4410 = 0, d4422 = 0;
   double d5220 = 0, d5232 = 0, d5421 = 0, d5433 = 0;
   double xlamo = 0, xfact = 0;
-  double temp = 0;
 
   // Resonance integrator: mean motion xni and angle xli at atime minutes.
   double xli = 0, xni = 0, atime = 0, stepp = 0, stepn = 0, step2 = 0;
@@ -94,7 +93,7 @@ struct DeepSpaceState : DeepSpacePropagation {
   double g520 = 0, g521 = 0, g532 = 0, g533 = 0;
   double sini2 = 0, f220 = 0, f221 = 0, f311 = 0, f321 = 0, f322 = 0, f330 = 0;
   double f441 = 0, f442 = 0, f522 = 0, f523 = 0, f542 = 0, f543 = 0;
-  double xno2 = 0, ainv2 = 0, temp1 = 0;
+  double xno2 = 0, ainv2 = 0;
 };
 
 void dpinit(DeepSpaceState* state, double eqsq, double input_siniq, double input_cosiq,

@@ -177,9 +177,9 @@ void dpsec(DeepSpacePropagation* state, double* Pxll, double* Pomgasm, double* P
   }
 
   IntegrateResonance(st);
-  st.temp = -st.xnodes + st.thgr + st.t * thdt;
-  st.xll = st.xl - st.omgasm + st.temp;
-  if (st.isynfl == 0.0) st.xll = st.xl + st.temp + st.temp;
+  const double temp = -st.xnodes + st.thgr + st.t * thdt;
+  st.xll = st.xl - st.omgasm + temp;
+  if (st.isynfl == 0.0) st.xll = st.xl + temp + temp;
 
   *Pxll = st.xll;
   *Pomgasm = st.omgasm;

@@ -18,7 +18,7 @@ namespace model {
 
 Sdp8Prepared PrepareSdp8(const ZvSatelliteData& elements) {
   Sdp8Prepared p;
-  if (!sgp8_epoch(elements, &p.epoch)) return p;
+  if (!Sgp8EpochOf(elements, &p.epoch)) return p;
   p.usable = true;
   const Sgp8Epoch& e = p.epoch;
   // Drag is taken as linear in time whatever its size.
@@ -61,7 +61,7 @@ MeanOrbit EvaluateSdp8(const ZvSatelliteData& /*elements*/, const Sdp8Prepared& 
 
   // The perturbed inclination reaches the position through sini2 alone.
   const double sini2 = std::sin(0.5 * xinc);
-  sgp8_position(e, {xn, em, xmam, omgasm, xnodes}, sini2, out);
+  Sgp8PositionOf(e, {xn, em, xmam, omgasm, xnodes}, sini2, out);
   return mean;
 }
 

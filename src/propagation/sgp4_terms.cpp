@@ -92,16 +92,16 @@ SecularRates SecularRatesOf(const MeanMotionRecovery& m, double pinvsq) {
   SecularRates s{};
   const double theta2 = m.theta2;
   s.theta4 = theta2 * theta2;
-  s.temp1 = ck2x3 * pinvsq * m.xnodp;
-  s.temp2 = s.temp1 * ck2 * pinvsq;
-  s.temp3 = ck4x1p25 * pinvsq * pinvsq * m.xnodp;
-  s.xmdot = m.xnodp + 0.5 * s.temp1 * m.betao * m.x3thm1 +
-            0.0625 * s.temp2 * m.betao * (13 - 78 * theta2 + 137 * s.theta4);
+  s.j2_factor = ck2x3 * pinvsq * m.xnodp;
+  s.j2_squared_factor = s.j2_factor * ck2 * pinvsq;
+  s.j4_factor = ck4x1p25 * pinvsq * pinvsq * m.xnodp;
+  s.xmdot = m.xnodp + 0.5 * s.j2_factor * m.betao * m.x3thm1 +
+            0.0625 * s.j2_squared_factor * m.betao * (13 - 78 * theta2 + 137 * s.theta4);
   s.x1m5th = 1 - 5 * theta2;
-  s.omgdot = -0.5 * s.temp1 * s.x1m5th + 0.0625 * s.temp2 * (7 - 114 * theta2 + 395 * s.theta4) +
-             s.temp3 * (3 - 36 * theta2 + 49 * s.theta4);
-  s.xhdot1 = -s.temp1 * m.cosio;
-  s.xnodot = s.xhdot1 + (0.5 * s.temp2 * (4 - 19 * theta2) + 2 * s.temp3 * (3 - 7 * theta2)) * m.cosio;
+  s.omgdot = -0.5 * s.j2_factor * s.x1m5th + 0.0625 * s.j2_squared_factor * (7 - 114 * theta2 + 395 * s.theta4) +
+             s.j4_factor * (3 - 36 * theta2 + 49 * s.theta4);
+  s.xhdot1 = -s.j2_factor * m.cosio;
+  s.xnodot = s.xhdot1 + (0.5 * s.j2_squared_factor * (4 - 19 * theta2) + 2 * s.j4_factor * (3 - 7 * theta2)) * m.cosio;
   return s;
 }
 
@@ -145,23 +145,23 @@ SecularUpdate SecularUpdateOf(const ZvSatelliteData& elements, const EpochTerms&
 
 KeplerSolution SolveKepler(double capu, double axn, double ayn) {
   KeplerSolution k{};
-  k.temp2 = capu;
+  k.epw = capu;
   while (k.passes < kKeplerPasses) {
     ++k.passes;
-    k.sinepw = std::sin(k.temp2);
-    k.cosepw = std::cos(k.temp2);
-    k.temp3 = axn * k.sinepw;
-    k.temp4 = ayn * k.cosepw;
-    k.temp5 = axn * k.cosepw;
-    k.temp6 = ayn * k.sinepw;
-    double step = (capu - k.temp4 + k.temp3 - k.temp2) / (1 - k.temp5 - k.temp6);
+    k.sinepw = std::sin(k.epw);
+    k.cosepw = std::cos(k.epw);
+    k.axn_sinepw = axn * k.sinepw;
+    k.ayn_cosepw = ayn * k.cosepw;
+    k.axn_cosepw = axn * k.cosepw;
+    k.ayn_sinepw = ayn * k.sinepw;
+    double step = (capu - k.ayn_cosepw + k.axn_sinepw - k.epw) / (1 - k.axn_cosepw - k.ayn_sinepw);
     if (std::fabs(step) > kKeplerLargestStep) step = step > 0 ? kKeplerLargestStep : -kKeplerLargestStep;
-    const double epw = step + k.temp2;
-    if (std::fabs(epw - k.temp2) <= kKeplerTolerance) {
+    const double epw = step + k.epw;
+    if (std::fabs(epw - k.epw) <= kKeplerTolerance) {
       k.converged = true;
       break;
     }
-    if (k.passes < kKeplerPasses) k.temp2 = epw;
+    if (k.passes < kKeplerPasses) k.epw = epw;
   }
   return k;
 }
@@ -192,10 +192,10 @@ void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnod
   }
   const double sinepw = kepler.sinepw;
   const double cosepw = kepler.cosepw;
-  double temp3 = kepler.temp3;
-  const double temp4 = kepler.temp4;
-  const double temp5 = kepler.temp5;
-  const double temp6 = kepler.temp6;
+  double temp3 = kepler.axn_sinepw;
+  const double temp4 = kepler.ayn_cosepw;
+  const double temp5 = kepler.axn_cosepw;
+  const double temp6 = kepler.ayn_sinepw;
 
   // Short-period preliminaries.
   const double ecose = temp5 + temp6;

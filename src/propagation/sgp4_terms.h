@@ -46,7 +46,8 @@ DragCoefficients DragTerms(const MeanMotionRecovery& m, const DensityFunction& d
 // Secular rates of M, omega and the node from J2 and J4, from the recovery
 // and pinvsq.
 struct SecularRates {
-  double theta4, temp1, temp2, temp3, x1m5th;
+  // temp1, temp2 and temp3 of the model: the J2, J2 squared and J4 factors.
+  double theta4, j2_factor, j2_squared_factor, j4_factor, x1m5th;
   double xmdot, omgdot, xhdot1, xnodot;
 };
 SecularRates SecularRatesOf(const MeanMotionRecovery& m, double pinvsq);
@@ -83,10 +84,12 @@ SecularUpdate SecularUpdateOf(const ZvSatelliteData& elements, const EpochTerms&
 // long-period eccentricity components axn, ayn. At most kKeplerPasses passes,
 // each Newton step cut to +-kKeplerLargestStep, ending at a correction of at
 // most kKeplerTolerance; every value returned belongs to the last iterate
-// evaluated, temp2. converged is false when the passes ran out first.
+// evaluated, epw. converged is false when the passes ran out first.
 struct KeplerSolution {
-  double temp2;  // the last iterate at which the terms below were evaluated
-  double sinepw, cosepw, temp3, temp4, temp5, temp6;
+  double epw;  // the last iterate at which the terms below were evaluated (temp2)
+  double sinepw, cosepw;
+  // temp3 ... temp6 of the model.
+  double axn_sinepw, ayn_cosepw, axn_cosepw, ayn_sinepw;
   int passes;
   bool converged;
 };

@@ -27,7 +27,7 @@ constexpr double kFitScaleSquared = 1.0e18;
 bool nonzero(double denominator) { return denominator != 0 && std::isfinite(denominator); }
 }  // namespace
 
-bool sgp8_drag(const Sgp8Epoch& e, Sgp8Drag* drag) {
+bool Sgp8DragOf(const Sgp8Epoch& e, Sgp8Drag* drag) {
   *drag = Sgp8Drag{};
   const double eo = e.eo;
   const double eosq = e.eosq;
@@ -153,7 +153,7 @@ bool sgp8_drag(const Sgp8Epoch& e, Sgp8Drag* drag) {
          std::isfinite(drag->ovgpp);
 }
 
-Sgp8DragAt sgp8_drag_at(const Sgp8Epoch& e, const Sgp8Drag& drag, double tsince) {
+Sgp8DragAt Sgp8DragAtTsince(const Sgp8Epoch& e, const Sgp8Drag& drag, double tsince) {
   if (drag.isimp == 1) {
     return {e.xnodp + e.xndt * tsince, e.eo + drag.edot * tsince, 0.5 * e.xndt * tsince * tsince};
   }
@@ -169,7 +169,7 @@ Sgp8DragAt sgp8_drag_at(const Sgp8Epoch& e, const Sgp8Drag& drag, double tsince)
 
 Sgp8Prepared PrepareSgp8(const ZvSatelliteData& elements) {
   Sgp8Prepared p;
-  p.usable = sgp8_epoch(elements, &p.epoch) && sgp8_drag(p.epoch, &p.drag);
+  p.usable = Sgp8EpochOf(elements, &p.epoch) && Sgp8DragOf(p.epoch, &p.drag);
   return p;
 }
 
@@ -183,13 +183,13 @@ MeanOrbit EvaluateSgp8(const ZvSatelliteData& /*elements*/, const Sgp8Prepared& 
   double xmam = rem(e.xmo + e.xlldot * tsince);
   double omgasm = e.omegao + e.omgdt * tsince;
   double xnodes = e.xnodeo + e.xnodot * tsince;
-  const Sgp8DragAt at = sgp8_drag_at(e, p.drag, tsince);
+  const Sgp8DragAt at = Sgp8DragAtTsince(e, p.drag, tsince);
   const double z7 = kSevenThirds * at.z1 / e.xnodp;
   xmam = rem(xmam + at.z1 + z7 * e.xmdt1);
   omgasm = omgasm + z7 * e.xgdt1;
   xnodes = xnodes + z7 * e.xhdt1;
 
-  return sgp8_position(e, {at.xn, at.em, xmam, omgasm, xnodes}, e.sinio2, out);
+  return Sgp8PositionOf(e, {at.xn, at.em, xmam, omgasm, xnodes}, e.sinio2, out);
 }
 
 MeanOrbit Sgp8Model(ZvSatelliteData* SatStat) {

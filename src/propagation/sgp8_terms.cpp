@@ -24,7 +24,7 @@ bool all_finite(std::initializer_list<double> values) {
 }
 }  // namespace
 
-bool sgp8_epoch(const ZvSatelliteData& SatStat, Sgp8Epoch* epoch) {
+bool Sgp8EpochOf(const ZvSatelliteData& SatStat, Sgp8Epoch* epoch) {
   Sgp8Epoch& e = *epoch;
   if (!EpochElementsInDomain(SatStat)) return false;
   e.xincl = SatStat.xincl;
@@ -66,9 +66,9 @@ bool sgp8_epoch(const ZvSatelliteData& SatStat, Sgp8Epoch* epoch) {
   e.theta4 = rates.theta4;
   e.unm5th = rates.x1m5th;
   e.unmth2 = 1 - e.theta2;
-  e.pardt1 = rates.temp1;
-  e.pardt2 = rates.temp2;
-  e.pardt4 = rates.temp3;
+  e.pardt1 = rates.j2_factor;
+  e.pardt2 = rates.j2_squared_factor;
+  e.pardt4 = rates.j4_factor;
   e.xmdt1 = 0.5 * e.pardt1 * e.betao * e.tthmun;
   e.xgdt1 = -0.5 * e.pardt1 * e.unm5th;
   e.xhdt1 = rates.xhdot1;
@@ -107,7 +107,7 @@ bool sgp8_epoch(const ZvSatelliteData& SatStat, Sgp8Epoch* epoch) {
   return all_finite({e.xlldot, e.omgdt, e.xnodot, e.c0, e.c1, e.c4, e.c5, e.xndt, e.xndtn});
 }
 
-Sgp8Kepler sgp8_kepler(double xmam, double em) {
+Sgp8Kepler SolveSgp8Kepler(double xmam, double em) {
   double zc2 = xmam + em * std::sin(xmam) * (1 + em * std::cos(xmam));
   Sgp8Kepler k{};
   for (int pass = 1; pass <= kKeplerPasses; ++pass) {
@@ -127,7 +127,7 @@ Sgp8Kepler sgp8_kepler(double xmam, double em) {
   return k;
 }
 
-double reduce_g10(double g10) {
+double ReduceG10(double g10) {
   // Ordinary values lie within 3 pi + 1 and keep their exact arithmetic;
   // anything larger is first brought into (-2 pi, 2 pi) by a remainder, so
   // the loop below adds 2 pi at most twice whatever the size.
@@ -142,7 +142,7 @@ MeanOrbit MeanOrbitOf(double xn, double em) {
   return {xn > 0 ? std::pow(xke / xn, kTwoThirds) : std::numeric_limits<double>::quiet_NaN(), em};
 }
 
-MeanOrbit sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
+MeanOrbit Sgp8PositionOf(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
                         ZvSatelliteData* SatStat) {
   const double xn = mean.xn;
   const double em = mean.em;
@@ -162,7 +162,7 @@ MeanOrbit sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
     return orbit;
   }
 
-  const Sgp8Kepler kepler = sgp8_kepler(xmam, em);
+  const Sgp8Kepler kepler = SolveSgp8Kepler(xmam, em);
   // An eccentric anomaly the iteration never settled on is no position.
   if (!kepler.converged) {
     WriteInvalid(SatStat);
@@ -195,7 +195,7 @@ MeanOrbit sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
   const double sn2f2g = 2 * snfg * csfg;
   const double cs2f2g = 2 * csfg * csfg - 1;
   const double ecosf = em * csf;
-  const double g10 = reduce_g10(fm - xmam + em * snf);
+  const double g10 = ReduceG10(fm - xmam + em * snf);
   const double rm = pm / (1 + ecosf);
   const double aovr = am / rm;
   const double g13 = xn * aovr;

@@ -25,7 +25,7 @@ struct Sgp8Epoch {
 // Fills epoch from the record's elements. Returns false when the set lies
 // outside the model's domain (EpochElementsInDomain, a singular drag model or a
 // non-finite epoch term), leaving epoch partly filled.
-bool sgp8_epoch(const ZvSatelliteData& SatStat, Sgp8Epoch* epoch);
+bool Sgp8EpochOf(const ZvSatelliteData& SatStat, Sgp8Epoch* epoch);
 
 // Kepler's equation for the eccentric anomaly plus argument of perigee.
 // Each Newton step is cut to +-kKeplerLargestStep; converged is false when
@@ -35,11 +35,11 @@ struct Sgp8Kepler {
   int passes;              // evaluations made, 1 ... kKeplerPasses
   bool converged;
 };
-Sgp8Kepler sgp8_kepler(double xmam, double em);
+Sgp8Kepler SolveSgp8Kepler(double xmam, double em);
 
 // Brings g10 = fm - xmam + em*snf into (-pi, pi], so that the position stays
 // continuous when the true anomaly wraps from pi to -pi.
-double reduce_g10(double g10);
+double ReduceG10(double g10);
 
 // The mean elements at tsince after the secular gravity, drag and (for
 // SDP8) deep-space terms; xmam already reduced by rem().
@@ -54,7 +54,7 @@ struct Sgp8Mean {
 // MeanOrbitRunOut) writes the decayed state; periodics beyond the unit sphere (y4^2 + y5^2 > 1) or a
 // non-finite result the invalid one (WriteDecayed, WriteInvalid).
 // Returns the mean orbit it was handed (MeanOrbitOf).
-MeanOrbit sgp8_position(const Sgp8Epoch& epoch, const Sgp8Mean& mean, double sini2,
+MeanOrbit Sgp8PositionOf(const Sgp8Epoch& epoch, const Sgp8Mean& mean, double sini2,
                         ZvSatelliteData* SatStat);
 
 // The mean semi-major axis of mean motion xn (rad/min) with eccentricity em.
@@ -69,13 +69,13 @@ struct Sgp8Drag {
 };
 
 // Returns false when the fit has a zero denominator or a non-finite term.
-bool sgp8_drag(const Sgp8Epoch& epoch, Sgp8Drag* drag);
+bool Sgp8DragOf(const Sgp8Epoch& epoch, Sgp8Drag* drag);
 
 // Mean motion, eccentricity and the drag part z1 of the mean anomaly at
 // tsince, from the power law or its limit once the law has run out.
 struct Sgp8DragAt {
   double xn, em, z1;
 };
-Sgp8DragAt sgp8_drag_at(const Sgp8Epoch& epoch, const Sgp8Drag& drag, double tsince);
+Sgp8DragAt Sgp8DragAtTsince(const Sgp8Epoch& epoch, const Sgp8Drag& drag, double tsince);
 
 }  // namespace tletrack::model

@@ -12,6 +12,8 @@
 namespace tletrack {
 namespace {
 
+using passes::Crossing;
+
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kRadians = 3.141592653589793 / 180.0;
 constexpr double kEarthRadius = 6378.135;
@@ -126,12 +128,12 @@ TEST(AosStep, GivesNoStepForUnusableStates) {
 }
 
 TEST(AosCondition, ZeroElevationCountsAsUp) {
-  EXPECT_TRUE(passes::MeetsCrossingCondition(0.0, 1));
-  EXPECT_TRUE(passes::MeetsCrossingCondition(-0.0, 1));
-  EXPECT_TRUE(passes::MeetsCrossingCondition(1e-12, 1));
-  EXPECT_FALSE(passes::MeetsCrossingCondition(-1e-300, 1));
-  EXPECT_FALSE(passes::MeetsCrossingCondition(0.0, 0));
-  EXPECT_TRUE(passes::MeetsCrossingCondition(-1e-300, 0));
+  EXPECT_TRUE(passes::MeetsCrossingCondition(0.0, Crossing::rise));
+  EXPECT_TRUE(passes::MeetsCrossingCondition(-0.0, Crossing::rise));
+  EXPECT_TRUE(passes::MeetsCrossingCondition(1e-12, Crossing::rise));
+  EXPECT_FALSE(passes::MeetsCrossingCondition(-1e-300, Crossing::rise));
+  EXPECT_FALSE(passes::MeetsCrossingCondition(0.0, Crossing::set));
+  EXPECT_TRUE(passes::MeetsCrossingCondition(-1e-300, Crossing::set));
 }
 
 TEST(AosLos, FindsTheRiseOfAnObjectFixedInSpace) {

@@ -13,6 +13,8 @@
 namespace tletrack {
 namespace {
 
+using passes::Crossing;
+
 constexpr double kRadians = 3.141592653589793 / 180.0;
 constexpr std::int64_t kStart = 1516492800;  // 2018-01-21 00:00 UTC
 
@@ -45,8 +47,8 @@ TEST(HorizonView, AgreesWithTheRecordPathOnEveryProbe) {
       ASSERT_EQ(view.ElevationAt(t, &azimuth), exact.elevation) << sets[i].sat_id << " at " << t;
       ASSERT_EQ(azimuth, exact.azimuth) << sets[i].sat_id << " at " << t;
       // Both directions of the condition, as the search asks them.
-      ASSERT_EQ(view.Meets(t, 1), passes::MeetsCrossingCondition(exact.elevation, 1)) << t;
-      ASSERT_EQ(view.Meets(t, 0), passes::MeetsCrossingCondition(exact.elevation, 0)) << t;
+      ASSERT_EQ(view.Meets(t, Crossing::rise), passes::MeetsCrossingCondition(exact.elevation, Crossing::rise)) << t;
+      ASSERT_EQ(view.Meets(t, Crossing::set), passes::MeetsCrossingCondition(exact.elevation, Crossing::set)) << t;
       if (std::isfinite(exact.elevation)) {
         EXPECT_NEAR(view.RoughElevationSine(t), exact.sine, passes::HorizonView::kRoughSineError);
       }
@@ -77,8 +79,8 @@ TEST(HorizonView, NearTheHorizonTheExactLookDecides) {
   const passes::HorizonView view(orbit, 0.0, 0.0);
   const Exact exact = ExactLook(fixed, 7, time, 0.0, 0.0);
   EXPECT_NEAR(exact.elevation, 0.0, 1e-9);
-  EXPECT_EQ(view.Meets(time, 1), passes::MeetsCrossingCondition(exact.elevation, 1));
-  EXPECT_EQ(view.Meets(time, 0), passes::MeetsCrossingCondition(exact.elevation, 0));
+  EXPECT_EQ(view.Meets(time, Crossing::rise), passes::MeetsCrossingCondition(exact.elevation, Crossing::rise));
+  EXPECT_EQ(view.Meets(time, Crossing::set), passes::MeetsCrossingCondition(exact.elevation, Crossing::set));
 }
 
 // The bounds the pass search skips samples by hold on the record path: an
@@ -93,7 +95,7 @@ TEST(HorizonView, MotionBoundsHoldOnTheRecordPath) {
     const passes::HorizonView view(orbit, lat, lon);
     for (std::int64_t t = kStart; t < kStart + 86400; t += 1709) {
       double below_for = 0;
-      view.Meets(t, 1, &below_for);
+      view.Meets(t, Crossing::rise, &below_for);
       if (below_for >= 1) {
         ++bounded;
         for (const double part : {0.25, 0.5, 0.75, 0.999}) {

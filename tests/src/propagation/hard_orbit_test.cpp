@@ -256,7 +256,7 @@ TEST(Bounds, CircularSetAtAHugeTimeEndsAtOnceInTheSgp8Family) {
   gps.eo = 0;
   EXPECT_TRUE(AllNaN(At(gps, -1.0e300, sdp8)));
   for (const double raw : {1.0e300, -1.0e300, 1.0e17, -4.0e6 - 0.5}) {
-    const double g10 = model::reduce_g10(raw);
+    const double g10 = model::ReduceG10(raw);
     EXPECT_GT(g10, -model::kPi) << raw;
     EXPECT_LE(g10, model::kPi) << raw;
     EXPECT_NEAR(std::remainder(g10 - std::fmod(raw, model::kTwoPi), model::kTwoPi), 0.0, 1e-9)

@@ -53,7 +53,7 @@ TEST(Sdp8, SameResultWithOtherDeepSpaceSetsInBetween) {
 TEST(Sdp8, DragHasNoBranch) {
   const ZvSatelliteData set = ReferenceById(11801);
   model::Sgp8Epoch epoch{};
-  ASSERT_TRUE(model::sgp8_epoch(set, &epoch));
+  ASSERT_TRUE(model::Sgp8EpochOf(set, &epoch));
   const double switch_bstar = set.bstar * 0.00216 / std::fabs(epoch.xndtn * 1440);
   ZvSatelliteData below = set;
   below.bstar = switch_bstar * (1 - 1e-9);
@@ -102,7 +102,7 @@ TEST(Sdp8, VelocityIsTheRateOfThePosition) {
 TEST(Sdp8, PerturbedInclinationTiltsTheOrbitPlane) {
   const ZvSatelliteData set = CatalogSet(33463);
   model::Sgp8Epoch e{};
-  ASSERT_TRUE(model::sgp8_epoch(set, &e));
+  ASSERT_TRUE(model::Sgp8EpochOf(set, &e));
   deep::DeepSpaceState state{};
   ZvSatelliteData scratch = set;
   deep::dpinit(&state, e.eosq, e.sini, e.cosi, e.betao, e.aodp, e.theta2, e.sing, e.cosg,

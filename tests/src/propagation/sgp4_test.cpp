@@ -150,7 +150,7 @@ TEST(Sgp4, KeplerStopsAtATinyCorrection) {
   const double ayn = 0.05;
   const model::KeplerSolution k = model::SolveKepler(capu, axn, ayn);
   EXPECT_LT(k.passes, 10);
-  const double residual = k.temp2 - axn * std::sin(k.temp2) + ayn * std::cos(k.temp2) - capu;
+  const double residual = k.epw - axn * std::sin(k.epw) + ayn * std::cos(k.epw) - capu;
   EXPECT_LT(std::fabs(residual), 1e-11);
 }
 
@@ -159,10 +159,10 @@ TEST(Sgp4, KeplerEndsAfterTenPassesWithTheLastIterateTerms) {
   const model::KeplerSolution k = model::SolveKepler(0.1, 1.2, 0.0);
   EXPECT_EQ(k.passes, 10);
   EXPECT_FALSE(k.converged);
-  EXPECT_EQ(k.sinepw, std::sin(k.temp2));
-  EXPECT_EQ(k.cosepw, std::cos(k.temp2));
-  EXPECT_EQ(k.temp3, 1.2 * k.sinepw);
-  EXPECT_EQ(k.temp5, 1.2 * k.cosepw);
+  EXPECT_EQ(k.sinepw, std::sin(k.epw));
+  EXPECT_EQ(k.cosepw, std::cos(k.epw));
+  EXPECT_EQ(k.axn_sinepw, 1.2 * k.sinepw);
+  EXPECT_EQ(k.axn_cosepw, 1.2 * k.cosepw);
 }
 
 TEST(Sgp4, KeplerNearAParabolaConvergesWithItsStepsCut) {
@@ -173,7 +173,7 @@ TEST(Sgp4, KeplerNearAParabolaConvergesWithItsStepsCut) {
       SCOPED_TRACE(::testing::Message() << e << " " << capu);
       const model::KeplerSolution k = model::SolveKepler(capu, e, 0.0);
       ASSERT_TRUE(k.converged);
-      EXPECT_NEAR(k.temp2 - e * k.sinepw, capu, 1e-11);
+      EXPECT_NEAR(k.epw - e * k.sinepw, capu, 1e-11);
     }
   }
 }

@@ -33,8 +33,8 @@ struct Fit {
 
 Fit FitOf(const ZvSatelliteData& sat) {
   Fit fit{};
-  EXPECT_TRUE(model::sgp8_epoch(sat, &fit.epoch));
-  EXPECT_TRUE(model::sgp8_drag(fit.epoch, &fit.drag));
+  EXPECT_TRUE(model::Sgp8EpochOf(sat, &fit.epoch));
+  EXPECT_TRUE(model::Sgp8DragOf(fit.epoch, &fit.drag));
   return fit;
 }
 
@@ -45,8 +45,8 @@ TEST(Sgp8Drag, SmallDragTakesSimplifiedBranchWithQuadraticMeanAnomaly) {
     const Fit fit = FitOf(sat);
     ASSERT_EQ(fit.drag.isimp, 1);
     const Sgp8Epoch& e = fit.epoch;
-    const Sgp8DragAt at1 = model::sgp8_drag_at(e, fit.drag, 500);
-    const Sgp8DragAt at2 = model::sgp8_drag_at(e, fit.drag, 1000);
+    const Sgp8DragAt at1 = model::Sgp8DragAtTsince(e, fit.drag, 500);
+    const Sgp8DragAt at2 = model::Sgp8DragAtTsince(e, fit.drag, 1000);
     const double gain = at1.xn - e.xnodp;
     EXPECT_NEAR(at2.xn - e.xnodp, 2 * gain, 1e-9 * std::fabs(gain));
     EXPECT_NEAR(at2.z1, 4 * at1.z1, 1e-12 * std::fabs(at1.z1));
@@ -67,22 +67,22 @@ TEST(Sgp8Drag, PowerLawReproducesEpochRates) {
   const Fit fit = FitOf(HeavyDragSet());
   const Sgp8Epoch& e = fit.epoch;
   const double h = 0.01;
-  const Sgp8DragAt before = model::sgp8_drag_at(e, fit.drag, -h);
-  const Sgp8DragAt after = model::sgp8_drag_at(e, fit.drag, h);
+  const Sgp8DragAt before = model::Sgp8DragAtTsince(e, fit.drag, -h);
+  const Sgp8DragAt after = model::Sgp8DragAtTsince(e, fit.drag, h);
   EXPECT_NEAR((after.xn - before.xn) / (2 * h), e.xndt, 1e-6 * std::fabs(e.xndt));
   EXPECT_NEAR((after.em - before.em) / (2 * h), fit.drag.edot, 1e-6 * std::fabs(fit.drag.edot));
   // z1 is the integral of the mean-motion gain, so its rate is xn - xnodp.
   const double t = 900;
-  const Sgp8DragAt lo = model::sgp8_drag_at(e, fit.drag, t - h);
-  const Sgp8DragAt mid = model::sgp8_drag_at(e, fit.drag, t);
-  const Sgp8DragAt hi = model::sgp8_drag_at(e, fit.drag, t + h);
+  const Sgp8DragAt lo = model::Sgp8DragAtTsince(e, fit.drag, t - h);
+  const Sgp8DragAt mid = model::Sgp8DragAtTsince(e, fit.drag, t);
+  const Sgp8DragAt hi = model::Sgp8DragAtTsince(e, fit.drag, t + h);
   EXPECT_NEAR((hi.z1 - lo.z1) / (2 * h), mid.xn - e.xnodp, 1e-8 * std::fabs(mid.xn - e.xnodp));
 }
 
 TEST(Sgp8Drag, EpochGivesEpochMeanMotionAndEccentricity) {
   for (const ZvSatelliteData& sat : {ReferenceById(88888), HeavyDragSet()}) {
     const Fit fit = FitOf(sat);
-    const Sgp8DragAt at = model::sgp8_drag_at(fit.epoch, fit.drag, 0);
+    const Sgp8DragAt at = model::Sgp8DragAtTsince(fit.epoch, fit.drag, 0);
     EXPECT_EQ(at.xn, fit.epoch.xnodp);
     EXPECT_EQ(at.em, fit.epoch.eo);
     EXPECT_EQ(at.z1, 0.0);
@@ -96,8 +96,8 @@ TEST(Sgp8Drag, RunOutPowerLawIsContinuousWithItsLimit) {
   ASSERT_GT(d.pp, 0);
   ASSERT_GT(d.qq, 0);
   const double t_end = 1 / d.ggamma;
-  const Sgp8DragAt limit = model::sgp8_drag_at(fit.epoch, d, t_end + 1);
-  const Sgp8DragAt later = model::sgp8_drag_at(fit.epoch, d, t_end + 101);
+  const Sgp8DragAt limit = model::Sgp8DragAtTsince(fit.epoch, d, t_end + 1);
+  const Sgp8DragAt later = model::Sgp8DragAtTsince(fit.epoch, d, t_end + 101);
   EXPECT_DOUBLE_EQ(limit.xn, fit.epoch.xnodp + d.xnd);
   EXPECT_DOUBLE_EQ(limit.em, fit.epoch.eo + d.ed);
   EXPECT_EQ(later.xn, limit.xn);
@@ -108,7 +108,7 @@ TEST(Sgp8Drag, RunOutPowerLawIsContinuousWithItsLimit) {
   double previous_gap = INFINITY;
   for (const double base : {1e-3, 1e-6, 1e-9, 1e-12}) {
     const double t = (1 - base) / d.ggamma;
-    const Sgp8DragAt near = model::sgp8_drag_at(fit.epoch, d, t);
+    const Sgp8DragAt near = model::Sgp8DragAtTsince(fit.epoch, d, t);
     const double gap = std::fabs(near.xn - limit.xn);
     EXPECT_LT(gap, previous_gap);
     previous_gap = gap;
@@ -148,9 +148,9 @@ TEST(Sgp8Drag, EccentricityFitWithoutARateIsUnusable) {
   set.eo = 0;
   set.omegao = 0;
   Sgp8Epoch epoch{};
-  ASSERT_TRUE(model::sgp8_epoch(set, &epoch));
+  ASSERT_TRUE(model::Sgp8EpochOf(set, &epoch));
   Sgp8Drag drag{};
-  EXPECT_FALSE(model::sgp8_drag(epoch, &drag));
+  EXPECT_FALSE(model::Sgp8DragOf(epoch, &drag));
   EXPECT_EQ(drag.edot, 0.0);
   EXPECT_TRUE(AllNaN(Sgp8At(set, 100)));
   // The same orbit with ordinary drag takes the linear branch and is fine.
@@ -159,7 +159,7 @@ TEST(Sgp8Drag, EccentricityFitWithoutARateIsUnusable) {
 }
 
 TEST(Sgp8Kepler, StopsAtOnceWhenFirstChangeIsWithinTolerance) {
-  const model::Sgp8Kepler k = model::sgp8_kepler(1.234, 0);
+  const model::Sgp8Kepler k = model::SolveSgp8Kepler(1.234, 0);
   EXPECT_EQ(k.passes, 1);
   EXPECT_EQ(k.sine, std::sin(1.234));
   EXPECT_EQ(k.zc5, 1.0);
@@ -168,7 +168,7 @@ TEST(Sgp8Kepler, StopsAtOnceWhenFirstChangeIsWithinTolerance) {
 TEST(Sgp8Kepler, ConvergesToTheEccentricAnomaly) {
   for (const double em : {0.0086731, 0.3, 0.7318036}) {
     for (const double xmam : {-3.0, -0.5, 0.2, 1.9, 3.1}) {
-      const model::Sgp8Kepler k = model::sgp8_kepler(xmam, em);
+      const model::Sgp8Kepler k = model::SolveSgp8Kepler(xmam, em);
       EXPECT_LT(k.passes, model::kKeplerPasses);
       const double cape = std::atan2(k.sine, k.cose);
       EXPECT_NEAR(std::remainder(cape - em * k.sine - xmam, model::kTwoPi), 0, 1e-11)
@@ -182,7 +182,7 @@ TEST(Sgp8Kepler, NearAParabolaConvergesWithItsStepsCut) {
   for (const double em : {0.97, 0.99, 0.999}) {
     for (const double xmam : {0.001, 0.04, 0.1, -0.04, 3.0}) {
       SCOPED_TRACE(::testing::Message() << em << " " << xmam);
-      const model::Sgp8Kepler k = model::sgp8_kepler(xmam, em);
+      const model::Sgp8Kepler k = model::SolveSgp8Kepler(xmam, em);
       ASSERT_TRUE(k.converged);
       EXPECT_NEAR(std::atan2(k.sine, k.cose) - em * k.sine, xmam, 1e-11);
     }
@@ -193,7 +193,7 @@ TEST(Sgp8Kepler, StopsAfterTenEvaluations) {
   // Just past a parabola Kepler's equation has no root near perigee.
   const double xmam = 0.01;
   const double em = 1.001;
-  const model::Sgp8Kepler k = model::sgp8_kepler(xmam, em);
+  const model::Sgp8Kepler k = model::SolveSgp8Kepler(xmam, em);
   EXPECT_EQ(k.passes, 10);
   EXPECT_FALSE(k.converged);
   EXPECT_NEAR(k.sine * k.sine + k.cose * k.cose, 1, 1e-15);
@@ -212,7 +212,7 @@ TEST(Sgp8G10, ReducesIntoHalfOpenHalfTurn) {
       {model::kPi, model::kPi}, {-model::kPi, model::kPi}, {2.0, 2.0},
   };
   for (const auto& c : cases) {
-    const double g10 = model::reduce_g10(c.raw);
+    const double g10 = model::ReduceG10(c.raw);
     EXPECT_NEAR(g10, c.reduced, 1e-14) << c.raw;
     EXPECT_GT(g10, -model::kPi) << c.raw;
     EXPECT_LE(g10, model::kPi) << c.raw;
