@@ -1,0 +1,317 @@
+#include "passes/pass_finder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "constants/model_constants.h"
+#include "entry/entry.h"
+#include "passes/aos_prediction.h"
+#include "sky/sky.h"
+#include "time/calendar.h"
+
+namespace tletrack::passes {
+
+namespace {
+using model::kDegreesPerRadian;
+// A pass that begins in the window is followed this far past its end.
+constexpr std::int64_t kLosBeyondWindow = calendar::kSecondsPerDay;
+// The search's answer lies within seconds of the crossing; this bounds the
+// walk to the exact second should it not.
+constexpr std::int64_t kLongestWalk = 3600;
+// Samples across a pass before the summit is narrowed down.
+constexpr std::int64_t kSummitSamples = 48;
+// A pass can be seen when the object is this high, lit, in a dark sky.
+constexpr double kVisibleElevation = 10.0;  // degrees
+constexpr double kDarkSky = -6.0;           // degrees of the Sun: civil twilight's end
+constexpr std::int64_t kVisibleSpacing = 10;  // seconds between the moments tried
+// The Sun's elevation changes by at most the Earth's turn, 15.04 degrees an hour.
+constexpr double kSunFastest = 15.1 / 3600.0;  // degrees per second
+// The shadow's turn with the Sun along the ecliptic, with room to spare.
+constexpr double kAxisDrift = 0.1;  // km/s
+// Below this --min-el every pass that climbs to 1 degree is to be found;
+// from here on the search's own step, made for 5 degrees, serves.
+constexpr double kOwnStepFrom = 5.0;  // degrees
+constexpr double kLowestPeak = 1.0;   // degrees
+
+}  // namespace
+
+// One object as seen from the station, its orbit prepared once.
+class StationView {
+ public:
+  StationView(const ZvSatelliteData& record, const Station& station, bool refraction,
+              double min_el)
+      : record_(record),
+        station_(station),
+        refraction_(refraction),
+        min_el_(min_el),
+        view_(Orbit::OfRecord(record), station, refraction) {}
+
+  // The search asks for the same moment several times in a row (its step,
+  // its start, the status of a rise): the last record is kept.
+  const ZvSatelliteData& At(std::int64_t time) const {
+    if (!last_ || last_time_ != time) {
+      last_ = view_.RecordAt(time);
+      last_time_ = time;
+    }
+    return *last_;
+  }
+
+  // LookOf the record at `time`, without the geodetic point.
+  Look LookAt(std::int64_t time) const {
+    double azimuth = 0;
+    const double elevation = view_.ElevationAt(time, &azimuth);
+    azimuth *= kDegreesPerRadian;
+    if (azimuth < 0) azimuth += 360.0;
+    return {azimuth, elevation * kDegreesPerRadian};
+  }
+
+  Look LookOf(const ZvSatelliteData& evaluated) const {
+    double azimuth = 0;
+    double elevation = sky::ElevationFrom(station_, evaluated, &azimuth);
+    azimuth *= kDegreesPerRadian;
+    if (azimuth < 0) azimuth += 360.0;
+    if (refraction_) elevation = ApparentElevation(elevation);
+    return {azimuth, elevation * kDegreesPerRadian};
+  }
+
+  // Lit by the Sun, at least 10 degrees up, and the Sun 6 degrees or more
+  // below the horizon. When not, `unseen_for` receives how many seconds it
+  // must stay so at least, from bounds on how fast each condition changes.
+  bool VisibleAt(std::int64_t time, double* unseen_for = nullptr) const {
+    double scratch = 0;
+    double& unseen = unseen_for ? *unseen_for : scratch;
+    unseen = 0;
+    ZvSatelliteData sun{};
+    sun.sat_id = kSunId;
+    sun.TimeT = time;
+    sol(&sun);
+    const double sun_elevation = sky::ElevationFrom(station_, sun) * kDegreesPerRadian;
+    if (sun_elevation > kDarkSky) unseen = (sun_elevation - kDarkSky) / kSunFastest;
+    if (unseen > 0 && !unseen_for) return false;
+    const ZvSatelliteData evaluated = At(time);
+    if (StatusOf(evaluated) != EvaluationStatus::ok) return false;
+    // Bounds the speed both over the ground and against the shadow.
+    const double speed = std::sqrt(evaluated.xdot * evaluated.xdot +
+                                   evaluated.ydot * evaluated.ydot +
+                                   evaluated.zdot * evaluated.zdot) +
+                         sky::kEarthSpin * evaluated.alt + kAxisDrift;
+    const double depth = sky::ShadowDepth(evaluated, sun);
+    // Out of the cylinder only through its wall: above the ground the object
+    // cannot cross the Earth's side of it.
+    if (depth > 0) unseen = std::max(unseen, depth / speed);
+    const double below = kVisibleElevation - LookOf(evaluated).elevation;
+    if (below > 0) {
+      // The line of sight turns at most at speed / range, and the range
+      // shrinks at most at speed; refraction can double an elevation's rate.
+      const double room = below / kDegreesPerRadian / (refraction_ ? 2.0 : 1.0);
+      const double range = ObserveFrom(station_, evaluated).range;
+      unseen = std::max(unseen, room * range / (speed * (1 + room)));
+    }
+    return unseen <= 0;
+  }
+
+  bool Visible(const Pass& pass, std::int64_t first, std::int64_t last) const {
+    if (pass.highest.look.elevation < kVisibleElevation) return false;
+    if (VisibleAt(pass.highest.time)) return true;
+    for (std::int64_t t = first; t <= last;) {
+      double unseen_for = 0;
+      if (VisibleAt(t, &unseen_for)) return true;
+      // Moments that cannot be seen yet are passed over.
+      const double skip = std::min(unseen_for, static_cast<double>(last - first) + 1);
+      t += std::max<std::int64_t>(1, static_cast<std::int64_t>(skip) / kVisibleSpacing) *
+           kVisibleSpacing;
+    }
+    return false;
+  }
+
+  // The scan step for a search from `evaluated`: finer than the search's
+  // own where passes under 5 degrees are asked for too.
+  std::int64_t StepAt(const ZvSatelliteData& evaluated) const {
+    if (min_el_ >= kOwnStepFrom) return AosStep(evaluated);
+    const EarthFixedVector p = StationPosition(station_);
+    const double radius = std::max(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), sky::kWgs84Radius);
+    return PassStep(evaluated, std::max(min_el_, kLowestPeak) / kDegreesPerRadian,
+                           radius);
+  }
+
+  Event EventAt(std::int64_t time) const { return {time, LookAt(time)}; }
+
+  // As the search decides it: a rise is at or above the horizon, a set below.
+  bool Meets(std::int64_t time, Crossing crossing) const {
+    return view_.Meets(time, crossing);
+  }
+
+  // The next crossing after `from` (the object must not meet the condition
+  // there), as the first whole second that meets it; 0 when none before `end`.
+  std::int64_t NextCrossing(std::int64_t from, std::int64_t end, Crossing crossing) const {
+    const ZvSatelliteData start = At(from);
+    std::int64_t t = passes::NextCrossing(view_, start, from, end, crossing, StepAt(start));
+    if (t == 0) return 0;
+    // The halving search ends near the crossing, on either side of it.
+    if (Meets(t, crossing)) {
+      for (std::int64_t n = 0; n < kLongestWalk && t - 1 > from && Meets(t - 1, crossing); ++n) --t;
+    } else {
+      for (std::int64_t n = 0; n < kLongestWalk && !Meets(t, crossing); ++n) ++t;
+    }
+    return t;
+  }
+
+  // Whether the elevation at a is above the one at b, exactly as the
+  // elevations compare: rough sines (where the view has them) decide when
+  // they lie clearly apart, for the elevation grows with its sine much
+  // faster than rounding; the elevations themselves decide otherwise.
+  bool Above(std::int64_t a, double sine_a, std::int64_t b, double sine_b) const {
+    const double apart = sine_a - sine_b;
+    if (apart > 4 * HorizonView::kRoughSineError) return true;
+    if (apart < -4 * HorizonView::kRoughSineError) return false;
+    return LookAt(a).elevation > LookAt(b).elevation;
+  }
+
+  double Sine(std::int64_t time) const { return view_.RoughElevationSine(time); }
+
+  // The first of the samples first, first + spacing, ... (to last) with the
+  // highest elevation. Where the view bounds how the sine bends, every
+  // fourth sample is evaluated first; a sample between them whose sine
+  // cannot reach the best one's (the tangent from an evaluated neighbour
+  // plus the most it can bend) cannot be the highest and is never
+  // evaluated. The others are, and the first highest of them is the answer.
+  std::int64_t HighestSample(std::int64_t first, std::int64_t last, std::int64_t spacing) const {
+    const std::size_t count = static_cast<std::size_t>((last - first) / spacing) + 1;
+    struct Sample {
+      bool evaluated = false, sloped = false;
+      HorizonView::Slope slope{};
+    };
+    std::vector<Sample> samples(count);
+    auto time_of = [&](std::size_t i) { return first + static_cast<std::int64_t>(i) * spacing; };
+    auto evaluate = [&](std::size_t i) {
+      Sample& sample = samples[i];
+      sample.evaluated = true;
+      sample.sloped = view_.RoughSlopeAt(time_of(i), &sample.slope);
+      if (!sample.sloped) sample.slope.sine = Sine(time_of(i));
+    };
+    constexpr std::size_t kStride = 4;
+    for (std::size_t i = 0; i < count; i += kStride) evaluate(i);
+    if (!samples[count - 1].evaluated) evaluate(count - 1);
+    auto best_of_evaluated = [&] {
+      std::size_t best = 0;
+      for (std::size_t i = 1; i < count; ++i) {
+        if (samples[i].evaluated &&
+            Above(time_of(i), samples[i].slope.sine, time_of(best), samples[best].slope.sine)) {
+          best = i;
+        }
+      }
+      return best;
+    };
+    const double best_sine = samples[best_of_evaluated()].slope.sine;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (samples[i].evaluated) continue;
+      const std::size_t left = i / kStride * kStride;
+      const std::size_t right = std::min(left + kStride, count - 1);
+      double reach = std::numeric_limits<double>::infinity();
+      for (const std::size_t n : {left, right}) {
+        const Sample& near = samples[n];
+        if (!near.sloped) continue;
+        const double h = static_cast<double>(time_of(i) - time_of(n));
+        reach = std::min(reach, near.slope.sine + near.slope.rate * h +
+                                    HorizonView::SlopeSlack(near.slope, std::fabs(h)));
+      }
+      if (!(reach < best_sine - 4 * HorizonView::kRoughSineError)) evaluate(i);
+    }
+    return time_of(best_of_evaluated());
+  }
+
+  // The highest elevation in [first, last], to the second: coarse samples
+  // find the summit's neighbourhood, a ternary search the summit itself.
+  Event Highest(std::int64_t first, std::int64_t last) const {
+    const std::int64_t spacing = std::max<std::int64_t>(1, (last - first) / kSummitSamples);
+    const std::int64_t best = HighestSample(first, last, spacing);
+    std::int64_t lo = std::max(first, best - spacing);
+    std::int64_t hi = std::min(last, best + spacing);
+    while (hi - lo > 2) {
+      const std::int64_t m1 = lo + (hi - lo) / 3;
+      const std::int64_t m2 = hi - (hi - lo) / 3;
+      if (Above(m2, Sine(m2), m1, Sine(m1))) {
+        lo = m1 + 1;
+      } else {
+        hi = m2 - 1;
+      }
+    }
+    std::int64_t highest = lo;
+    double highest_sine = Sine(lo);
+    for (std::int64_t t = lo + 1; t <= hi; ++t) {
+      const double sine = Sine(t);
+      if (Above(t, sine, highest, highest_sine)) {
+        highest = t;
+        highest_sine = sine;
+      }
+    }
+    return EventAt(highest);
+  }
+
+  // The pass that starts at `start` (a rise, or the window's start with the
+  // object up), followed to its set.
+  Pass PassFrom(std::int64_t start, bool risen_here, std::int64_t end) const {
+    Pass pass;
+    if (risen_here) pass.aos = EventAt(start);
+    const std::int64_t set = NextCrossing(start, end + kLosBeyondWindow, Crossing::set);
+    if (set != 0) pass.los = EventAt(set);
+    // A pass without an end has its summit looked for in the window only.
+    const std::int64_t last = set != 0 ? set : std::max(start, end);
+    pass.highest = Highest(start, last);
+    if (record_.sat_id >= 0) pass.visible = Visible(pass, start, last);
+    return pass;
+  }
+
+  std::vector<Pass> PassesIn(std::int64_t start, std::int64_t end) const {
+    std::vector<Pass> passes;
+    std::int64_t cursor = start;
+    if (Meets(start, Crossing::rise)) {
+      passes.push_back(PassFrom(start, false, end));
+      if (!passes.back().los) return passes;
+      cursor = passes.back().los->time;
+    }
+    while (cursor < end) {
+      // The search gives nothing for a crossing in its last two steps; a
+      // rise just before the window's end must still be found.
+      const std::int64_t step = StepAt(At(cursor));
+      if (step == 0) break;
+      const std::int64_t rise = NextCrossing(cursor, end + 2 * step + 1, Crossing::rise);
+      // Each step moves forward, so the loop ends for any orbit.
+      if (rise <= cursor || rise >= end) break;
+      // A set that decays in the window has no further passes.
+      if (StatusOf(At(rise)) != EvaluationStatus::ok) break;
+      passes.push_back(PassFrom(rise, true, end));
+      if (!passes.back().los || passes.back().los->time <= rise) break;
+      cursor = passes.back().los->time;
+    }
+    return passes;
+  }
+
+ private:
+  ZvSatelliteData record_;
+  Station station_;
+  bool refraction_;
+  double min_el_;
+  HorizonView view_;
+  mutable std::optional<ZvSatelliteData> last_;
+  mutable std::int64_t last_time_ = 0;
+};
+
+
+PassFinder::PassFinder(const ZvSatelliteData& record, const Station& station, bool refraction,
+                       double min_el)
+    : view_(std::make_unique<StationView>(record, station, refraction, min_el)) {}
+
+PassFinder::~PassFinder() = default;
+
+const ZvSatelliteData& PassFinder::At(std::int64_t time) const { return view_->At(time); }
+
+std::vector<Pass> PassFinder::PassesIn(std::int64_t start, std::int64_t end) const {
+  return view_->PassesIn(start, end);
+}
+
+}  // namespace tletrack::passes
