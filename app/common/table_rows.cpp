@@ -56,14 +56,6 @@ TableMode ModeOf(bool aos_mode, bool subsat_mode) {
   return aos_mode ? TableMode::aos : TableMode::look_angles;
 }
 
-ZvSatelliteData Evaluate(const ZvSatelliteData& stored, std::int64_t clock_time) {
-  ZvSatelliteData TempKeps = stored;
-  TempKeps.TimeT = clock_time;
-  TempKeps.iflag = 1;
-  Viewpoint(&TempKeps);
-  return TempKeps;
-}
-
 LookAngles InDegrees(double azimuth, double elevation, double range) {
   LookAngles look{azimuth / kDegree, elevation / kDegree, range};
   while (std::isfinite(look.azimuth) && look.azimuth < 0) look.azimuth += 360.0;

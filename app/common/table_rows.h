@@ -28,8 +28,6 @@ struct LookAngles {
   double range_rate = 0;  // km/s, positive receding (only the observer's Observe)
 };
 
-// A private copy of `stored` evaluated at `clock_time`.
-ZvSatelliteData Evaluate(const ZvSatelliteData& stored, std::int64_t clock_time);
 // The observation's radians in degrees, negative azimuths raised by 360.
 LookAngles InDegrees(double azimuth, double elevation, double range);
 LookAngles Observe(const ZvSatelliteData& evaluated, double StationLat, double StationLon);

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "common/options.h"
+#include "common/table_rows.h"
 #include "common/time_text.h"
 #include "common/tracked_objects.h"
 #include "display/memory_console.h"
 #include "display/screen_frame.h"
-#include "common/table_rows.h"
 #include "display/tracking_display.h"
+#include "support/evaluated.h"
 #include "support/independent_look.h"
 
 namespace tletrack::display {
@@ -63,7 +64,7 @@ struct LoopRun {
 };
 
 std::string NameOf(const ZvSatelliteData& stored, std::int64_t t) {
-  return Evaluate(stored, t).name;
+  return testing_support::ViewpointAt(stored, t).name;
 }
 
 std::string Trimmed(std::string text) {
@@ -84,7 +85,7 @@ TEST(TrackingLoopTest, DrawsTenRowsThatMatchTheirRecordsWithTheClockOnRowTwo) {
   EXPECT_EQ(Trimmed(pass.Text(7, 1, 14)), "Moon");
   for (int row = 6; row <= 15; ++row) {
     const ZvSatelliteData& stored = run.state.Keps[static_cast<std::size_t>(row - 6)];
-    const ZvSatelliteData evaluated = Evaluate(stored, kDecember22);
+    const ZvSatelliteData evaluated = testing_support::ViewpointAt(stored, kDecember22);
     const LookAngles look = Observe(evaluated, run.state.StationLat, run.state.StationLon);
     EXPECT_EQ(pass.Text(row, 1, 40), TableRow(evaluated, look, TableMode::look_angles, 0));
     const bool up = look.elevation > 0;
@@ -111,7 +112,7 @@ TEST(TrackingLoopTest, DrawsApparentElevationsFromAGeodeticStation) {
   int differ = 0;
   for (int row = 6; row <= 15; ++row) {
     const ZvSatelliteData& stored = run.state.Keps[static_cast<std::size_t>(row - 6)];
-    const ZvSatelliteData evaluated = Evaluate(stored, kDecember22);
+    const ZvSatelliteData evaluated = testing_support::ViewpointAt(stored, kDecember22);
     const double geometric = testing_support::IndependentLook(run.state.StationLat,
                                                               run.state.StationLon, 2.0, evaluated)
                                  .elevation;
@@ -251,7 +252,7 @@ TEST(TrackingLoopTest, AosModeSearchesOncePerObjectWithABlinkingMessageOnRowThre
   int below = 0;
   for (int row = 6; row <= 15; ++row) {
     const ZvSatelliteData& stored = run.state.Keps[static_cast<std::size_t>(row - 6)];
-    const ZvSatelliteData evaluated = Evaluate(stored, kDecember22);
+    const ZvSatelliteData evaluated = testing_support::ViewpointAt(stored, kDecember22);
     const LookAngles look = Observe(evaluated, run.state.StationLat, run.state.StationLon);
     if (LayoutOf(TableMode::aos, RowStatus(evaluated, look), look.elevation) !=
         RowLayout::next_aos)

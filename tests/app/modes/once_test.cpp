@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "common/options.h"
-#include "common/tracked_objects.h"
 #include "common/table_rows.h"
+#include "common/tracked_objects.h"
+#include "support/evaluated.h"
 #include "support/run_program.h"
 
 namespace tletrack {
@@ -70,7 +71,7 @@ TEST(OnceTest, PrintsTheFrameRowsAndOneRowPerObjectAsTheDisplayWritesThem) {
   const double lat = 52.2053 * kRadians, lon = 0.1218 * kRadians;
   int up = 0;
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    const ZvSatelliteData evaluated = cli::Evaluate(objects[i], kDecember22);
+    const ZvSatelliteData evaluated = testing_support::ViewpointAt(objects[i], kDecember22);
     const cli::LookAngles look = cli::Observe(evaluated, lat, lon);
     const bool above = cli::Highlighted(evaluated, look);
     up += above;
