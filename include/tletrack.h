@@ -3,6 +3,10 @@
 //
 // Every function works on the record it is handed and on nothing else: the
 // library keeps no state between calls and may be used from several threads.
+// Angles are radians and distances km unless a comment says otherwise; clock
+// times (TimeT) are whole seconds since 1970-01-01 00:00 UTC. No function
+// throws or prints: a failure is told by the return value, or by NaN in the
+// outputs (see EvaluationStatus).
 #pragma once
 
 #include <array>
@@ -119,17 +123,25 @@ bool LoadElementFile(const std::string& path, std::vector<ZvSatelliteData>* SatS
 std::vector<std::string> ElementWarnings(const ElementReadReport& report, const std::string& source);
 
 // Searches the stream from its start for the set whose catalogue number is
-// SatStat->sat_id. Returns 0 when found, 1 when not.
+// SatStat->sat_id (read) and replaces the record with the set read from the
+// file. Returns 0 when found, 1 when not (the record is then left as it
+// was); the stream is left at an unspecified position.
 int KepReader(std::FILE* kepfile, ZvSatelliteData* SatStat);
 
-// Converts the two element lines in text[] to model units and chooses the
-// near-earth or deep-space tracker (1 or 2). A record whose elements_given
-// is set keeps its elements and only has its tracker chosen.
+// Converts the two element lines in text[] (read) to model units and writes
+// sat_id, year, KepDay, the angles (rad), xno (rad/min), xndt2o (rad/min^2),
+// xndd6o (rad/min^3), eo and bstar (1/earth radii), then chooses the tracker
+// as SelectTracker does. A record whose elements_given is set keeps its
+// elements and only has its tracker chosen. A field that holds no number
+// reads as 0; no line is rejected here (the trackers judge the elements).
 void KepParser(ZvSatelliteData* Keps);
+// Writes tracker: kTrackerSgp4 (near-earth) or kTrackerSdp4 (a period of 225
+// minutes or more), from xincl, eo and xno (read, model units).
 void SelectTracker(ZvSatelliteData* SatStat);
 
 // Catalogue number of element line 1, columns 3-7: five digits or the
-// Alpha-5 form (A0000 = 100000 ... Z9999 = 339999).
+// Alpha-5 form (A0000 = 100000 ... Z9999 = 339999). Columns without digits
+// read as 0, as does a negative number (which would name the Sun or Moon).
 int CatalogueNumber(const char* line);
 
 // Whether a two-line line's modulo-10 checksum (column 69: the sum of its
@@ -138,9 +150,14 @@ bool ChecksumHolds(const char* line);
 
 // ---- Time ---------------------------------------------------------------
 
+// The Julian date (days) of clock time b.
 double JD(std::int64_t b);
-// For an epoch off the calendar (EpochOnCalendar false) the epoch's outputs
-// are not numbers; the clock side is always computed.
+// The Greenwich mean sidereal angle (rad, within one turn) at clock time TimeT.
+// Writes *nowpds50, TimeT's days since 1950 January 0.0 UTC, and for the
+// epoch of year jy (years since 1900) and day d (1.0 = 1 January 00:00 UTC)
+// its days since 1950 in *kepspds50 and its sidereal angle (rad) in
+// *kepsthetag. For an epoch off the calendar (EpochOnCalendar false) the
+// epoch's outputs are NaN; the clock side is always computed.
 double thetag(std::int64_t TimeT, int jy, double d, double* nowpds50, double* kepspds50,
               double* kepsthetag);
 
@@ -152,6 +169,12 @@ bool EpochOnCalendar(double year, double KepDay);
 
 // ---- Propagation --------------------------------------------------------
 
+// The entry of the record: evaluates the record at its TimeT (read). The Sun
+// (sat_id kSunId) and the Moon (kMoonId) go to sol and luna; a satellite has
+// DeltaT, NowDay and ds50 stamped from TimeT and its epoch (year, KepDay),
+// then RunTracker runs. Reads iflag, tracker and the elements; writes DeltaT,
+// NowDay, ds50, x ... zdot (km, km/s), iflag (0) and what globe writes. A
+// failure shows in the outputs: StatusOf tells decayed and invalid apart.
 void Viewpoint(ZvSatelliteData* Keps);
 
 // Runs the tracker that the record's code names at the DeltaT it holds
@@ -159,7 +182,12 @@ void Viewpoint(ZvSatelliteData* Keps);
 // other code runs no model. Leaves iflag at 0 and derives the sub-satellite
 // fields, as Viewpoint does after its own run.
 void RunTracker(ZvSatelliteData* SatStat);
-// Every tracker gives the invalid state (NaN outputs) for |DeltaT| beyond
+// Each tracker reads DeltaT (minutes since epoch), iflag and the elements in
+// model units, writes x, y, z (km) and xdot, ydot, zdot (km/s) in the
+// inertial frame of date, and keeps its epoch terms in nothing but the call:
+// iflag 1 asks for them afresh, as every caller here sets it. A decayed
+// object has zero position and velocity. Every tracker gives the invalid
+// state (NaN outputs) for |DeltaT| beyond
 // 1e9 minutes (about 1900 years), for an epoch off the calendar, when
 // Kepler's equation does not converge, and for a state farther than 1.5
 // million km from the Earth's centre (beyond its Hill sphere).
@@ -186,6 +214,9 @@ enum class EvaluationStatus {
   decayed,  // the model has run out or the object has come down, at or before this moment
   invalid,  // elements outside the model's domain, or a non-finite result
 };
+// Reads x ... zdot and GeodeticAltitude of a record Viewpoint, RunTracker,
+// sol or luna has evaluated: invalid when any is not a finite number, decayed
+// when the height is at or under the ellipsoid, ok otherwise.
 EvaluationStatus StatusOf(const ZvSatelliteData& evaluated);
 const char* StatusText(EvaluationStatus status);  // "ok", "decayed", "invalid"
 
@@ -253,11 +284,30 @@ class Orbit {
 
 // ---- Geometry and sky ---------------------------------------------------
 
+// The sub-satellite point: from x, y, z (km, inertial) and TimeT (read)
+// writes meridian (the sidereal angle, rad), lat (geocentric, rad), lon (east,
+// rad in [-pi, pi]), alt (km from the centre), GeodeticLat (rad) and
+// GeodeticAltitude (km above the ellipsoid of 6378.135 km, flattening
+// 1/298.3). A position that is not a number gives outputs that are not.
 void globe(ZvSatelliteData* SatStat);
+// Look angles of an evaluated record (its lat, lon and alt are read) from a
+// station on the trackers' sphere at geocentric StationLat and east
+// StationLon (rad): azimuth (rad in (-pi, pi], from north through east),
+// elevation (rad, geometric) and range (km). NaN in, NaN out.
 void SatelliteObservation(ZvSatelliteData SatStat, double StationLat, double StationLon,
                           double* azimuth, double* elevation, double* range);
+// The Sun and the Moon as records at their TimeT (read): write x, y, z (km,
+// geocentric, equator of date), name ("Sun", "Moon"), both text lines, year
+// and NowDay of TimeT, and what globe writes; velocities are not written.
 void sol(ZvSatelliteData* Keps);
 void luna(ZvSatelliteData* Keps);
+// The first clock time after StartTime and before EndTime at which the
+// record, evaluated as Viewpoint does, rises to the horizon of a station on
+// the sphere at lat, lon (rad) (AOS 1: elevation at or above 0) or sets
+// below it (AOS 0), found by a scan and a halving search (to within a few
+// seconds of the crossing). 0 when there is none in the window, or when the record cannot be
+// evaluated at StartTime (StatusOf not ok). The record is taken by value;
+// nothing is written.
 std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime,
                      double lat, double lon, int AOS);
 
@@ -282,7 +332,7 @@ struct EarthFixedVector {
 };
 
 // The station's position in the Earth-fixed frame (the inertial frame turned
-// about z by the Greenwich mean sidereal angle), km.
+// about z by the Greenwich mean sidereal angle), km. Reads only the station.
 EarthFixedVector StationPosition(const Station& station);
 
 // What a station sees of an evaluated object.
@@ -295,7 +345,8 @@ struct Observation {
 };
 
 // Look angles, range and range rate of `evaluated` (a record Viewpoint, sol
-// or luna has evaluated at its TimeT) from `station`. The range rate uses
+// or luna has evaluated at its TimeT; its position, velocity, meridian and
+// sub-satellite point are read) from `station`. NaN in, NaN out. The range rate uses
 // the object's velocity relative to the turning Earth. With a spherical
 // station azimuth, elevation and range equal SatelliteObservation's.
 Observation ObserveFrom(const Station& station, const ZvSatelliteData& evaluated);
