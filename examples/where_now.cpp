@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     }
     double az, el, range;
     tletrack::SatelliteObservation(sat, lat, lon, &az, &el, &range);
+    if (az < 0) az += 360.0 * deg;  // the look angles give azimuth in (-180, 180]
     std::printf("%-24.24s az %6.2f el %6.2f range %9.1f km\n", sat.name, az / deg, el / deg, range);
   }
   return 0;
