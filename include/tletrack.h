@@ -5,8 +5,11 @@
 // library keeps no state between calls and may be used from several threads.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,13 +60,17 @@ struct ZvSatelliteData {
   double meridian;  // Greenwich mean sidereal angle, rad
   double x, y, z;           // km, inertial
   double xdot, ydot, zdot;  // km/s
+  // 1 when the reader filled sat_id, year, KepDay and the elements itself
+  // (an OMM set): KepParser then keeps them and only selects the tracker.
+  int elements_given;
 };
 
 // ---- Element sets -------------------------------------------------------
 
-// Reads every element set from the stream's current position to its end,
-// appending one record per set to SatStat in file order. Returns the number
-// of sets read, or -1 when the stream reports a read error.
+// Reads every element set (of any form, see below) from the stream's current
+// position to its end, appending one record per set to SatStat in file
+// order. Returns the number of sets read, or -1 when the stream reports a
+// read error or passes an input bound.
 int BulkKepReader(std::FILE* kepfile, std::vector<ZvSatelliteData>* SatStat);
 
 // Opens and reads a whole element file. On failure returns false with the
@@ -71,12 +78,53 @@ int BulkKepReader(std::FILE* kepfile, std::vector<ZvSatelliteData>* SatStat);
 bool LoadElementFile(const std::string& path, std::vector<ZvSatelliteData>* SatStat,
                      std::string* reason);
 
+// ---- Element input of every form ----------------------------------------
+// Two-line and three-line sets, OMM CSV, OMM JSON and OMM XML, chosen by
+// content. Input is held in memory, so it is bounded: reading stops with an
+// error past kElementInputLimit bytes, or past kElementSearchLimit bytes in
+// which nothing looks like an element set (an endless stream of zeros, say).
+constexpr std::size_t kElementInputLimit = std::size_t{1} << 30;   // 1 GiB
+constexpr std::size_t kElementSearchLimit = std::size_t{1} << 20;  // 1 MiB
+
+enum class ElementForm { none, two_line, omm_csv, omm_json, omm_xml };
+const char* ElementFormName(ElementForm form);  // "two-line", "OMM CSV", ...
+
+// An OMM set left out, by its position among the file's sets (1 first).
+struct ElementSkip {
+  int set;
+  std::string why;  // "ECCENTRICITY is not a number"
+};
+
+// What the reader noticed; the library prints nothing.
+struct ElementReadReport {
+  ElementForm form = ElementForm::none;
+  std::vector<ElementSkip> skipped;
+  int checksum_failures = 0;       // two-line sets kept despite a bad checksum
+  int first_checksum_failure = 0;  // catalogue number of the first of them
+  std::string hint;  // when no set was found: what the input looks like instead
+};
+
+// Every set of the stream (from its position to its end) or of the buffer,
+// appended in file order. False with a reason on a read error or when the
+// input passes a bound above; a file without sets is not a failure here.
+bool ReadElementStream(std::FILE* kepfile, std::vector<ZvSatelliteData>* SatStat,
+                       ElementReadReport* report, std::string* reason);
+bool ReadElementText(const char* data, std::size_t size, std::vector<ZvSatelliteData>* SatStat,
+                     ElementReadReport* report, std::string* reason);
+bool LoadElementFile(const std::string& path, std::vector<ZvSatelliteData>* SatStat,
+                     ElementReadReport* report, std::string* reason);
+
+// The report's warnings as lines for "tletrack: LINE", the input named by
+// `source` ("'keps.txt'", "standard input").
+std::vector<std::string> ElementWarnings(const ElementReadReport& report, const std::string& source);
+
 // Searches the stream from its start for the set whose catalogue number is
 // SatStat->sat_id. Returns 0 when found, 1 when not.
 int KepReader(std::FILE* kepfile, ZvSatelliteData* SatStat);
 
 // Converts the two element lines in text[] to model units and chooses the
-// near-earth or deep-space tracker (1 or 2).
+// near-earth or deep-space tracker (1 or 2). A record whose elements_given
+// is set keeps its elements and only has its tracker chosen.
 void KepParser(ZvSatelliteData* Keps);
 void SelectTracker(ZvSatelliteData* SatStat);
 
@@ -84,11 +132,23 @@ void SelectTracker(ZvSatelliteData* SatStat);
 // Alpha-5 form (A0000 = 100000 ... Z9999 = 339999).
 int CatalogueNumber(const char* line);
 
+// Whether a two-line line's modulo-10 checksum (column 69: the sum of its
+// digits, minus signs counting 1) holds. A line without column 69 holds.
+bool ChecksumHolds(const char* line);
+
 // ---- Time ---------------------------------------------------------------
 
 double JD(std::int64_t b);
+// For an epoch off the calendar (EpochOnCalendar false) the epoch's outputs
+// are not numbers; the clock side is always computed.
 double thetag(std::int64_t TimeT, int jy, double d, double* nowpds50, double* kepspds50,
               double* kepsthetag);
+
+// Whether an element epoch (year counted from 1900, day of the year with
+// 1.0 = 1 January 00:00 UTC) names a moment of the calendar: a year from 0
+// to 9999 and a day in [0, 367). Every evaluation of a set whose epoch is not
+// is `invalid`, in every mode.
+bool EpochOnCalendar(double year, double KepDay);
 
 // ---- Propagation --------------------------------------------------------
 
@@ -99,20 +159,97 @@ void Viewpoint(ZvSatelliteData* Keps);
 // other code runs no model. Leaves iflag at 0 and derives the sub-satellite
 // fields, as Viewpoint does after its own run.
 void RunTracker(ZvSatelliteData* SatStat);
+// Every tracker gives the invalid state (NaN outputs) for |DeltaT| beyond
+// 1e9 minutes (about 1900 years), for an epoch off the calendar, when
+// Kepler's equation does not converge, and for a state farther than 1.5
+// million km from the Earth's centre (beyond its Hill sphere).
 void sgp(ZvSatelliteData* SatStat);
 void sgp4(ZvSatelliteData* SatStat);
 void sdp4(ZvSatelliteData* SatStat);
 void sgp8(ZvSatelliteData* SatStat);
 void sdp8(ZvSatelliteData* SatStat);
 
+// Minutes from the element epoch to the first moment, searching from the
+// epoch toward `limit` (either sign), at which the record's tracker has run
+// out (drag has used the orbit up, mean e below -0.001, mean a below 0.95
+// earth radii) or puts the object under the surface (osculating radius below
+// 6378.135 km): the object is decayed from then on, away from the epoch.
+// +infinity (limit >= 0) or -infinity when there is none up to the limit.
+// Every tracker applies this rule itself whenever the mean perigee comes
+// within 100 km of the surface; a prepared orbit may call it once per
+// direction with limit +-1e9 and keep the answers.
+double FirstDecayedMinute(const ZvSatelliteData& record, double limit);
+
 // Whether an evaluated record can be shown.
 enum class EvaluationStatus {
   ok,
-  decayed,  // the position lies at or under the Earth's surface
+  decayed,  // the model has run out or the object has come down, at or before this moment
   invalid,  // elements outside the model's domain, or a non-finite result
 };
 EvaluationStatus StatusOf(const ZvSatelliteData& evaluated);
 const char* StatusText(EvaluationStatus status);  // "ok", "decayed", "invalid"
+
+// ---- Prepared orbits ----------------------------------------------------
+
+// The tracker family, as the option words choose it: SGP for every period,
+// "better" SGP4/SDP4, "best" SGP8/SDP8 (the deep-space model from a period of
+// 225 minutes on).
+enum class Family { sgp, better, best };
+
+// One evaluation: inertial position (km) and velocity (km/s), and whether
+// they can be used; the numbers are NaN (invalid) or 0 (decayed) otherwise.
+struct State {
+  std::array<double, 3> position;
+  std::array<double, 3> velocity;
+  EvaluationStatus status;
+};
+
+// A record's orbit prepared once: the tracker's epoch terms (and the
+// deep-space constants) are computed in the constructor, so an evaluation
+// costs only the time-dependent part. Results are bit for bit those of the
+// record entry points. At and the other members are const and may be called
+// from many threads on the same orbit. A copy shares the prepared state;
+// resonant deep-space orbits fill integrator checkpoints on demand (at most
+// 256 KB per orbit, see README).
+class Orbit {
+ public:
+  // `parsed` holds KepParser's elements; the family and the period choose
+  // the tracker, the record's own tracker code is not read. A Sun or Moon
+  // record (sat_id -1, -2) gives their routines, with the epoch at clock 0.
+  Orbit(const ZvSatelliteData& parsed, Family family);
+  // The tracker the record's code names, as RunTracker and Viewpoint run it
+  // (any other code keeps the record's position).
+  static Orbit OfRecord(const ZvSatelliteData& record);
+
+  // Position and velocity at `minutes_since_epoch`, as RunTracker leaves a
+  // copy of the record with that DeltaT, and the status StatusOf gives it.
+  State At(double minutes_since_epoch) const;
+  // The whole record as Viewpoint leaves a copy evaluated at clock time
+  // TimeT: model time, position, velocity and the sub-satellite point.
+  ZvSatelliteData RecordAt(std::int64_t TimeT) const;
+  // The same record with the model run at `minutes_since_epoch` instead of
+  // TimeT's own minutes, as RunTracker leaves that record with its DeltaT
+  // changed (for moments between whole clock seconds).
+  ZvSatelliteData RecordAt(std::int64_t TimeT, double minutes_since_epoch) const;
+
+  // The element epoch as clock time (seconds since 1970, with fraction);
+  // NaN when the epoch year is one no calendar holds.
+  double Epoch() const;
+  // Minutes from the epoch to TimeT, as Viewpoint derives DeltaT.
+  double MinutesSinceEpoch(std::int64_t TimeT) const;
+  // The tracker code in use (kTrackerSgp ... kTrackerSdp8), and its name
+  // ("SGP" ... "SDP8", "SUN", "MOON").
+  int tracker() const;
+  const char* tracker_name() const;
+  // The record it was built from, with tracker() as its code.
+  const ZvSatelliteData& record() const;
+
+  struct Prepared;  // the library's own
+
+ private:
+  explicit Orbit(std::shared_ptr<const Prepared> prepared);
+  std::shared_ptr<const Prepared> prepared_;
+};
 
 // ---- Geometry and sky ---------------------------------------------------
 
@@ -123,5 +260,57 @@ void sol(ZvSatelliteData* Keps);
 void luna(ZvSatelliteData* Keps);
 std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime,
                      double lat, double lon, int AOS);
+
+// ---- Stations and look angles -------------------------------------------
+
+// How a station stands on the Earth. spherical: on the trackers' sphere
+// (6378.135 km), latitude geocentric, height ignored, up along the radius,
+// exactly as SatelliteObservation. geodetic: on the WGS-84 ellipsoid
+// (a = 6378.137 km, f = 1/298.257223563) at a geodetic latitude and a height
+// above it, up along the ellipsoid normal, as observers' tools place it.
+enum class StationModel { spherical, geodetic };
+
+struct Station {
+  double latitude = 0;   // rad, north positive
+  double longitude = 0;  // rad, east positive
+  double height = 0;     // km above the ellipsoid (geodetic only)
+  StationModel model = StationModel::spherical;
+};
+
+struct EarthFixedVector {
+  double x, y, z;  // km (or km/s), the frame of SatelliteObservation
+};
+
+// The station's position in the Earth-fixed frame (the inertial frame turned
+// about z by the Greenwich mean sidereal angle), km.
+EarthFixedVector StationPosition(const Station& station);
+
+// What a station sees of an evaluated object.
+struct Observation {
+  double azimuth;     // rad in (-pi, pi], from north through east
+  double elevation;   // rad in [-pi/2, pi/2], geometric (no refraction)
+  double range;       // km, station to object
+  double range_rate;  // km/s, d(range)/dt, positive when receding; NaN for
+                      // the Sun and the Moon, whose records carry no velocity
+};
+
+// Look angles, range and range rate of `evaluated` (a record Viewpoint, sol
+// or luna has evaluated at its TimeT) from `station`. The range rate uses
+// the object's velocity relative to the turning Earth. With a spherical
+// station azimuth, elevation and range equal SatelliteObservation's.
+Observation ObserveFrom(const Station& station, const ZvSatelliteData& evaluated);
+
+// Apparent elevation of an optical observer under a standard atmosphere
+// (10 C, 1010 hPa) from the geometric one, both rad: Saemundsson's formula,
+// which starts from the geometric elevation. Tapered to no correction
+// between 1 and 2 degrees below the horizon, where it stops meaning much.
+double ApparentElevation(double geometric);
+
+// AOS_LOS for any station: the same scan and refinement, with the horizon
+// at the apparent elevation 0 when `refraction` is set. `step` overrides the
+// scan step (seconds) when above 0.
+std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime,
+                     const Station& station, int AOS, bool refraction = false,
+                     std::int64_t step = 0);
 
 }  // namespace tletrack

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cli/decimal_number.h"
+#include "cli/selection.h"
 #include "cli/time_text.h"
 
 namespace tletrack::cli {
@@ -19,6 +21,7 @@ struct OptionWord {
 constexpr OptionWord kOptionWords[] = {
     {"better", 6}, {"best", 4}, {"sun", 3},  {"keps", 4},
     {"station", 7}, {"moon", 4}, {"aos", 4}, {"subsat", 4},
+    {"geodetic", 3},
 };
 
 bool Matches(const std::string& word, const OptionWord& option) {
@@ -36,14 +39,8 @@ bool Matches(const std::string& word, const OptionWord& option) {
   return true;
 }
 
-bool ParseNumber(const std::string& text, double* value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  *value = std::strtod(text.c_str(), &end);
-  return end && *end == '\0' && errno == 0 && std::isfinite(*value) &&
-         !std::isspace(static_cast<unsigned char>(text[0]));
-}
+// Plain decimal only: "0x10" or "inf" is a typo, not a number.
+bool ParseNumber(const std::string& text, double* value) { return ParseDecimal(text, value); }
 
 bool ParseList(const std::string& text, std::vector<double>* values) {
   std::size_t start = 0;
@@ -56,6 +53,8 @@ bool ParseList(const std::string& text, std::vector<double>* values) {
     start = comma + 1;
   }
 }
+
+constexpr int kMaxJobs = 1024;
 
 bool SetMode(Options* options, Mode mode, std::string* error) {
   if (options->mode != Mode::display && options->mode != mode) {
@@ -101,15 +100,18 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
         *out = argv[++i];
         return true;
       };
-      auto take_time = [&](std::optional<std::int64_t>* out) {
+      auto take_time = [&](std::optional<std::int64_t>* out, std::optional<double>* exact = nullptr) {
         std::string text;
         if (!take_value(&text)) return false;
         std::int64_t seconds = 0;
-        if (!ParseTime(text, now, &seconds)) {
+        double exact_seconds = 0;
+        if (!ParseTime(text, now, &seconds) ||
+            !ParseTimeExact(text, static_cast<double>(now), &exact_seconds)) {
           *error = "invalid time '" + text + "' (expected YYYY-MM-DDTHH:MM:SSZ)";
           return false;
         }
         *out = seconds;
+        if (exact) *exact = exact_seconds;
         return true;
       };
       auto no_value = [&]() {
@@ -137,11 +139,11 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
           return false;
         }
       } else if (word == "--at") {
-        if (!take_time(&options->at)) return false;
+        if (!take_time(&options->at, &options->at_exact)) return false;
       } else if (word == "--from") {
-        if (!take_time(&options->from)) return false;
+        if (!take_time(&options->from, &options->from_exact)) return false;
       } else if (word == "--to") {
-        if (!take_time(&options->to)) return false;
+        if (!take_time(&options->to, &options->to_exact)) return false;
       } else if (word == "--clock") {
         if (!take_time(&options->clock)) return false;
       } else if (word == "--step") {
@@ -162,6 +164,23 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
           return false;
         }
         options->days = days;
+      } else if (word == "--jobs") {
+        std::string text;
+        if (!take_value(&text)) return false;
+        double jobs = 0;
+        if (!ParseNumber(text, &jobs) || jobs != std::floor(jobs) || jobs < 1 || jobs > kMaxJobs) {
+          *error = "invalid --jobs '" + text + "' (expected a whole number of threads, 1 to " +
+                   std::to_string(kMaxJobs) + ")";
+          return false;
+        }
+        options->jobs = static_cast<int>(jobs);
+      } else if (word == "--select") {
+        if (!take_value(&options->select)) return false;
+        std::string problem;
+        if (!CheckSelection(options->select, &problem)) {
+          *error = "invalid --select '" + options->select + "': " + problem;
+          return false;
+        }
       } else if (word == "--format") {
         std::string text;
         if (!take_value(&text)) return false;
@@ -173,6 +192,28 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
           *error = "invalid --format '" + text + "' (expected csv or json)";
           return false;
         }
+      } else if (word == "--refraction" || word == "--visible" || word == "--local") {
+        if (!no_value()) return false;
+        (word == "--refraction" ? options->refraction
+         : word == "--visible"  ? options->visible_only
+                                : options->local_time) = true;
+      } else if (word == "--min-el") {
+        std::string text;
+        if (!take_value(&text)) return false;
+        double degrees = 0;
+        if (!ParseNumber(text, &degrees) || degrees < 0 || degrees > 90) {
+          *error = "invalid --min-el '" + text + "' (expected degrees from 0 to 90)";
+          return false;
+        }
+        options->min_el = degrees;
+      } else if (word == "--sort") {
+        std::string text;
+        if (!take_value(&text)) return false;
+        if (text != "time") {
+          *error = "invalid --sort '" + text + "' (expected time)";
+          return false;
+        }
+        options->sort_by_time = true;
       } else {
         *error = "unknown option '" + word + "' (see tletrack --help)";
         return false;
@@ -193,6 +234,8 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
       options->aos_mode = true;
     } else if (option == "subsat") {
       options->subsat_mode = true;
+    } else if (option == "geodetic") {
+      options->geodetic = true;
     } else if (option == "keps" || option == "station") {
       if (i + 1 >= argc) {
         *error = "missing file name: '" + word + "' must be followed by a file name";
@@ -200,7 +243,27 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
       }
       (option == "keps" ? options->keps_file : options->station_file) = argv[++i];
     }
-    // Any other word is ignored, as the tracker always has.
+    // Any other word is ignored, as the tracker always has, but said: a typo
+    // would silently select the least accurate family.
+    if (option.empty()) options->ignored_words.push_back(word);
+  }
+  // What a mode writes about the day after --clock, or about a pass that ends
+  // up to a day after the window, must stay within the years that time text
+  // can hold.
+  constexpr std::int64_t kDayAfter = 86400;
+  if (options->clock && *options->clock > kLastWritableTime - kDayAfter) {
+    *error = "invalid --clock '" + IsoTime(*options->clock) +
+             "' (the day after it must end by 9999-12-31T23:59:59Z)";
+    return false;
+  }
+  if (options->mode == Mode::passes && options->from) {
+    const double last = static_cast<double>(*options->from) +
+                        (options->days.value_or(1.0) + 2.0) * static_cast<double>(kDayAfter);
+    if (last > static_cast<double>(kLastWritableTime)) {
+      *error = "invalid --from '" + IsoTime(*options->from) +
+               "' (the window must end two days before 10000-01-01)";
+      return false;
+    }
   }
   if (help) {
     options->mode = Mode::help;
@@ -211,22 +274,28 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
 }
 
 const char* UsageText() {
-  return "usage: tletrack [better|best] [sun] [moon] [aos|subsat] [keps FILE] [station FILE]\n"
-         "                [--clock TIME]\n"
-         "       tletrack --once [option words] [--clock TIME] [--format csv|json]\n"
+  return "usage: tletrack [better|best] [sun] [moon] [aos|subsat] [geodetic] [keps FILE]\n"
+         "                [station FILE] [--refraction] [--clock TIME]\n"
+         "       tletrack --once [option words] [--clock TIME] [--format csv|json] [--local]\n"
+         "                [--jobs N]\n"
          "       tletrack --ephemeris [better|best] [sun] [moon] keps FILE\n"
          "                (--tsince LIST | --at TIME | --from TIME --to TIME --step SECONDS)\n"
-         "                [--format csv|json]\n"
-         "       tletrack --passes keps FILE station FILE [better|best] [sun] [moon]\n"
-         "                [--from TIME] [--days N] [--format csv|json]\n"
+         "                [--format csv|json] [--jobs N]\n"
+         "       tletrack --passes keps FILE station FILE [better|best] [sun] [moon] [geodetic]\n"
+         "                [--from TIME] [--days N] [--min-el DEG] [--visible] [--sort time]\n"
+         "                [--refraction] [--local] [--format csv|json] [--jobs N]\n"
          "\n"
          "Option words (any case, any order; a later one overrides an earlier one):\n"
          "  better        SGP4/SDP4 trackers          best      SGP8/SDP8 trackers\n"
          "                (default: SGP)\n"
          "  sun, moon     add the Sun, the Moon       aos       next AOS of objects below\n"
          "  subsat        sub-satellite point of objects below the horizon (wins over aos)\n"
-         "  keps FILE     element file (default keps.dat)\n"
-         "  station FILE  station file: latitude, east longitude (degrees), one more number\n"
+         "  keps FILE     element file (default keps.dat): two-line or three-line\n"
+         "                sets, or OMM CSV, JSON or XML; keps - reads standard input\n"
+         "                (batch modes only)\n"
+         "  station FILE  station file: latitude, east longitude (degrees), height (metres)\n"
+         "  geodetic      the station on the WGS-84 ellipsoid at its height, as other\n"
+         "                observers' tools place it (default: the tracker's sphere)\n"
          "\n"
          "Batch modes:\n"
          "  --ephemeris   positions and velocities (CSV or JSON) at --tsince minutes after\n"
@@ -234,8 +303,23 @@ const char* UsageText() {
          "  --passes      each pass (AOS, highest point, LOS) within --days (default 1)\n"
          "                from --from (default now)\n"
          "  --once        the tracking table once, at the clock time, to standard output\n"
+         "  --jobs N      threads for the batch modes (default: one per core; 1: serial)\n"
          "\n"
-         "TIME is ISO 8601 UTC (2026-12-22T03:00:00Z) or now.\n"
+         "  --select LIST keep only these sets: catalogue numbers (25544), ranges\n"
+         "                (25544-25600) and name patterns (NOAA*, ISS?), comma-separated\n"
+         "\n"
+         "The observer (every mode unless said):\n"
+         "  --refraction  apparent elevations for an optical observer (standard atmosphere)\n"
+         "  --min-el DEG  --passes: only passes whose highest elevation is at least DEG\n"
+         "                (default 0: every pass that climbs to 1 degree is found)\n"
+         "  --visible     --passes: only passes seen lit at 10 degrees or more in a dark sky\n"
+         "  --sort time   --passes: all passes of all objects in order of AOS\n"
+         "  --local       --passes, --once CSV/JSON: times in the local zone (TZ) with offset\n"
+         "  Example: tletrack --passes keps keps.dat station home.txt better geodetic\n"
+         "           --min-el 10 --visible --sort time --local\n"
+         "\n"
+         "TIME is ISO 8601 (2026-12-22T03:00:00Z, 2026-12-22T03:00:00.5Z,\n"
+         "2026-12-22T04:00:00+01:00, 2026-12-22) or now.\n"
          "  --clock TIME  start the display's clock at TIME\n"
          "  --help        this text            --version  the version\n"
          "\n"

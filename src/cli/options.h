@@ -20,7 +20,7 @@ struct Options {
   bool moon = false;
   bool aos_mode = false;
   bool subsat_mode = false;
-  std::string keps_file = "keps.dat";
+  std::string keps_file = "keps.dat";  // "-": standard input (batch modes)
   std::string station_file;  // empty: none named
   // Long options (TIME values already resolved to clock seconds).
   std::vector<double> tsince;  // --tsince, minutes
@@ -31,11 +31,28 @@ struct Options {
   std::optional<double> days;
   std::optional<std::int64_t> clock;
   std::optional<Format> format;
+  std::optional<int> jobs;  // --jobs: threads of the batch modes (default: one per core)
+  // --at, --from, --to with their fractions of a second, which the
+  // ephemeris keeps (the fields above hold them rounded to the second).
+  std::optional<double> at_exact;
+  std::optional<double> from_exact;
+  std::optional<double> to_exact;
+  // --select LIST: the sets to keep (empty: all).
+  std::string select;
+  // Words that match no option word: ignored, with a warning.
+  std::vector<std::string> ignored_words;
+  // The observer's view: option word "geodetic" and its long options.
+  bool geodetic = false;
+  bool refraction = false;    // --refraction: apparent elevations
+  double min_el = 0;          // --min-el, degrees
+  bool visible_only = false;  // --visible
+  bool sort_by_time = false;  // --sort time
+  bool local_time = false;    // --local
 };
 
 // Matches one word against the option words; returns the word it stands for
-// ("better", "best", "sun", "keps", "station", "moon", "aos", "subsat") or
-// an empty string.
+// ("better", "best", "sun", "keps", "station", "moon", "aos", "subsat",
+// "geodetic") or an empty string.
 std::string MatchOptionWord(const std::string& word);
 
 // Fills options from argv. `now` resolves the TIME value "now". On a usage

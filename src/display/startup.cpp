@@ -45,6 +45,7 @@ int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
   TrackingState state;
   state.StationLat = station.lat;
   state.StationLon = station.lon;
+  state.observer = cli::ObserverOf(station, options.geodetic, options.refraction);
   state.frame.station_file = StationName;
   state.frame.tracker_line = TrackerLine(options.tracker_quality);
   state.frame.mode = ModeOf(options.aos_mode, options.subsat_mode);
@@ -55,6 +56,7 @@ int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
   cli::AddSunAndMoon(&Keps, options.sun, options.moon);
   state.Keps = std::move(Keps);
   state.AOS.assign(state.Keps.size(), 0);
+  PrepareOrbits(state);
   DrawHeadings(terminal, state.frame.mode);
 
   const LoopEnd end = RunTrackingLoop(terminal, state, clock);
@@ -66,31 +68,18 @@ int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
 }  // namespace
 
 bool ReadKeps(const std::string& KepFileName, std::FILE* out,
-              std::vector<ZvSatelliteData>* Keps, std::string* error) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-      std::fopen(KepFileName.c_str(), "r"), &std::fclose);
-  if (!file) {
-    *error = "cannot open element file '" + KepFileName + "': " + std::strerror(errno);
-    return false;
-  }
-  std::fprintf(out, " Reading Keplerian data from %s\n", KepFileName.c_str());
-  std::fflush(out);
-  errno = 0;
-  if (BulkKepReader(file.get(), Keps) < 0) {
-    *error = "cannot read element file '" + KepFileName +
-             "': " + (errno != 0 ? std::strerror(errno) : "read error");
-    return false;
-  }
+              std::vector<ZvSatelliteData>* Keps, std::string* error, const std::string& select) {
+  if (!cli::ReadElementSets(KepFileName, select, out, Keps, error)) return false;
   for (ZvSatelliteData& record : *Keps) cli::CleanName(record.name);
   return true;
 }
 
 bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out,
-                 cli::Station* station, std::string* error) {
+                 cli::Station* station, std::string* error, bool geodetic) {
   for (;;) {
     if (!StationName->empty()) {
       std::string detail;
-      const cli::StationError status = cli::ReadStationFile(*StationName, station, &detail);
+      const cli::StationError status = cli::ReadStationFile(*StationName, station, &detail, geodetic);
       if (status == cli::StationError::none) return true;
       if (status != cli::StationError::cannot_open) {
         *error = detail;
@@ -108,16 +97,20 @@ bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out,
 }
 
 int RunDisplay(const cli::Options& options) {
+  if (options.keps_file == "-") {
+    return cli::Fail(2, "keps -: the live display cannot read elements from standard input "
+                        "(its keys and station prompt need it); use --once, --ephemeris or --passes");
+  }
   if (!isatty(STDOUT_FILENO)) {
     return cli::Fail(2, "standard output is not a terminal: the live display needs one "
                         "(--once, --ephemeris and --passes write to files and pipes)");
   }
   std::vector<ZvSatelliteData> Keps;
   std::string error;
-  if (!ReadKeps(options.keps_file, stdout, &Keps, &error)) return cli::Fail(2, error);
+  if (!ReadKeps(options.keps_file, stdout, &Keps, &error, options.select)) return cli::Fail(2, error);
   std::string StationName = options.station_file;
   cli::Station station;
-  if (!FindStation(&StationName, stdin, stdout, &station, &error)) {
+  if (!FindStation(&StationName, stdin, stdout, &station, &error, options.geodetic)) {
     return cli::Fail(2, error);
   }
   try {

@@ -25,8 +25,8 @@ bool PollKey(Terminal& terminal, int birds, int* offset) {
 }
 
 void ShowAosSearch(Terminal& terminal, const char* name) {
-  // Cut to 42 characters, as the row buffer always cut it.
-  const std::string message = (std::string("Computing Next AOS for ") + name).substr(0, 42);
+  // Cut to 42 characters, as the row buffer always cut it, never inside one.
+  const std::string message = CutToCharacters(std::string("Computing Next AOS for ") + name, 42);
   terminal.window(1, 3, kAreaColumns, 3);
   terminal.clrscr();
   terminal.textcolor(kBlack + kBlink);
@@ -61,8 +61,12 @@ LoopEnd WaitForRoom(Terminal& terminal) {
 
 void DrawRow(Terminal& terminal, TrackingState& state, int row, int bird,
              std::int64_t clock_time, const Clock& clock) {
-  const ZvSatelliteData TempKeps = Evaluate(state.Keps[static_cast<std::size_t>(bird)], clock());
-  const LookAngles look = Observe(TempKeps, state.StationLat, state.StationLon);
+  PrepareOrbits(state);
+  const Orbit& orbit = state.orbits[static_cast<std::size_t>(bird)];
+  const ZvSatelliteData TempKeps = orbit.RecordAt(clock());
+  const LookAngles look = state.observer
+                              ? Observe(TempKeps, *state.observer)
+                              : Observe(TempKeps, state.StationLat, state.StationLon);
   const bool highlighted = Highlighted(TempKeps, look);
   const int foreground = highlighted ? kBlack : kWhite;
   const int background = highlighted ? kWhite : kBlack;
@@ -73,13 +77,17 @@ void DrawRow(Terminal& terminal, TrackingState& state, int row, int bird,
   if (LayoutOf(state.frame.mode, RowStatus(TempKeps, look), look.elevation) ==
       RowLayout::next_aos) {
     std::int64_t& kept = state.AOS[static_cast<std::size_t>(bird)];
+    if (state.NoAos.size() != state.AOS.size()) state.NoAos.resize(state.AOS.size());
     if (AosSearchDue(kept, clock_time)) {
       ShowAosSearch(terminal, TempKeps.name);
-      kept = SearchNextAos(TempKeps, clock_time, state.StationLat, state.StationLon);
+      kept = state.observer
+                 ? SearchNextAos(orbit, clock_time, *state.observer)
+                 : SearchNextAos(orbit, clock_time, state.StationLat, state.StationLon);
       RestoreTrackerLine(terminal, state.frame.tracker_line);
+      state.NoAos[static_cast<std::size_t>(bird)] = kept == 0;
     }
     kept = KeptAos(kept, clock_time);
-    next_aos = kept;
+    next_aos = state.NoAos[static_cast<std::size_t>(bird)] ? 0 : kept;
   }
 
   const std::string text = TableRow(TempKeps, look, state.frame.mode, next_aos);
@@ -89,7 +97,15 @@ void DrawRow(Terminal& terminal, TrackingState& state, int row, int bird,
   terminal.cprintf("%s", text.c_str());
 }
 
+void PrepareOrbits(TrackingState& state) {
+  // Records keep the tracker code of their family, so each orbit runs it.
+  for (std::size_t i = state.orbits.size(); i < state.Keps.size(); ++i) {
+    state.orbits.push_back(Orbit::OfRecord(state.Keps[i]));
+  }
+}
+
 LoopEnd RunTrackingLoop(Terminal& terminal, TrackingState& state, const Clock& clock) {
+  PrepareOrbits(state);
   const int birds = static_cast<int>(state.Keps.size());
   for (;;) {
     bool ran_out = false;

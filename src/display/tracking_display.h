@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "display/console.h"
+#include "cli/station_file.h"
 #include "display/screen_frame.h"
 #include "tletrack.h"
 
@@ -14,10 +16,14 @@ namespace tletrack::display {
 
 struct TrackingState {
   std::vector<ZvSatelliteData> Keps;  // the stored records, never evaluated
+  std::vector<Orbit> orbits;          // one prepared orbit per stored record
   std::vector<std::int64_t> AOS;      // next AOS per record, 0 while unknown
+  std::vector<bool> NoAos;            // the kept entry stands for no rise in a day
   Frame frame;
   double StationLat = 0;  // radians
   double StationLon = 0;  // radians, east positive
+  // Where the options put the station; set, it takes the place of the two above.
+  std::optional<cli::Observer> observer;
   int offset = 0;         // the record on row 6
 };
 
@@ -35,6 +41,9 @@ LoopEnd WaitForRoom(Terminal& terminal);
 // time the row began.
 void DrawRow(Terminal& terminal, TrackingState& state, int row, int bird,
              std::int64_t clock_time, const Clock& clock);
+
+// Builds the orbits of the stored records that have none yet.
+void PrepareOrbits(TrackingState& state);
 
 // The main loop, on a frame already drawn.
 LoopEnd RunTrackingLoop(Terminal& terminal, TrackingState& state, const Clock& clock);

@@ -1,6 +1,8 @@
 #include <cmath>
 
+#include "propagation/decay_search.h"
 #include "propagation/model_constants.h"
+#include "propagation/prepared_trackers.h"
 #include "propagation/sgp_terms.h"
 #include "propagation/tracker_output.h"
 #include "tletrack.h"
@@ -84,33 +86,33 @@ SgpKepler SolveSgpKepler(double u, double axnsl, double aynsl) {
     tem5 = ClampedCorrection(tem5);
     k.eo1 = k.eo1 + tem5;
   }
+  k.converged = std::fabs(tem5) < kTolerance;
   return k;
 }
 
-}  // namespace model
+SgpPrepared PrepareSgp(const ZvSatelliteData& elements) {
+  SgpPrepared p;
+  const ZvSatelliteData& k = elements;
+  if (!OrbitElementsInDomain(k) || !std::isfinite(k.xndt2o) || !std::isfinite(k.xndd6o)) return p;
+  p.epoch = SgpEpochOf(k);
+  const SgpEpoch& ep = p.epoch;
+  p.usable = ep.ao > 0 && std::isfinite(ep.ao) && std::isfinite(ep.po2no) && std::isfinite(ep.c5);
+  return p;
+}
 
-void sgp(ZvSatelliteData* SatStat) {
-  using model::rem;
-  using model::xke;
-  SatStat->iflag = 1;
-  const double tsince = SatStat->DeltaT;
-  const ZvSatelliteData& k = *SatStat;
-  if (!model::OrbitInDomain(k) || !std::isfinite(k.xndt2o) || !std::isfinite(k.xndd6o)) {
-    SatStat->iflag = 0;
-    model::WriteInvalid(SatStat);
-    return;
+MeanOrbit EvaluateSgp(const ZvSatelliteData& elements, const SgpPrepared& p, double tsince,
+                      ZvSatelliteData* out) {
+  if (!p.usable || !TsinceInDomain(tsince)) {
+    WriteInvalid(out);
+    return NoMeanOrbit();
   }
-  const model::SgpEpoch ep = model::SgpEpochOf(k);
-  SatStat->iflag = 0;
-  if (!(ep.ao > 0) || !std::isfinite(ep.ao) || !std::isfinite(ep.po2no) || !std::isfinite(ep.c5)) {
-    model::WriteInvalid(SatStat);
-    return;
-  }
-
-  const model::SgpSecular s = model::SgpSecularOf(k, ep, tsince);
-  if (s.ran_out || model::MeanPerigeeUnderSurface(s.a, s.e)) {
-    model::WriteDecayed(SatStat);
-    return;
+  const ZvSatelliteData& k = elements;
+  const SgpEpoch& ep = p.epoch;
+  const SgpSecular s = SgpSecularOf(k, ep, tsince);
+  const MeanOrbit mean{s.a, s.e};
+  if (s.ran_out || MeanOrbitRunOut(s.a, s.e)) {
+    WriteDecayed(out);
+    return mean;
   }
   const double a = s.a;
   const double e = s.e;
@@ -120,7 +122,12 @@ void sgp(ZvSatelliteData* SatStat) {
   const double aynsl = e * std::sin(s.omgas) - ep.c6 / s.p;
   const double xl = rem(s.xls - ep.c5 / s.p * axnsl);
 
-  const model::SgpKepler kepler = model::SolveSgpKepler(rem(xl - s.xnodes), axnsl, aynsl);
+  const SgpKepler kepler = SolveSgpKepler(rem(xl - s.xnodes), axnsl, aynsl);
+  // An eccentric anomaly the iteration never settled on is no position.
+  if (!kepler.converged) {
+    WriteInvalid(out);
+    return mean;
+  }
   const double sineo1 = kepler.sineo1;
   const double coseo1 = kepler.coseo1;
 
@@ -132,8 +139,8 @@ void sgp(ZvSatelliteData* SatStat) {
   const double pl2 = pl * pl;
   const double r = a * (1 - ecose);
   if (!(pl > 0) || !(r > 0)) {
-    model::WriteDecayed(SatStat);
-    return;
+    WriteDecayed(out);
+    return mean;
   }
   const double rdot = xke * std::sqrt(a) / r * esine;
   const double rvdot = xke * std::sqrt(pl) / r;
@@ -150,7 +157,19 @@ void sgp(ZvSatelliteData* SatStat) {
   const double xnodek = s.xnodes + ep.d3o * sin2u / pl2;
   const double xinck = k.xincl + ep.d4o / pl2 * cos2u;
 
-  model::WriteOrientedState(rk, uk, xnodek, xinck, rdot, rvdot, SatStat);
+  WriteOrientedState(rk, uk, xnodek, xinck, rdot, rvdot, out);
+  return mean;
 }
+
+MeanOrbit SgpModel(ZvSatelliteData* SatStat) {
+  SatStat->iflag = 1;
+  const SgpPrepared prepared = PrepareSgp(*SatStat);
+  SatStat->iflag = 0;
+  return EvaluateSgp(*SatStat, prepared, SatStat->DeltaT, SatStat);
+}
+
+}  // namespace model
+
+void sgp(ZvSatelliteData* SatStat) { model::TrackWithDecay(SatStat, model::SgpModel); }
 
 }  // namespace tletrack
