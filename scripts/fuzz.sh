@@ -10,7 +10,7 @@ seconds=${1:-60}
 scripts/install-deps.sh
 build=build-fuzz
 cmake -S . -B "$build" -DTLETRACK_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLETRACK_BENCHMARKS=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLETRACK_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 targets=$(sed -n 's/^set(TLETRACK_FUZZ_TARGETS \(.*\))$/\1/p' CMakeLists.txt)
 failed=()
