@@ -77,9 +77,15 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
                       std::string* error) {
   bool help = false;
   bool version = false;
+  bool long_options_end = false;  // after "--" every word is an option word or a file name
   for (int i = 1; i < argc; ++i) {
     std::string word = argv[i];
-    if (word.rfind("--", 0) == 0) {
+    if (!long_options_end && word == "--") {
+      long_options_end = true;
+      continue;
+    }
+    if (!long_options_end && word == "-h") word = "--help";
+    if (!long_options_end && word.rfind("--", 0) == 0) {
       std::string value;
       bool has_inline_value = false;
       const std::size_t equals = word.find('=');
@@ -321,7 +327,8 @@ const char* UsageText() {
          "TIME is ISO 8601 (2026-12-22T03:00:00Z, 2026-12-22T03:00:00.5Z,\n"
          "2026-12-22T04:00:00+01:00, 2026-12-22) or now.\n"
          "  --clock TIME  start the display's clock at TIME\n"
-         "  --help        this text            --version  the version\n"
+         "  --help, -h    this text            --version  the version\n"
+         "  --            ends the long options: later words are option words or file names\n"
          "\n"
          "Keys in the display: arrows and H/P scroll by one, Page Up/Down and I/Q by ten;\n"
          "any other key ends the program.\n";
