@@ -48,6 +48,10 @@ struct Options {
   bool visible_only = false;  // --visible
   bool sort_by_time = false;  // --sort time
   bool local_time = false;    // --local
+  // Element files from the network.
+  std::int64_t max_age = 7200;  // seconds a cached copy is used without asking
+  bool insecure = false;        // certificates not verified
+  std::string keps_name;        // the URL, once keps_file names its cached copy
 };
 
 // Matches one word against the option words; returns the word it stands for
