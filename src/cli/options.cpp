@@ -428,7 +428,9 @@ const char* UsageText() {
          "  --            ends the long options: later words are option words or file names\n"
          "\n"
          "Keys in the display: arrows and H/P scroll by one, Page Up/Down and I/Q by ten;\n"
-         "any other key ends the program.\n";
+         "any other key ends the program. With NO_COLOR set and not empty the display has\n"
+         "no colours (highlighted rows in reverse video); it needs a terminal (TERM) that\n"
+         "can place the cursor.\n";
 }
 
 }  // namespace tletrack::cli
