@@ -95,8 +95,7 @@ TEST(DisplayTerminalTest, ATerminalThatCannotHoldTheDisplayGetsOneLineAndStatusT
     SCOPED_TRACE(c.environment);
     TmuxSession session(kData, std::string("env ") + c.environment + " " + kProgram + kWords);
     EXPECT_EQ(session.ExitLine(), "EXIT=2");
-    ASSERT_TRUE(session.WaitForRow(2, "PROMPT-BACK"))
-        << session.Tmux("capture-pane -p -t main");
+    ASSERT_TRUE(session.WaitForRow(2, "PROMPT-BACK")) << session.Tmux("capture-pane -p -t main");
     // Said before anything else, on a screen never taken.
     EXPECT_EQ(session.Row(1), c.message);
     EXPECT_EQ(session.Query("#{alternate_on}"), "0");

@@ -43,9 +43,8 @@ TEST(CommandLineConventions, ShortHelpIsHelpWhereverItStands) {
 }
 
 TEST(CommandLineConventions, DoubleDashEndsTheLongOptionsButNotTheOptionWords) {
-  const Parsed parsed =
-      Parse({"--once", "--clock", "2026-12-22T03:00:00Z", "--", "best", "Sun", "keps", "--x.tle",
-             "--help", "-h", "--", "--passes"});
+  const Parsed parsed = Parse({"--once", "--clock", "2026-12-22T03:00:00Z", "--", "best", "Sun",
+                               "keps", "--x.tle", "--help", "-h", "--", "--passes"});
   ASSERT_TRUE(parsed.ok) << parsed.error;
   EXPECT_EQ(parsed.options.mode, Mode::once);
   EXPECT_TRUE(parsed.options.clock.has_value());

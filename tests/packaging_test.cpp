@@ -38,10 +38,10 @@ std::set<std::string> LongOptionsOfHelp() {
 std::vector<std::string> Complete(const std::vector<std::string>& words) {
   std::string array = Quoted(kProgram);
   for (const std::string& word : words) array += " " + Quoted(word);
-  const std::string script = "cd " + Quoted(kRoot) + " && . packaging/tletrack.bash-completion && " +
-                             "COMP_WORDS=(" + array + ") && COMP_CWORD=" +
-                             std::to_string(words.size()) + " && _tletrack && " +
-                             "printf '%s\\n' \"${COMPREPLY[@]}\"";
+  const std::string script = "cd " + Quoted(kRoot) +
+                             " && . packaging/tletrack.bash-completion && " + "COMP_WORDS=(" +
+                             array + ") && COMP_CWORD=" + std::to_string(words.size()) +
+                             " && _tletrack && " + "printf '%s\\n' \"${COMPREPLY[@]}\"";
   std::vector<std::string> offered = Lines(Output("bash -c " + Quoted(script) + " 2>&1"));
   offered.erase(std::remove(offered.begin(), offered.end(), ""), offered.end());
   std::sort(offered.begin(), offered.end());
@@ -70,8 +70,8 @@ TEST(BashCompletion, OffersTheOptionWordsTheValuesAndTheFiles) {
       {{"keps", "tests/data/reference"}, {"tests/data/reference.tle"}},
       {{"--", "station", "data/stat"}, {"data/station.txt"}},
       {{"--", "--"}, {}},  // no options after "--"
-      {{"--", "--format", ""}, Offer{"aos", "best", "better", "geodetic", "keps", "moon", "station",
-                                     "subsat", "sun"}},
+      {{"--", "--format", ""},
+       Offer{"aos", "best", "better", "geodetic", "keps", "moon", "station", "subsat", "sun"}},
       {{"--ver"}, {"--version"}},
   };
   for (const Case& c : cases) {

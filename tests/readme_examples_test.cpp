@@ -31,9 +31,9 @@ const std::string kRoot = std::string(TLETRACK_SAMPLE_DATA) + "/..";
 const std::string kTestData = TLETRACK_TEST_DATA;
 
 struct Example {
-  int line = 0;                     // of the README, for messages
-  std::string command;              // continuation lines kept as written
-  std::vector<std::string> shown;   // the lines under it
+  int line = 0;                    // of the README, for messages
+  std::string command;             // continuation lines kept as written
+  std::vector<std::string> shown;  // the lines under it
 };
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
@@ -136,8 +136,8 @@ TEST(ReadmeExamples, EveryCommandRunsAndWritesTheLinesShown) {
   int displays = 0;
   for (const Example& example : examples) {
     SCOPED_TRACE("README.md:" + std::to_string(example.line) + ": " + example.command);
-    const std::string command = std::regex_replace(
-        example.command, std::regex("https://celestrak\\.org"), server.Url(""));
+    const std::string command =
+        std::regex_replace(example.command, std::regex("https://celestrak\\.org"), server.Url(""));
     // Variables are set for the commands after them.
     if (std::regex_match(command, std::regex("[A-Z_]+='[^']*'"))) {
       EXPECT_TRUE(example.shown.empty());
