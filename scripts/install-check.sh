@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build in ./build to a fresh prefix, as the README says, then uses only what was
 # installed: the program, its man page and completion, and the library from an outside project,
-# examples/, built once through find_package(tletrack) and once through pkg-config.
+# examples/, built once through find_package(tletrack) and once through pkg-config. Last, the
+# same program in a project that takes this tree with add_subdirectory (the library alone).
 # Run after scripts/test.sh (CI runs it from .ci/run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,5 +42,23 @@ args=(data/sample.tle 52.2053 0.1218 1798599600)
 "$work/with-cmake/where_now" "${args[@]}" >"$work/cmake.txt"
 "$work/where_now-pkg-config" "${args[@]}" >"$work/pkg-config.txt"
 cmp "$work/cmake.txt" "$work/pkg-config.txt"
+
+# Inside another project only the library is built: no ncurses, GoogleTest or Benchmark asked for.
+mkdir "$work/outer"
+cat >"$work/outer/CMakeLists.txt" <<OUTER
+cmake_minimum_required(VERSION 3.25)
+project(outer LANGUAGES CXX)
+set(CMAKE_CXX_STANDARD 20)
+add_subdirectory("$PWD" tletrack)
+add_executable(where_now "$PWD/examples/where_now.cpp")
+target_link_libraries(where_now PRIVATE tletrack::orbit)
+OUTER
+cmake -S "$work/outer" -B "$work/outer/build" -DCMAKE_CXX_FLAGS="$flags" >"$work/outer.log"
+if grep -qE '^(CURSES|GTEST|GTest|benchmark|CURL)[A-Za-z_]*:' "$work/outer/build/CMakeCache.txt"; then
+  echo "install-check: add_subdirectory looked for what only the program needs" >&2
+  exit 1
+fi
+cmake --build "$work/outer/build" -j 4 >/dev/null
+"$work/outer/build/where_now" "${args[@]}" | cmp - "$work/cmake.txt"
 grep -qE '^ISS \(ZARYA\) +az +[0-9.]+ el +-?[0-9.]+ range +[0-9.]+ km$' "$work/cmake.txt"
-echo "install-check: installed to a prefix, examples/ built with find_package and pkg-config"
+echo "install-check: installed to a prefix; examples/ built with find_package, pkg-config and add_subdirectory"
