@@ -18,6 +18,9 @@
 
 namespace tletrack::model {
 
+// Which way from the epoch an integration or a search goes.
+enum class Direction { backward, forward };
+
 struct SgpPrepared {
   bool usable = false;  // false: every evaluation is invalid
   SgpEpoch epoch{};
@@ -80,8 +83,8 @@ MeanOrbit EvaluateSdp8(const ZvSatelliteData& elements, const Sdp8Prepared& prep
 deep::DeepSpacePropagation StateFrom(const deep::DeepSpacePropagation& prepared, const ResonancePoint* from);
 
 // Moves a deep-space state's integrator one step of 720 minutes on towards
-// the side `direction` (+1 or -1) gives, from the epoch or from the step it
+// the side `direction` names, from the epoch or from the step it
 // stands at, and returns where it stands then; for resonant orbits only.
-ResonancePoint StepOn(deep::DeepSpacePropagation* state, int direction);
+ResonancePoint StepOn(deep::DeepSpacePropagation* state, Direction direction);
 
 }  // namespace tletrack::model

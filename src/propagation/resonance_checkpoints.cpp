@@ -20,8 +20,8 @@ deep::DeepSpacePropagation StateFrom(const deep::DeepSpacePropagation& prepared,
   return state;
 }
 
-ResonancePoint StepOn(deep::DeepSpacePropagation* state, int direction) {
-  const double t = state->atime + (direction > 0 ? kStep : -kStep);
+ResonancePoint StepOn(deep::DeepSpacePropagation* state, Direction direction) {
+  const double t = state->atime + (direction == Direction::forward ? kStep : -kStep);
   double xll = 0, omgasm = 0, xnodes = 0, em = 0, xinc = 0, xn = state->xnq;
   // Integrating to the next multiple of the step takes exactly one step;
   // a state at the epoch restarts there, one past it goes on.
@@ -43,8 +43,8 @@ long ResonanceSteps(double tsince) {
 bool ResonanceCheckpoints::Before(double tsince, ResonancePoint* point) const {
   const long steps = ResonanceSteps(tsince);
   if (steps <= 0) return false;
-  const int direction = tsince > 0 ? 1 : -1;
-  Side& side = sides_[direction > 0 ? 0 : 1];
+  const Direction direction = tsince > 0 ? Direction::forward : Direction::backward;
+  Side& side = SideOf(direction);
   const int wanted = steps < kMostPoints ? static_cast<int>(steps) : kMostPoints;
   int filled = side.filled.load(std::memory_order_acquire);
   if (filled < wanted) {
@@ -54,14 +54,18 @@ bool ResonanceCheckpoints::Before(double tsince, ResonancePoint* point) const {
   const int use = filled < wanted ? filled : wanted;
   if (use <= 0) return false;
   const Kept& kept = At(side, use);
-  point->atime = static_cast<double>(use) * (direction > 0 ? kStep : -kStep);
+  point->atime = static_cast<double>(use) * (direction == Direction::forward ? kStep : -kStep);
   point->xli = kept.xli;
   point->xni = kept.xni;
   return true;
 }
 
-int ResonanceCheckpoints::Filled(int direction) const {
-  return sides_[direction > 0 ? 0 : 1].filled.load(std::memory_order_acquire);
+int ResonanceCheckpoints::Filled(Direction direction) const {
+  return SideOf(direction).filled.load(std::memory_order_acquire);
+}
+
+ResonanceCheckpoints::Side& ResonanceCheckpoints::SideOf(Direction direction) const {
+  return sides_[direction == Direction::forward ? 0 : 1];
 }
 
 const ResonanceCheckpoints::Kept& ResonanceCheckpoints::At(const Side& side, int steps) const {
@@ -69,13 +73,14 @@ const ResonanceCheckpoints::Kept& ResonanceCheckpoints::At(const Side& side, int
   return side.chunks[static_cast<std::size_t>(index / kChunkPoints)][index % kChunkPoints];
 }
 
-void ResonanceCheckpoints::FillTo(Side& side, int direction, int steps) const {
+void ResonanceCheckpoints::FillTo(Side& side, Direction direction, int steps) const {
   const std::lock_guard<std::mutex> lock(fill_);
   int filled = side.filled.load(std::memory_order_relaxed);
   ResonancePoint start{};
   if (filled > 0) {
     const Kept& last = At(side, filled);
-    start = {static_cast<double>(filled) * (direction > 0 ? kStep : -kStep), last.xli, last.xni};
+    start = {static_cast<double>(filled) * (direction == Direction::forward ? kStep : -kStep),
+             last.xli, last.xni};
   }
   // One state walks on step by step, as one integration from the epoch would.
   deep::DeepSpacePropagation state = StateFrom(*prepared_, filled > 0 ? &start : nullptr);

@@ -36,8 +36,8 @@ class ResonanceCheckpoints {
   // the epoch (|tsince| < 720, or tsince not a usable number).
   bool Before(double tsince, ResonancePoint* point) const;
 
-  // Points filled so far on the side of +1 or -1 (for tests and reports).
-  int Filled(int direction) const;
+  // Points filled so far on one side of the epoch (for tests and reports).
+  int Filled(Direction direction) const;
 
  private:
   struct Kept {
@@ -49,7 +49,8 @@ class ResonanceCheckpoints {
   };
 
   const Kept& At(const Side& side, int steps) const;
-  void FillTo(Side& side, int direction, int steps) const;
+  Side& SideOf(Direction direction) const;
+  void FillTo(Side& side, Direction direction, int steps) const;
 
   const deep::DeepSpacePropagation* prepared_;
   mutable std::mutex fill_;

@@ -248,11 +248,11 @@ TEST(ResonanceCheckpoints, KeepAtMostTheirBoundAndFillOnlyAsFarAsAsked) {
   const model::ResonanceCheckpoints points(&p.state);
   model::ResonancePoint from{};
   ASSERT_TRUE(points.Before(10 * 720.0 + 5, &from));
-  EXPECT_EQ(points.Filled(1), 10);
-  EXPECT_EQ(points.Filled(-1), 0);
+  EXPECT_EQ(points.Filled(model::Direction::forward), 10);
+  EXPECT_EQ(points.Filled(model::Direction::backward), 0);
   // Far beyond the bound the last kept point is the start.
   ASSERT_TRUE(points.Before(1.0e8, &from));
-  EXPECT_EQ(points.Filled(1), model::ResonanceCheckpoints::kMostPoints);
+  EXPECT_EQ(points.Filled(model::Direction::forward), model::ResonanceCheckpoints::kMostPoints);
   EXPECT_EQ(from.atime, 720.0 * model::ResonanceCheckpoints::kMostPoints);
   ZvSatelliteData fresh{}, started{};
   model::EvaluateSdp4(ResonantSets().front(), p, 1.0e7 + 0.5, nullptr, &fresh);
