@@ -124,13 +124,25 @@ TEST(KeplerNearParabola, HighlyEccentricSetStaysOnItsOrbitAroundPerigee) {
   struct Case {
     double tsince, x, y, z;
   };
-  // Within 200 km: the model's revisions differ on such an orbit.
+  // Within 200 km: the model's revisions differ on such an orbit. The
+  // positions are the model's own; the tracker reports -360 decayed, since
+  // the perigee pass just before the epoch runs under the surface.
   for (const Case& c : {Case{360, -85227, -22897, -9723}, Case{-360, -53485, -56382, -30475}}) {
     SCOPED_TRACE(c.tsince);
-    const ZvSatelliteData p = Evaluated(set, c.tsince);
+    ZvSatelliteData p = set;
+    p.DeltaT = c.tsince;
+    model::ModelOf(p.tracker)(&p);
+    globe(&p);
     ASSERT_EQ(StatusOf(p), EvaluationStatus::ok);
     EXPECT_LT(std::hypot(p.x - c.x, p.y - c.y, p.z - c.z), 200.0);
   }
+  EXPECT_EQ(StatusAt(set, 360), EvaluationStatus::ok);
+  ZvSatelliteData pass = set;
+  pass.DeltaT = -15;
+  model::ModelOf(pass.tracker)(&pass);
+  globe(&pass);
+  ASSERT_EQ(StatusOf(pass), EvaluationStatus::decayed);
+  EXPECT_EQ(StatusAt(set, -360), EvaluationStatus::decayed);
 }
 
 // ---- Decay that stays decayed ---------------------------------------------
