@@ -348,7 +348,9 @@ double FirstDecayedMinuteOf(const ZvSatelliteData& record, TrackerModel model, d
   const double lasting = LastingDescent(record, model, limit, sign, none);
   const double end = std::fmin(std::fabs(limit), std::fabs(lasting));
   const double earlier = Sweep(record, model, std::fmin(end, kLongestTsinceMinutes), sign, none);
-  return std::fabs(earlier) < std::fabs(lasting) ? earlier : lasting;
+  const double first = std::fabs(earlier) < std::fabs(lasting) ? earlier : lasting;
+  // A moment past the limit was not swept for earlier ones: it is no answer.
+  return std::fabs(first) <= std::fabs(limit) ? first : none;
 }
 
 bool DecayedBy(double forward, double backward, double tsince) {
