@@ -291,43 +291,52 @@ double Sweep(const ZvSatelliteData& record, TrackerModel model, double end, doub
   double t = 0;
   Probe p = ProbeAt(record, model, 0.0);
   double last_margin = std::numeric_limits<double>::quiet_NaN(), last_t = 0;
+  double period = std::numeric_limits<double>::quiet_NaN();
   for (int probes = 0; probes < kSweepProbes && std::fabs(t) < end;) {
-    const double margin = ReachMargin(p.mean);
-    double period = MeanPeriod(p.mean);
-    const PerigeeStep osculating = NextPerigee(p, sign);
-    if (!(period > 0) || !std::isfinite(period)) period = osculating.period;
-    if (!(period > 0) || !std::isfinite(period)) return none;
     double step;
-    if (margin < 0) {
-      // A mean orbit clear of every bound can come down only at a perigee:
-      // a revolution at a time, each pass probed. Otherwise any moment may.
-      step = MeanOrbitClear(p.mean) ? period : std::fmin(kBandStepMinutes, period / 8);
-      const double perigee = t + sign * osculating.to_perigee;
-      if (std::fabs(perigee - t) <= step) {
-        const Probe q = ProbeAt(record, model, perigee);
-        ++probes;
-        double down_at = perigee;
-        const double rq = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
-        const bool down =
-            q.decayed || (q.position && rq < 1 + kRefineKm / xkmper &&
-                          DownAtPassMinimum(record, model, perigee, osculating.period, &down_at));
-        if (down) return Bisect(record, model, t, down_at);
-      }
+    if (!p.position) {
+      // No result here (the model's own invalid mark): on in short steps,
+      // since a later moment may still be down.
+      if (!(period > 0)) return none;
+      step = std::fmin(kBandStepMinutes, period / 8);
+      last_margin = std::numeric_limits<double>::quiet_NaN();
     } else {
-      const double rate = std::fabs(t - last_t) > 0 && std::isfinite(last_margin)
-                              ? (last_margin - margin) / std::fabs(t - last_t)
-                              : 0.0;
-      step = std::fmax(std::fabs(t), period);
-      if (rate > 0) step = std::fmin(step, 0.5 * margin / rate);
-      step = std::fmax(step, period / 8);
+      const double margin = ReachMargin(p.mean);
+      const PerigeeStep osculating = NextPerigee(p, sign);
+      period = MeanPeriod(p.mean);
+      if (!(period > 0) || !std::isfinite(period)) period = osculating.period;
+      if (!(period > 0) || !std::isfinite(period)) return none;
+      if (margin < 0) {
+        // A mean orbit clear of every bound can come down only at a
+        // perigee: a revolution at a time, each pass probed. Otherwise any
+        // moment may.
+        step = MeanOrbitClear(p.mean) ? period : std::fmin(kBandStepMinutes, period / 8);
+        const double perigee = t + sign * osculating.to_perigee;
+        if (std::fabs(perigee - t) <= step) {
+          const Probe q = ProbeAt(record, model, perigee);
+          ++probes;
+          double down_at = perigee;
+          const double rq = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+          const bool down =
+              q.decayed || (q.position && rq < 1 + kRefineKm / xkmper &&
+                            DownAtPassMinimum(record, model, perigee, osculating.period, &down_at));
+          if (down) return Bisect(record, model, t, down_at);
+        }
+      } else {
+        const double rate = std::fabs(t - last_t) > 0 && std::isfinite(last_margin)
+                                ? (last_margin - margin) / std::fabs(t - last_t)
+                                : 0.0;
+        step = std::fmax(std::fabs(t), period);
+        if (rate > 0) step = std::fmin(step, 0.5 * margin / rate);
+        step = std::fmax(step, period / 8);
+      }
+      last_margin = margin;
     }
-    last_margin = margin;
     last_t = t;
     const double next = t + sign * step;
     const Probe n = ProbeAt(record, model, next);
     ++probes;
     if (n.decayed) return Bisect(record, model, t, next);
-    if (!n.position) return none;
     t = next;
     p = n;
   }
