@@ -121,8 +121,12 @@ bool Orbit::Prepared::KnownDecay(double tsince, bool search, model::DecayMoments
   if (!d.has && !(std::fabs(tsince) <= d.searched)) {
     if (!search) return false;
     const model::TrackerModel bound(&Prepared::ModelAtDeltaT, this);
-    const double first = model::FirstDecayedMinuteOf(record, bound, tsince);
-    d.searched = std::fabs(tsince);
+    // The first moment does not depend on the limit: searching well past
+    // tsince spares the searches of the later times that follow.
+    const double reach = std::fmin(model::kLongestTsinceMinutes,
+                                   std::fmax(std::fabs(tsince), 2 * d.searched + 1440.0));
+    const double first = model::FirstDecayedMinuteOf(record, bound, std::copysign(reach, tsince));
+    d.searched = reach;
     if (std::isfinite(first)) {
       d.has = true;
       d.found = first;
