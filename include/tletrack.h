@@ -204,7 +204,8 @@ void sdp8(ZvSatelliteData* SatStat);
 // 6378.135 km): the object is decayed from then on, away from the epoch.
 // +infinity (limit >= 0) or -infinity when there is none up to the limit.
 // Every tracker applies this rule itself whenever the mean perigee comes
-// within 100 km of the surface; a prepared orbit may call it once per
+// within 100 km of the surface (more near a parabola) or SGP4's swinging
+// eccentricity reaches below zero; a prepared orbit may call it once per
 // direction with limit +-1e9 and keep the answers.
 double FirstDecayedMinute(const ZvSatelliteData& record, double limit);
 

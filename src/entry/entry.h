@@ -6,7 +6,6 @@
 // sub-satellite point, so that neither of those calls the other.
 #pragma once
 
-#include "entry/state_status.h"
 #include "tletrack.h"
 
 namespace tletrack {

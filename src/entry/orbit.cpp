@@ -8,7 +8,7 @@
 
 #include "elements/elements.h"
 #include "entry/entry.h"
-#include "entry/state_status.h"
+#include "propagation/state_status.h"
 #include "propagation/decay_search.h"
 #include "propagation/model_time.h"
 #include "propagation/prepared_trackers.h"
@@ -126,8 +126,12 @@ bool Orbit::Prepared::KnownDecay(double tsince, bool search, model::DecayMoments
   if (!d.has && !(std::fabs(tsince) <= d.searched)) {
     if (!search) return false;
     const model::TrackerModel bound(&Prepared::ModelAtDeltaT, this);
-    const double first = model::FirstDecayedMinuteOf(record, bound, tsince);
-    d.searched = std::fabs(tsince);
+    // The first moment does not depend on the limit: searching well past
+    // tsince spares the searches of the later times that follow.
+    const double reach = std::fmin(model::kLongestTsinceMinutes,
+                                   std::fmax(std::fabs(tsince), 2 * d.searched + 1440.0));
+    const double first = model::FirstDecayedMinuteOf(record, bound, std::copysign(reach, tsince));
+    d.searched = reach;
     if (std::isfinite(first)) {
       d.has = true;
       d.found = first;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "constants/model_constants.h"
+#include "propagation/state_status.h"
 #include "propagation/trackers.h"
 
 namespace tletrack {
@@ -31,16 +32,23 @@ struct Probe {
   bool decayed;
   bool position;
   double x, y, z, xdot, ydot, zdot;
+  MeanOrbit mean;
 };
 
 Probe ProbeAt(const ZvSatelliteData& record, TrackerModel model, double tsince) {
   ZvSatelliteData copy = record;
   copy.DeltaT = tsince;
   copy.iflag = 1;
-  model(&copy);
-  const bool position = HasPosition(copy);
-  const bool decayed = !position && copy.x == 0 && copy.y == 0 && copy.z == 0;
-  return {decayed, position, copy.x, copy.y, copy.z, copy.xdot, copy.ydot, copy.zdot};
+  const MeanOrbit mean = model(&copy);
+  bool position = HasPosition(copy);
+  bool decayed = !position && copy.x == 0 && copy.y == 0 && copy.z == 0;
+  // Down as the status sees it: a position at or under the ellipsoid too.
+  if (position && StatusOfState(copy.x, copy.y, copy.z, copy.xdot, copy.ydot, copy.zdot) ==
+                      EvaluationStatus::decayed) {
+    position = false;
+    decayed = true;
+  }
+  return {decayed, position, copy.x, copy.y, copy.z, copy.xdot, copy.ydot, copy.zdot, mean};
 }
 
 // Minutes from the probe's moment to the next perigee of its osculating
@@ -105,19 +113,24 @@ bool NearSurfaceInSpan(const ZvSatelliteData& record, const MeanOrbit& mean) {
 }
 
 namespace {
-constexpr double kWatchRadius = 1 + kDecayWatchKm / xkmper;
+// The watch radius for eccentricity e: the periodic terms that move the
+// perigee grow as the orbit nears a parabola, and the watch with them.
+double WatchRadius(double e) { return 1 + kDecayWatchKm / xkmper / (1 - std::fabs(e)); }
 }  // namespace
 
 bool MeanPerigeeNearSurface(const MeanOrbit& mean) {
   const double at_time = mean.a * (1 - std::fabs(mean.e));
-  return !(at_time >= kWatchRadius);
+  // The eccentricity's run-out bound lies within reach too where e swings
+  // below zero in the revolution.
+  const double least_e = std::isnan(mean.least_e) ? mean.e : mean.least_e;
+  return !(at_time >= WatchRadius(mean.e)) || !(least_e >= 0);
 }
 
 bool EpochPerigeeNearSurface(const ZvSatelliteData& record) {
   // The epoch's semi-major axis from the element set's mean motion, without
   // the J2 recovery (a part in a thousand, well inside the watch height).
   const double ratio = xke / record.xno;
-  return !(std::cbrt(ratio * ratio) * (1 - record.eo) >= kWatchRadius);
+  return !(std::cbrt(ratio * ratio) * (1 - record.eo) >= WatchRadius(record.eo));
 }
 
 namespace {
@@ -151,14 +164,13 @@ Lookahead DownByNextPerigee(const ZvSatelliteData& record, TrackerModel model, d
 
 }  // namespace
 
-double FirstDecayedMinuteOf(const ZvSatelliteData& record, TrackerModel model, double limit) {
-  const double sign = limit < 0 ? -1.0 : 1.0;
-  const double none = sign * std::numeric_limits<double>::infinity();
-  if (model == nullptr || std::isnan(limit)) return none;
-  const Probe epoch = ProbeAt(record, model, 0.0);
-  if (epoch.decayed) return 0.0;
-  if (!epoch.position) return none;
+namespace {
 
+// The descent that lasts: the first moment from which the object is down by
+// the next perigee, as doubling steps and bisection find it; `none` if
+// there is none within the limit.
+double LastingDescent(const ZvSatelliteData& record, TrackerModel model, double limit,
+                      double sign, double none) {
   // Coming down is taken as lasting: once the object is down by the next
   // perigee it stays so. Doubling steps from the epoch bracket the first
   // such time, bisection narrows it to a fraction of a revolution. The
@@ -203,6 +215,154 @@ double FirstDecayedMinuteOf(const ZvSatelliteData& record, TrackerModel model, d
   return Bisect(record, model, ok, down);
 }
 
+// Height (km) by which the mean orbit at a probe clears the reach of the
+// conditions the models test: the mean perigee over kReachKm (the periodic
+// terms' reach, widened as for the watch), the semi-major axis over 0.95
+// earth radii, and where e swings, its least value over -0.001 (as a
+// perigee height, a e); negative inside.
+constexpr double kReachKm = 30.0;
+double ReachMargin(const MeanOrbit& mean) {
+  const double reach = 1 + kReachKm / xkmper / (1 - std::fabs(mean.e));
+  double margin = (mean.a * (1 - std::fabs(mean.e)) - reach) * xkmper;
+  margin = std::fmin(margin, (mean.a - 0.95) * xkmper);
+  if (!std::isnan(mean.least_e)) margin = std::fmin(margin, (mean.least_e + 0.001) * mean.a * xkmper);
+  return std::isnan(margin) ? -1.0 : margin;
+}
+
+// Whether the mean orbit itself is clear of the surface and of its run-out
+// bounds, so that only a perigee pass can take the object down.
+bool MeanOrbitClear(const MeanOrbit& mean) {
+  const double least_e = std::isnan(mean.least_e) ? mean.e : mean.least_e;
+  return mean.a * (1 - std::fabs(mean.e)) >= 1 && !MeanOrbitRunOut(mean.a, least_e);
+}
+
+// Minutes per revolution of the mean orbit (NaN without one).
+double MeanPeriod(const MeanOrbit& mean) {
+  return kTwoPi / (xke / std::pow(mean.a, 1.5));
+}
+
+// The least radius (earth radii) of the revolution's perigee pass centred
+// near `perigee`, by golden section over a quarter revolution; the moment
+// found in *at, and whether the model is down there.
+bool DownAtPassMinimum(const ZvSatelliteData& record, TrackerModel model, double perigee,
+                       double period, double* at) {
+  constexpr double kGolden = 0.6180339887498949;
+  double lo = perigee - period / 8, hi = perigee + period / 8;
+  auto radius = [&](double t, bool* down) {
+    const Probe p = ProbeAt(record, model, t);
+    *down = p.decayed;
+    return p.position ? std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z) : 0.0;
+  };
+  bool down = false;
+  double m1 = hi - kGolden * (hi - lo), m2 = lo + kGolden * (hi - lo);
+  double r1 = radius(m1, &down);
+  if (down) return *at = m1, true;
+  double r2 = radius(m2, &down);
+  if (down) return *at = m2, true;
+  for (int i = 0; i < 40 && hi - lo > kMomentPrecisionMinutes; ++i) {
+    if (r1 < r2) {
+      hi = m2, m2 = m1, r2 = r1;
+      m1 = hi - kGolden * (hi - lo);
+      r1 = radius(m1, &down);
+      if (down) return *at = m1, true;
+    } else {
+      lo = m1, m1 = m2, r1 = r2;
+      m2 = lo + kGolden * (hi - lo);
+      r2 = radius(m2, &down);
+      if (down) return *at = m2, true;
+    }
+  }
+  return false;
+}
+
+// The first down moment from the epoch to `end` minutes (|end|), visiting
+// every stretch where the mean orbit lies inside the watch closely: steps
+// of at most kBandStepMinutes and an eighth of a revolution, each perigee
+// pass probed and, when it comes within kRefineKm of the surface, its
+// least radius found. Outside the watch the steps grow with the margin
+// over its rate of fall (an eighth of a revolution at least, doubling at
+// most), so that a mean orbit that keeps its trend cannot cross into the
+// watch unseen. `none` when no moment is down, or after kSweepProbes.
+constexpr double kBandStepMinutes = 10.0;
+constexpr double kRefineKm = 10.0;
+constexpr int kSweepProbes = 1 << 11;
+
+double Sweep(const ZvSatelliteData& record, TrackerModel model, double end, double sign,
+             double none) {
+  double t = 0;
+  Probe p = ProbeAt(record, model, 0.0);
+  double last_margin = std::numeric_limits<double>::quiet_NaN(), last_t = 0;
+  double period = std::numeric_limits<double>::quiet_NaN();
+  for (int probes = 0; probes < kSweepProbes && std::fabs(t) < end;) {
+    double step;
+    if (!p.position) {
+      // No result here (the model's own invalid mark): on in short steps,
+      // since a later moment may still be down.
+      if (!(period > 0)) return none;
+      step = std::fmin(kBandStepMinutes, period / 8);
+      last_margin = std::numeric_limits<double>::quiet_NaN();
+    } else {
+      const double margin = ReachMargin(p.mean);
+      const PerigeeStep osculating = NextPerigee(p, sign);
+      period = MeanPeriod(p.mean);
+      if (!(period > 0) || !std::isfinite(period)) period = osculating.period;
+      if (!(period > 0) || !std::isfinite(period)) return none;
+      if (margin < 0) {
+        // A mean orbit clear of every bound can come down only at a
+        // perigee: a revolution at a time, each pass probed. Otherwise any
+        // moment may.
+        step = MeanOrbitClear(p.mean) ? period : std::fmin(kBandStepMinutes, period / 8);
+        const double perigee = t + sign * osculating.to_perigee;
+        if (std::fabs(perigee - t) <= step) {
+          const Probe q = ProbeAt(record, model, perigee);
+          ++probes;
+          double down_at = perigee;
+          const double rq = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+          const bool down =
+              q.decayed || (q.position && rq < 1 + kRefineKm / xkmper &&
+                            DownAtPassMinimum(record, model, perigee, osculating.period, &down_at));
+          if (down) return Bisect(record, model, t, down_at);
+        }
+      } else {
+        const double rate = std::fabs(t - last_t) > 0 && std::isfinite(last_margin)
+                                ? (last_margin - margin) / std::fabs(t - last_t)
+                                : 0.0;
+        step = std::fmax(std::fabs(t), period);
+        if (rate > 0) step = std::fmin(step, 0.5 * margin / rate);
+        step = std::fmax(step, period / 8);
+      }
+      last_margin = margin;
+    }
+    last_t = t;
+    const double next = t + sign * step;
+    const Probe n = ProbeAt(record, model, next);
+    ++probes;
+    if (n.decayed) return Bisect(record, model, t, next);
+    t = next;
+    p = n;
+  }
+  return none;
+}
+
+}  // namespace
+
+double FirstDecayedMinuteOf(const ZvSatelliteData& record, TrackerModel model, double limit) {
+  const double sign = limit < 0 ? -1.0 : 1.0;
+  const double none = sign * std::numeric_limits<double>::infinity();
+  if (model == nullptr || std::isnan(limit)) return none;
+  const Probe epoch = ProbeAt(record, model, 0.0);
+  if (epoch.decayed) return 0.0;
+  if (!epoch.position) return none;
+  // A lasting descent first, then every stretch before it (or before the
+  // limit) swept for an earlier moment down: the first of the two.
+  const double lasting = LastingDescent(record, model, limit, sign, none);
+  const double end = std::fmin(std::fabs(limit), std::fabs(lasting));
+  const double earlier = Sweep(record, model, std::fmin(end, kLongestTsinceMinutes), sign, none);
+  const double first = std::fabs(earlier) < std::fabs(lasting) ? earlier : lasting;
+  // A moment past the limit was not swept for earlier ones: it is no answer.
+  return std::fabs(first) <= std::fabs(limit) ? first : none;
+}
+
 bool DecayedBy(double forward, double backward, double tsince) {
   return tsince > 0 ? forward <= tsince : tsince < 0 && backward >= tsince;
 }
@@ -211,7 +371,7 @@ bool DownARevolutionAgo(const ZvSatelliteData& record, TrackerModel model, doubl
                         const ZvSatelliteData& evaluated) {
   const double sign = tsince < 0 ? -1.0 : 1.0;
   const Probe now{false, true, evaluated.x, evaluated.y, evaluated.z,
-                  evaluated.xdot, evaluated.ydot, evaluated.zdot};
+                  evaluated.xdot, evaluated.ydot, evaluated.zdot, NoMeanOrbit()};
   const double period = NextPerigee(now, sign).period;
   const double earlier = tsince - sign * period;
   if (!(earlier * sign > 0)) return false;

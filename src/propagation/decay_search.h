@@ -4,20 +4,40 @@
 // times before the epoch), and is tracked until then even when its mean
 // perigee already lies inside the Earth.
 //
-// The first moment is searched only when the mean perigee a(1 - |e|) comes
-// within kDecayWatchKm of the surface at the epoch or at the evaluated time;
-// for every other evaluation the rule costs one mean-motion recovery. The
-// search asks at doubling times from the epoch (1, 2, 4 ... minutes) whether
-// the object is down by the next perigee of its osculating orbit, bisects the
-// first bracket to within an eighth of a revolution and then bisects the
-// moment itself: some 100 model evaluations, whatever the span. It takes
-// coming down as lasting; a perigee that dips under the surface and rises
-// again before a later lasting descent may be passed over.
+// Why the status is monotone. An evaluation at t is decayed when the model
+// is down at t, or when the mean orbit at the epoch or at t lies within the
+// watch and |t| reaches the first decayed moment F of t's side. F belongs
+// to the record and the side alone: the search visits the same moments
+// whatever its limit, so the record path (searching up to t on each call)
+// and a prepared orbit (searching once) agree on whether |t| >= |F|. Beyond
+// F every watched time is decayed; a moment the model calls down lies at or
+// beyond F, because the search finds every such moment:
+// - it first looks for a lasting descent (doubling steps from the epoch,
+//   whether the object is down by the next perigee, then bisection), then
+//   sweeps from the epoch up to that descent or the limit for anything
+//   earlier;
+// - the sweep strides while the mean orbit clears the models' conditions
+//   (mean perigee, semi-major axis, the least eccentricity of SGP4's swing)
+//   by more than the periodic terms reach, each stride half the margin
+//   over its rate of fall; inside that reach it takes each revolution,
+//   probing every perigee pass (and its least radius when it comes within
+//   kRefineKm), or steps of ten minutes where the mean orbit itself is at a
+//   bound.
+// The watch is monotone in the same way: a mean orbit that keeps its trend
+// cannot enter it and leave it again unseen by both ends; the models' mean
+// orbits keep their trend (drag lowers the perigee; SGP4's eccentricity
+// swing is watched by its least value; SGP8's drag power law ends the model
+// where it diverges).
+// What this rests on: periodic terms that move a perigee by less than the
+// reach (widened as 1 / (1 - e) near a parabola); a mean orbit that does not
+// turn within a stride; a perigee pass whose least radius lies within an
+// eighth of a revolution of the osculating perigee. After kSweepProbes
+// probes the sweep stops and the lasting descent stands.
 //
-// The record path (sgp4() and the other trackers) runs the search up to the
-// evaluated time on every call; a prepared orbit runs FirstDecayedMinute once
-// in each direction and keeps the two results: both give the same status,
-// because the search visits the same moments whatever its limit.
+// For sets whose mean perigee a(1 - |e|) is not within kDecayWatchKm (over
+// 1 - |e|) of the surface at the epoch or the evaluated time, and whose
+// eccentricity does not swing below zero, the rule costs one mean-motion
+// recovery.
 #pragma once
 
 #include <cstddef>

@@ -90,15 +90,19 @@ MeanOrbit EvaluateSgp4(const ZvSatelliteData& elements, const Sgp4Prepared& p, d
   }
   const double a = aodp * tempa * tempa;
   const double e = eo - tempe;
+  // The c5 term swings e with the mean anomaly; the model runs out when the
+  // swing's lowest point does, not at the phases that reach it.
+  const double swing = p.isimp == 0 ? k.bstar * p.c5 : 0.0;
+  const double least_e = e + swing * (p.isimp == 0 ? std::sin(xmp) : 0.0) - std::fabs(swing);
   // Drag has brought the semi-major axis down to nothing or the mean orbit
   // out of the model's reach.
-  if (!(tempa > 0) || MeanOrbitRunOut(a, e)) {
+  if (!(tempa > 0) || MeanOrbitRunOut(a, least_e)) {
     WriteDecayed(out);
-    return {a, e};
+    return {a, e, least_e};
   }
   const double xl = xmp + omega + s.xnode + m.xnodp * templ;
   PeriodicsAndOutput(a, e, omega, xl, s.xnode, k.xincl, shape, out);
-  return {a, e};
+  return {a, e, least_e};
 }
 
 MeanOrbit Sgp4Model(ZvSatelliteData* SatStat) {

@@ -1,6 +1,7 @@
 // SGP8: near-earth gravity and drag with the drag effects on mean motion and
 // eccentricity integrated in closed form through a time-power-law fit.
 #include <cmath>
+#include <limits>
 
 #include "constants/model_constants.h"
 #include "propagation/decay_search.h"
@@ -163,7 +164,14 @@ Sgp8DragAt Sgp8DragAtTsince(const Sgp8Epoch& e, const Sgp8Drag& drag, double tsi
     return {e.xnodp + drag.xnd * (1 - temp1), e.eo + drag.ed * (1 - std::pow(temp, drag.qq)),
             drag.xnd * (tsince + drag.ovgpp * (temp * temp1 - 1))};
   }
-  // The power law has run out: its values as the base reaches 0.
+  // The power law has run out: its values as the base reaches 0. A negative
+  // power has grown without bound on the way there, and the model ended
+  // with it; taking the finite value instead would raise the orbit again.
+  if (drag.pp < 0 || drag.qq < 0) {
+    const double inf = std::numeric_limits<double>::infinity();
+    return {drag.pp < 0 ? inf : e.xnodp + drag.xnd, drag.qq < 0 ? inf : e.eo + drag.ed,
+            drag.xnd * (tsince - drag.ovgpp)};
+  }
   return {e.xnodp + drag.xnd, e.eo + drag.ed, drag.xnd * (tsince - drag.ovgpp)};
 }
 

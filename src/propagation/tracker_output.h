@@ -5,6 +5,8 @@
 // time (the Earth's centre at rest, which lies under the surface).
 #pragma once
 
+#include <limits>
+
 #include "tletrack.h"
 
 namespace tletrack::model {
@@ -44,8 +46,11 @@ bool MeanOrbitRunOut(double a, double e);
 // The mean semi-major axis (earth radii) and eccentricity a tracker reached
 // at the requested time, before the periodic terms; NaN where it stopped
 // earlier. The decay search judges the mean perigee a(1 - |e|) by them.
+// least_e is the least e the model reaches within the revolution where a
+// drag term makes e swing with the mean anomaly (NaN: e itself).
 struct MeanOrbit {
   double a, e;
+  double least_e = std::numeric_limits<double>::quiet_NaN();
 };
 MeanOrbit NoMeanOrbit();
 

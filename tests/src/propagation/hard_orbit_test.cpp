@@ -124,13 +124,25 @@ TEST(KeplerNearParabola, HighlyEccentricSetStaysOnItsOrbitAroundPerigee) {
   struct Case {
     double tsince, x, y, z;
   };
-  // Within 200 km: the model's revisions differ on such an orbit.
+  // Within 200 km: the model's revisions differ on such an orbit. The
+  // positions are the model's own; the tracker reports -360 decayed, since
+  // the perigee pass just before the epoch runs under the surface.
   for (const Case& c : {Case{360, -85227, -22897, -9723}, Case{-360, -53485, -56382, -30475}}) {
     SCOPED_TRACE(c.tsince);
-    const ZvSatelliteData p = Evaluated(set, c.tsince);
+    ZvSatelliteData p = set;
+    p.DeltaT = c.tsince;
+    model::ModelOf(p.tracker)(&p);
+    globe(&p);
     ASSERT_EQ(StatusOf(p), EvaluationStatus::ok);
     EXPECT_LT(std::hypot(p.x - c.x, p.y - c.y, p.z - c.z), 200.0);
   }
+  EXPECT_EQ(StatusAt(set, 360), EvaluationStatus::ok);
+  ZvSatelliteData pass = set;
+  pass.DeltaT = -15;
+  model::ModelOf(pass.tracker)(&pass);
+  globe(&pass);
+  ASSERT_EQ(StatusOf(pass), EvaluationStatus::decayed);
+  EXPECT_EQ(StatusAt(set, -360), EvaluationStatus::decayed);
 }
 
 // ---- Decay that stays decayed ---------------------------------------------
@@ -201,6 +213,66 @@ TEST(Decay, PreparedSearchAndRecordPathGiveTheSameStatus) {
         EXPECT_EQ(StatusOf(p), StatusAt(r, t)) << t;
       }
     }
+  }
+}
+
+TEST(Decay, OrbitsWhoseModelDipsAndRisesAgainStayDecayedInBothPaths) {
+  // Each model is down for a while and gives positions again later on the
+  // same side: the status must not follow it back, in either path.
+  struct Case {
+    const char* line1;
+    const char* line2;
+    int tracker;
+    bool model_rises = true;  // false: the model itself stays down
+  };
+  const char* const kNearParabola2 =
+      "2 88888   8.0000 157.9982 9982030   0.0000 180.0000  0.65231000    0";
+  const Case cases[] = {
+      // e swings under -0.001 each revolution with a large negative drag
+      // term: the model ends with the swing's lowest point
+      {"1 28872U 05037B   05333.02012661  .00000000  00000-0 -30000-0 0  1534",
+       "2 28872  96.4736 157.9986 0000030 244.0492 110.6523 16.05015938 10708", kTrackerSgp4,
+       false},
+      // drag so heavy that SGP8's power law runs out within hours
+      {"1 28872U 05037B   05333.02012661  .25992681  00000-0  24476-1 0  1534",
+       "2 28872  96.4736 157.9986 0030395 244.0492 110.6523 16.46015938 10708", kTrackerSgp8},
+      // perigee inside the Earth, near a parabola
+      {"1 88888U          00001.00000000  .00000000  00000-0  00000-0 0    0", kNearParabola2,
+       kTrackerSgp},
+      {"1 88888U          00001.00000000  .00000000  00000-0  00000-0 0    0", kNearParabola2,
+       kTrackerSdp4},
+      {"1 88888U          00001.00000000  .00000000  00000-0  00000-0 0    0", kNearParabola2,
+       kTrackerSdp8},
+      // e = 0.97: the pass before the epoch runs under the surface
+      {"1 23333U 94071A   94305.49999999 -.00172956  26967-3  10000-3 0    15",
+       "2 23333  28.7490   2.3720 9728298  30.4360   1.3500  0.07309491    70", kTrackerSdp4},
+  };
+  for (const Case& c : cases) {
+    ZvSatelliteData r = Parsed(c.line1, c.line2);
+    r.tracker = c.tracker;
+    SCOPED_TRACE(::testing::Message() << r.sat_id << " tracker " << r.tracker);
+    const Orbit orbit = Orbit::OfRecord(r);
+    bool model_rises_again = false;
+    for (const double direction : {1.0, -1.0}) {
+      bool decayed = false, model_down = false;
+      for (double m = 0; m <= 3000; m += 2.5) {
+        const double t = direction * m;
+        const EvaluationStatus status = StatusAt(r, t);
+        ASSERT_EQ(orbit.At(t).status, status) << t;
+        if (decayed) {
+          ASSERT_NE(status, EvaluationStatus::ok) << t;
+        }
+        decayed = decayed || status == EvaluationStatus::decayed;
+        ZvSatelliteData alone = r;
+        alone.DeltaT = t;
+        model::ModelOf(r.tracker)(&alone);
+        globe(&alone);
+        const EvaluationStatus own = StatusOf(alone);
+        model_rises_again = model_rises_again || (model_down && own == EvaluationStatus::ok);
+        model_down = model_down || own == EvaluationStatus::decayed;
+      }
+    }
+    EXPECT_EQ(model_rises_again, c.model_rises);
   }
 }
 
