@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "elements/model_units.h"
+#include "time/calendar.h"
 
 namespace tletrack::omm {
 
@@ -28,12 +29,8 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-bool IsLeap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(std::int64_t y, int m) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
-}
+using calendar::DaysInMonth;
+using calendar::IsLeapYear;
 
 // Reads exactly `count` digits at `*at`.
 bool Digits(std::string_view text, std::size_t* at, std::size_t count, int* value) {
@@ -259,7 +256,7 @@ bool ParseEpoch(std::string_view text, int* year, double* day_of_year) {
     for (int m = 1; m < month; ++m) day += DaysInMonth(y, m);
     day += dom;
   } else {
-    if (!Digits(text, &at, 3, &day) || day < 1 || day > (IsLeap(y) ? 366 : 365)) return false;
+    if (!Digits(text, &at, 3, &day) || day < 1 || day > (IsLeapYear(y) ? 366 : 365)) return false;
   }
   int hour = 0, minute = 0, second = 0;
   if (!(Expect(text, &at, 'T') || Expect(text, &at, ' ')) || !Digits(text, &at, 2, &hour) ||
@@ -295,11 +292,11 @@ bool ParseEpoch(std::string_view text, int* year, double* day_of_year) {
   double seconds_of_day = hour * 3600.0 + minute * 60.0 + second - offset_minutes * 60.0;
   while (seconds_of_day < 0) {
     seconds_of_day += 86400;
-    if (--day < 1) day = IsLeap(--y) ? 366 : 365;
+    if (--day < 1) day = IsLeapYear(--y) ? 366 : 365;
   }
   while (seconds_of_day >= 86400) {
     seconds_of_day -= 86400;
-    if (++day > (IsLeap(y) ? 366 : 365)) day = 1, ++y;
+    if (++day > (IsLeapYear(y) ? 366 : 365)) day = 1, ++y;
   }
   *year = y;
   *day_of_year = day + (seconds_of_day + fraction) / 86400.0;

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "constants/model_constants.h"
+#include "earth/ellipsoid.h"
 #include "sky/globe.h"
 #include "sky/sky.h"
 #include "time/sidereal_angle.h"

@@ -4,6 +4,9 @@
 A folder (src/sky, app/display, ...) depends on another when one of its files
 includes a header of the other. The library (src/) must not reach the program
 (app/), and no chain of such dependencies may lead back to where it started.
+So that the includes show every dependency, a library file that calls a
+function declared (at namespace scope) in another library folder's headers
+must include one of that folder's headers, not reach it through tletrack.h.
 With --graph the dependencies are printed, one folder per line.
 """
 import os
@@ -57,6 +60,43 @@ def graph(top):
     return edges
 
 
+DECLARATION = re.compile(
+    r"^(?:inline\s+|constexpr\s+|static\s+)*[A-Za-z_][\w:<>,]*(?:\s*[*&])?\s+[*&]?"
+    r"([A-Za-z_]\w*)\s*\(", re.M)
+
+
+def hidden_calls(top):
+    """Calls into another library folder without an include of it."""
+    declared = {}
+    paths = [p for p in sources(top) if p.startswith("src/")]
+    for path in paths:
+        if path.endswith(".h"):
+            with open(os.path.join(top, path), encoding="utf-8") as text:
+                for match in DECLARATION.finditer(text.read()):
+                    declared.setdefault(match.group(1), set()).add(folder_of(path))
+    # A name declared in several folders says nothing about which is called.
+    owner = {name: folders.pop() for name, folders in declared.items() if len(folders) == 1}
+    found = []
+    for path in paths:
+        here = folder_of(path)
+        with open(os.path.join(top, path), encoding="utf-8") as text:
+            code = text.read()
+        reached = set()
+        for line in code.splitlines():
+            match = INCLUDE.match(line)
+            if match:
+                target = resolve(top, path, match.group(1))
+                if target:
+                    reached.add(folder_of(target))
+        code = re.sub(r"//.*", "", code)
+        for name, there in sorted(owner.items()):
+            if there == here or there in reached:
+                continue
+            if re.search(r"(?<![\w.>])(?:\w+::)?" + name + r"\s*\(", code):
+                found.append(f"{path} calls {name} of {there} without including a header of {there}")
+    return found
+
+
 def cycle(edges):
     """One circle of folders as a list (first == last), or None."""
     state = {}
@@ -98,6 +138,9 @@ def main():
                 if there.startswith("app"):
                     print(f"the library reaches the program: {why[0]}")
                     failed = True
+    for why in hidden_calls(top):
+        print(why)
+        failed = True
     circle = cycle(edges)
     if circle:
         print("folders depend on each other in a circle: " + " -> ".join(circle))

@@ -1,0 +1,3 @@
+#pragma once
+
+int Foo(int x);
