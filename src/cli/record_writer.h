@@ -17,7 +17,7 @@ namespace tletrack::cli {
 // (null in JSON). A text cell refers to characters it does not own: they
 // must outlive the row's formatting.
 struct Cell {
-  enum class Kind : unsigned char { empty, integer, fixed, text, time, time_millis };
+  enum class Kind : unsigned char { empty, integer, fixed, text, time, time_millis, time_text };
   Kind kind = Kind::empty;
   int decimals = 0;
   long long integer = 0;
@@ -33,6 +33,9 @@ struct Cell {
   static Cell Time(std::int64_t seconds) { return {Kind::time, 0, seconds, 0, {}}; }
   // As Time, with milliseconds when the moment is not a whole second.
   static Cell TimeMillis(double seconds) { return {Kind::time_millis, 0, 0, seconds, {}}; }
+  // A time as WriteIsoTime or WriteIsoTimeMillis wrote it (empty: none), for
+  // a time that many rows share.
+  static Cell TimeText(std::string_view written) { return {Kind::time_text, 0, 0, 0, written}; }
 };
 
 // Appends "%.*f" of `value` (finite) to `out`, "-0.00" written as "0.00".
@@ -66,6 +69,8 @@ class RecordWriter {
 
  private:
   void FormatCells(std::string* chunk, const Cell* cells, std::size_t count) const;
+  template <typename Out>
+  void FormatInto(Out* out, const Cell* cells, std::size_t count) const;
   void WriteOut();
 
   std::FILE* out_;
