@@ -148,6 +148,30 @@ TEST(RecordWriter, RowsOfAnyLengthAndSharedTimeTextsWriteAsTheirOwnCells) {
   }
 }
 
+TEST(RecordWriter, ARowFromALeadFormattedOnceIsTheRowOfAllItsCells) {
+  const Cell a = Cell::Integer(25544), b = Cell::Text("ISS, \"ZARYA\""), c = Cell::Time(86400),
+             d = Cell::Fixed(-0.5, 6), e = Cell::Empty();
+  for (const Format format : {Format::csv, Format::json}) {
+    Captured out;
+    RecordWriter writer(out.get(), format, {"id", "name", "t", "x", "v"});
+    std::string whole;
+    writer.FormatRow(&whole, {a, b, c, d, e});
+    // Every split, from a lead of no cells to one of all of them.
+    const RecordWriter::RowLead leads[] = {writer.FormatLead({}), writer.FormatLead({a}),
+                                           writer.FormatLead({a, b}), writer.FormatLead({a, b, c}),
+                                           writer.FormatLead({a, b, c, d}),
+                                           writer.FormatLead({a, b, c, d, e})};
+    std::string rows[6];
+    writer.FormatRow(&rows[0], leads[0], {a, b, c, d, e});
+    writer.FormatRow(&rows[1], leads[1], {b, c, d, e});
+    writer.FormatRow(&rows[2], leads[2], {c, d, e});
+    writer.FormatRow(&rows[3], leads[3], {d, e});
+    writer.FormatRow(&rows[4], leads[4], {e});
+    writer.FormatRow(&rows[5], leads[5], {});
+    for (const std::string& row : rows) EXPECT_EQ(row, whole) << &row - rows;
+  }
+}
+
 TEST(RecordWriter, JsonReplacesEachIllFormedPartOfANameWithOneReplacementCharacter) {
   const std::string r = "\xEF\xBF\xBD";
   struct Case {

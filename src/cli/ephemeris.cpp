@@ -28,34 +28,24 @@ struct RowValues {
   EvaluationStatus status = EvaluationStatus::invalid;
 };
 
-// What every row of one object shares.
-struct ObjectCells {
-  long long id;
-  std::string name;  // as evaluation leaves it
-  std::string_view tracker;
-  bool satellite;
-};
-
-void AppendRow(const RecordWriter& writer, std::string* chunk, const ObjectCells& object,
-               const RowValues& row, const Cell& time, bool has_tsince) {
+void AppendRow(const RecordWriter& writer, std::string* chunk, const RecordWriter::RowLead& object,
+               bool satellite, const RowValues& row, const Cell& time, bool has_tsince) {
   const bool ok = row.status == EvaluationStatus::ok;
   auto number = [&](double value, int decimals) { return ok ? Cell::Fixed(value, decimals) : Cell::Empty(); };
   // The Sun and the Moon have a position only.
-  auto velocity = [&](double value) { return object.satellite ? number(value, 9) : Cell::Empty(); };
-  writer.FormatRow(chunk, {
-      Cell::Integer(object.id),
-      Cell::Text(object.name),
-      Cell::Text(object.tracker),
-      time,
-      has_tsince ? Cell::Fixed(row.tsince, 6) : Cell::Empty(),
-      number(row.position[0], 6),
-      number(row.position[1], 6),
-      number(row.position[2], 6),
-      velocity(row.velocity[0]),
-      velocity(row.velocity[1]),
-      velocity(row.velocity[2]),
-      Cell::Text(StatusText(row.status)),
-  });
+  auto velocity = [&](double value) { return satellite ? number(value, 9) : Cell::Empty(); };
+  writer.FormatRow(chunk, object,
+                   {
+                       time,
+                       has_tsince ? Cell::Fixed(row.tsince, 6) : Cell::Empty(),
+                       number(row.position[0], 6),
+                       number(row.position[1], 6),
+                       number(row.position[2], 6),
+                       velocity(row.velocity[0]),
+                       velocity(row.velocity[1]),
+                       velocity(row.velocity[2]),
+                       Cell::Text(StatusText(row.status)),
+                   });
 }
 
 // The one evaluation per row: the set `tsince` minutes after its epoch.
@@ -151,22 +141,23 @@ int RunEphemeris(const Options& options) {
     if (by_tsince && stored.sat_id < 0) return;
     const bool satellite = stored.sat_id >= 0;
     // The name as evaluation leaves it: the Sun and the Moon get theirs there.
-    const ObjectCells cells{stored.sat_id,
-                            PrintableName(satellite ? stored.name : orbit.RecordAt(0).name),
-                            TrackerName(stored), satellite};
+    const std::string name = PrintableName(satellite ? stored.name : orbit.RecordAt(0).name);
+    // What every row of the object begins with, formatted once.
+    const RecordWriter::RowLead lead = writer.FormatLead(
+        {Cell::Integer(stored.sat_id), Cell::Text(name), Cell::Text(TrackerName(stored))});
     if (by_tsince) {
       // NaN for an epoch no calendar holds: the time is left empty.
       const double epoch = orbit.Epoch();
       for (std::size_t i = first; i < last; ++i) {
         const double tsince = options.tsince[i];
-        AppendRow(writer, chunk, cells, AtTsince(orbit, tsince), Cell::TimeMillis(epoch + tsince * 60.0),
-                  true);
+        AppendRow(writer, chunk, lead, satellite, AtTsince(orbit, tsince),
+                  Cell::TimeMillis(epoch + tsince * 60.0), true);
       }
     } else {
       const std::vector<std::string>& texts = satellite ? time_texts : second_texts;
       for (std::size_t i = first; i < last; ++i) {
-        AppendRow(writer, chunk, cells, AtClock(orbit, stored, times[i]), Cell::TimeText(texts[i]),
-                  satellite);
+        AppendRow(writer, chunk, lead, satellite, AtClock(orbit, stored, times[i]),
+                  Cell::TimeText(texts[i]), satellite);
       }
     }
   };

@@ -1,5 +1,6 @@
 #include "cli/record_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -319,13 +320,15 @@ RecordWriter::RecordWriter(std::FILE* out, Format format, std::vector<std::strin
 RecordWriter::~RecordWriter() { Finish(); }
 
 template <typename Out>
-void RecordWriter::FormatInto(Out* out, const Cell* cells, std::size_t count) const {
+void RecordWriter::FormatInto(Out* out, const Cell* cells, std::size_t count, std::size_t from,
+                              std::size_t to, bool open, bool close) const {
   char scratch[kIsoTimeSize];
   const bool json = format_ == Format::json;
   // Every JSON row begins with its separator; Put drops the document's first.
-  if (json) out->append(",\n  {", 5);
-  for (std::size_t i = 0; i < keys_.size(); ++i) {
-    const Cell cell = i < count ? cells[i] : Cell::Empty();
+  if (json && open) out->append(",\n  {", 5);
+  for (std::size_t i = from; i < to; ++i) {
+    const std::size_t k = i - from;
+    const Cell cell = k < count ? cells[k] : Cell::Empty();
     if (json) {
       if (i) out->append(", ", 2);
       out->append(keys_[i]);
@@ -353,32 +356,49 @@ void RecordWriter::FormatInto(Out* out, const Cell* cells, std::size_t count) co
       out->append(value);
     }
   }
-  out->push_back(json ? '}' : '\n');
+  if (close) out->push_back(json ? '}' : '\n');
 }
 
-void RecordWriter::FormatCells(std::string* chunk, const Cell* cells, std::size_t count) const {
+void RecordWriter::FormatCells(std::string* chunk, const RowLead* lead, const Cell* cells,
+                               std::size_t count) const {
+  const std::size_t from = lead != nullptr ? lead->cells : 0;
   // The bound: separators and keys, then each cell's most.
   const bool json = format_ == Format::json;
-  std::size_t room = 8;
-  for (std::size_t i = 0; i < keys_.size() && room <= kStackRow; ++i) {
-    room += 2 + (json ? keys_[i].size() : 0) + (i < count ? CellRoom(cells[i]) : 4);
+  std::size_t room = 8 + (lead != nullptr ? lead->text.size() : 0);
+  for (std::size_t i = from; i < keys_.size() && room <= kStackRow; ++i) {
+    const std::size_t k = i - from;
+    room += 2 + (json ? keys_[i].size() : 0) + (k < count ? CellRoom(cells[k]) : 4);
   }
   if (room > kStackRow) {
-    FormatInto(chunk, cells, count);
+    if (lead != nullptr) chunk->append(lead->text);
+    FormatInto(chunk, cells, count, from, keys_.size(), lead == nullptr, true);
     return;
   }
   char row[kStackRow];
   Cursor cursor{row};
-  FormatInto(&cursor, cells, count);
+  if (lead != nullptr) cursor.append(lead->text);
+  FormatInto(&cursor, cells, count, from, keys_.size(), lead == nullptr, true);
   chunk->append(row, static_cast<std::size_t>(cursor.p - row));
 }
 
+RecordWriter::RowLead RecordWriter::FormatLead(std::initializer_list<Cell> cells) const {
+  RowLead lead;
+  lead.cells = std::min(cells.size(), keys_.size());
+  FormatInto(&lead.text, cells.begin(), lead.cells, 0, lead.cells, true, false);
+  return lead;
+}
+
+void RecordWriter::FormatRow(std::string* chunk, const RowLead& lead,
+                             std::initializer_list<Cell> cells) const {
+  FormatCells(chunk, &lead, cells.begin(), cells.size());
+}
+
 void RecordWriter::FormatRow(std::string* chunk, std::initializer_list<Cell> cells) const {
-  FormatCells(chunk, cells.begin(), cells.size());
+  FormatCells(chunk, nullptr, cells.begin(), cells.size());
 }
 
 void RecordWriter::FormatRow(std::string* chunk, const std::vector<Cell>& cells) const {
-  FormatCells(chunk, cells.data(), cells.size());
+  FormatCells(chunk, nullptr, cells.data(), cells.size());
 }
 
 void RecordWriter::Put(std::string_view chunk) {

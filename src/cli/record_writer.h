@@ -54,6 +54,14 @@ class RecordWriter {
   // through Put in their order.
   void FormatRow(std::string* chunk, std::initializer_list<Cell> cells) const;
   void FormatRow(std::string* chunk, const std::vector<Cell>& cells) const;
+  // The first cells of many rows, formatted once (the row's opening with
+  // them), and a row made of such a lead and the cells after it.
+  struct RowLead {
+    std::string text;
+    std::size_t cells = 0;
+  };
+  RowLead FormatLead(std::initializer_list<Cell> cells) const;
+  void FormatRow(std::string* chunk, const RowLead& lead, std::initializer_list<Cell> cells) const;
   // Writes formatted rows (or, in text format, any text).
   void Put(std::string_view chunk);
   // FormatRow and Put.
@@ -68,9 +76,13 @@ class RecordWriter {
   int Finish();
 
  private:
-  void FormatCells(std::string* chunk, const Cell* cells, std::size_t count) const;
+  void FormatCells(std::string* chunk, const RowLead* lead, const Cell* cells,
+                   std::size_t count) const;
+  // Keys from .. to - 1 with cells[0 ..], after the row's opening and
+  // before its end when asked.
   template <typename Out>
-  void FormatInto(Out* out, const Cell* cells, std::size_t count) const;
+  void FormatInto(Out* out, const Cell* cells, std::size_t count, std::size_t from,
+                  std::size_t to, bool open, bool close) const;
   void WriteOut();
 
   std::FILE* out_;
