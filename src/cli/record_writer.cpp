@@ -193,6 +193,14 @@ bool AppendFixedDigits(Out* out, double value, int any_decimals) {
   std::uint64_t units = 0;
   if (exponent >= 0) {
     units = static_cast<std::uint64_t>(scaled << exponent);
+  } else if (-exponent < 64) {
+    // The usual case: the bits shifted out lie in the low word.
+    const int shift = -exponent;
+    units = static_cast<std::uint64_t>(scaled >> shift);
+    const auto low = static_cast<std::uint64_t>(scaled);
+    const std::uint64_t rest = low & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (units & 1) != 0)) ++units;
   } else if (-exponent < 128) {
     const int shift = -exponent;
     units = static_cast<std::uint64_t>(scaled >> shift);
@@ -305,6 +313,7 @@ RecordWriter::RecordWriter(std::FILE* out, Format format, std::vector<std::strin
       std::string quoted;
       AppendJsonString(&quoted, key);
       keys_.push_back(quoted + ": ");
+      keys_room_ += keys_.back().size() + 2 + 4;
     }
     buffer_ += "[";
     return;
@@ -315,6 +324,7 @@ RecordWriter::RecordWriter(std::FILE* out, Format format, std::vector<std::strin
   }
   buffer_ += '\n';
   keys_ = std::move(keys);
+  keys_room_ += keys_.size() * (1 + 4);
 }
 
 RecordWriter::~RecordWriter() { Finish(); }
@@ -328,7 +338,8 @@ void RecordWriter::FormatInto(Out* out, const Cell* cells, std::size_t count, st
   if (json && open) out->append(",\n  {", 5);
   for (std::size_t i = from; i < to; ++i) {
     const std::size_t k = i - from;
-    const Cell cell = k < count ? cells[k] : Cell::Empty();
+    static const Cell kEmpty{};
+    const Cell& cell = k < count ? cells[k] : kEmpty;
     if (json) {
       if (i) out->append(", ", 2);
       out->append(keys_[i]);
@@ -362,13 +373,10 @@ void RecordWriter::FormatInto(Out* out, const Cell* cells, std::size_t count, st
 void RecordWriter::FormatCells(std::string* chunk, const RowLead* lead, const Cell* cells,
                                std::size_t count) const {
   const std::size_t from = lead != nullptr ? lead->cells : 0;
-  // The bound: separators and keys, then each cell's most.
-  const bool json = format_ == Format::json;
-  std::size_t room = 8 + (lead != nullptr ? lead->text.size() : 0);
-  for (std::size_t i = from; i < keys_.size() && room <= kStackRow; ++i) {
-    const std::size_t k = i - from;
-    room += 2 + (json ? keys_[i].size() : 0) + (k < count ? CellRoom(cells[k]) : 4);
-  }
+  // The bound: separators and keys of the whole row, then each cell's most
+  // (a missing cell is empty: at most "null").
+  std::size_t room = keys_room_ + (lead != nullptr ? lead->text.size() : 0);
+  for (std::size_t k = 0; k < count && room <= kStackRow; ++k) room += CellRoom(cells[k]);
   if (room > kStackRow) {
     if (lead != nullptr) chunk->append(lead->text);
     FormatInto(chunk, cells, count, from, keys_.size(), lead == nullptr, true);

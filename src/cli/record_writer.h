@@ -88,6 +88,9 @@ class RecordWriter {
   std::FILE* out_;
   Format format_;
   std::vector<std::string> keys_;  // JSON: already quoted, with ": "
+  // What a row takes beyond its cells' own characters: the opening and end,
+  // separators, keys, and "null" for each cell missing.
+  std::size_t keys_room_ = 8;
   std::string buffer_;
   std::string row_;  // Row's own chunk
   bool any_row_ = false;
