@@ -52,20 +52,6 @@ Sgp4Prepared PrepareSgp4(const ZvSatelliteData& elements) {
   return p;
 }
 
-namespace {
-// sin(x + t), shifted = x + t, from sin x and cos x when t is small (a call
-// saved; cos x is needed anyway), else sin(shifted). It feeds only the drag
-// term of e, bstar * c5 times it: its last bits, and the rounding of x + t
-// it sidesteps, stay far below any written digit.
-double SinOfShifted(double sinx, double cosx, double t, double shifted) {
-  if (!(std::fabs(t) < 1.0e-2)) return std::sin(shifted);
-  const double t2 = t * t;
-  const double sint = t * (1 - t2 / 6 * (1 - t2 / 20 * (1 - t2 / 42)));
-  const double cost = 1 - t2 / 2 * (1 - t2 / 12 * (1 - t2 / 30 * (1 - t2 / 56)));
-  return sinx * cost + cosx * sint;
-}
-}  // namespace
-
 MeanOrbit EvaluateSgp4(const ZvSatelliteData& elements, const Sgp4Prepared& p, double tsince,
                        ZvSatelliteData* out) {
   if (!p.usable || !TsinceInDomain(tsince)) {
@@ -90,9 +76,7 @@ MeanOrbit EvaluateSgp4(const ZvSatelliteData& elements, const Sgp4Prepared& p, d
   if (p.isimp == 0) {
     const double tsq = tsince * tsince;
     const double delomg = p.omgcof * tsince;
-    const double sinmdf = std::sin(s.xmdf);
-    const double cosmdf = std::cos(s.xmdf);
-    const double delm_base = 1 + g.eta * cosmdf;
+    const double delm_base = 1 + g.eta * std::cos(s.xmdf);
     const double delm = p.xmcof * (delm_base * delm_base * delm_base - p.delmo);
     const double temp = delomg + delm;
     xmp = s.xmdf + temp;
@@ -100,7 +84,7 @@ MeanOrbit EvaluateSgp4(const ZvSatelliteData& elements, const Sgp4Prepared& p, d
     const double tcube = tsq * tsince;
     const double tfour = tsince * tcube;
     tempa = tempa - p.d2 * tsq - p.d3 * tcube - p.d4 * tfour;
-    tempe = tempe + k.bstar * p.c5 * (SinOfShifted(sinmdf, cosmdf, temp, xmp) - p.sinmo);
+    tempe = tempe + k.bstar * p.c5 * (std::sin(xmp) - p.sinmo);
     templ = templ + p.t3cof * tcube + tfour * (p.t4cof + tsince * p.t5cof);
   }
   const double a = aodp * tempa * tempa;
