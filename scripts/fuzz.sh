@@ -9,8 +9,12 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 scripts/install-deps.sh
 build=build-fuzz
+# With WERROR=1 (as CI runs it) every compiler warning is an error.
+werror=OFF
+[[ "${WERROR:-0}" == 1 ]] && werror=ON
 cmake -S . -B "$build" -DTLETRACK_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLETRACK_BENCHMARKS=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLETRACK_BUILD_BENCHMARKS=OFF \
+  -DTLETRACK_WERROR="$werror" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 targets=$(sed -n 's/^set(TLETRACK_FUZZ_TARGETS \(.*\))$/\1/p' CMakeLists.txt)
 failed=()

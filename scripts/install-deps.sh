@@ -3,8 +3,11 @@
 # asking apt only when something is missing.
 set -euo pipefail
 # clang and its runtime libraries build the fuzz targets (scripts/fuzz.sh).
+# pkg-config and man-db check the installed tree (scripts/install-check.sh); curl runs a
+# README example.
 packages=(cmake g++ make libgtest-dev libbenchmark-dev libncurses-dev tmux
-  nlohmann-json3-dev libpugixml-dev clang libclang-rt-dev libcurl4-openssl-dev openssl)
+  nlohmann-json3-dev libpugixml-dev clang libclang-rt-dev libcurl4-openssl-dev openssl
+  pkg-config man-db curl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -88,190 +88,250 @@ std::string MatchOptionWord(const std::string& word) {
   return {};
 }
 
-bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Options* options,
-                      std::string* error) {
+namespace {
+// What the long options fill in besides the options: --help and --version
+// win over any mode, but only once every other word has been checked.
+struct Parsing {
+  Options* options;
+  std::int64_t now;  // the clock seconds "now" stands for
   bool help = false;
   bool version = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string word = argv[i];
-    if (word.rfind("--", 0) == 0) {
-      std::string value;
-      bool has_inline_value = false;
-      const std::size_t equals = word.find('=');
-      if (equals != std::string::npos) {
-        value = word.substr(equals + 1);
-        word = word.substr(0, equals);
-        has_inline_value = true;
-      }
-      auto take_value = [&](std::string* out) {
-        if (has_inline_value) {
-          *out = value;
-          return true;
-        }
-        if (i + 1 >= argc) {
-          *error = "missing value: " + word + " needs a value";
-          return false;
-        }
-        *out = argv[++i];
-        return true;
-      };
-      auto take_time = [&](std::optional<std::int64_t>* out, std::optional<double>* exact = nullptr) {
-        std::string text;
-        if (!take_value(&text)) return false;
-        std::int64_t seconds = 0;
-        double exact_seconds = 0;
-        if (!ParseTime(text, now, &seconds) ||
-            !ParseTimeExact(text, static_cast<double>(now), &exact_seconds)) {
-          *error = "invalid time '" + text + "' (expected YYYY-MM-DDTHH:MM:SSZ)";
-          return false;
-        }
-        *out = seconds;
-        if (exact) *exact = exact_seconds;
-        return true;
-      };
-      auto no_value = [&]() {
-        if (!has_inline_value) return true;
-        *error = "unexpected value: " + word + " takes no value";
-        return false;
-      };
-      if (word == "--help") {
-        if (!no_value()) return false;
-        help = true;
-      } else if (word == "--version") {
-        if (!no_value()) return false;
-        version = true;
-      } else if (word == "--ephemeris" || word == "--passes" || word == "--once") {
-        if (!no_value()) return false;
-        const Mode mode = word == "--ephemeris" ? Mode::ephemeris
-                          : word == "--passes"  ? Mode::passes
-                                                : Mode::once;
-        if (!SetMode(options, mode, error)) return false;
-      } else if (word == "--tsince") {
-        std::string text;
-        if (!take_value(&text)) return false;
-        if (!ParseList(text, &options->tsince)) {
-          *error = "invalid --tsince '" + text + "' (expected minutes, such as 0,360,1440)";
-          return false;
-        }
-      } else if (word == "--at") {
-        if (!take_time(&options->at, &options->at_exact)) return false;
-      } else if (word == "--from") {
-        if (!take_time(&options->from, &options->from_exact)) return false;
-      } else if (word == "--to") {
-        if (!take_time(&options->to, &options->to_exact)) return false;
-      } else if (word == "--clock") {
-        if (!take_time(&options->clock)) return false;
-      } else if (word == "--step") {
-        std::string text;
-        if (!take_value(&text)) return false;
-        double step = 0;
-        if (!ParseNumber(text, &step) || step != std::floor(step) || step <= 0 || step > 1e9) {
-          *error = "invalid --step '" + text + "' (expected a whole number of seconds above 0)";
-          return false;
-        }
-        options->step = static_cast<std::int64_t>(step);
-      } else if (word == "--days") {
-        std::string text;
-        if (!take_value(&text)) return false;
-        double days = 0;
-        if (!ParseNumber(text, &days) || days <= 0 || days > 366) {
-          *error = "invalid --days '" + text + "' (expected a number of days above 0, at most 366)";
-          return false;
-        }
-        options->days = days;
-      } else if (word == "--jobs") {
-        std::string text;
-        if (!take_value(&text)) return false;
-        double jobs = 0;
-        if (!ParseNumber(text, &jobs) || jobs != std::floor(jobs) || jobs < 1 || jobs > kMaxJobs) {
-          *error = "invalid --jobs '" + text + "' (expected a whole number of threads, 1 to " +
-                   std::to_string(kMaxJobs) + ")";
-          return false;
-        }
-        options->jobs = static_cast<int>(jobs);
-      } else if (word == "--select") {
-        if (!take_value(&options->select)) return false;
-        std::string problem;
-        if (!CheckSelection(options->select, &problem)) {
-          *error = "invalid --select '" + options->select + "': " + problem;
-          return false;
-        }
-      } else if (word == "--format") {
-        std::string text;
-        if (!take_value(&text)) return false;
-        if (text == "csv") {
-          options->format = Format::csv;
-        } else if (text == "json") {
-          options->format = Format::json;
-        } else {
-          *error = "invalid --format '" + text + "' (expected csv or json)";
-          return false;
-        }
-      } else if (word == "--refraction" || word == "--visible" || word == "--local") {
-        if (!no_value()) return false;
-        (word == "--refraction" ? options->refraction
-         : word == "--visible"  ? options->visible_only
-                                : options->local_time) = true;
-      } else if (word == "--min-el") {
-        std::string text;
-        if (!take_value(&text)) return false;
-        double degrees = 0;
-        if (!ParseNumber(text, &degrees) || degrees < 0 || degrees > 90) {
-          *error = "invalid --min-el '" + text + "' (expected degrees from 0 to 90)";
-          return false;
-        }
-        options->min_el = degrees;
-      } else if (word == "--sort") {
-        std::string text;
-        if (!take_value(&text)) return false;
-        if (text != "time") {
-          *error = "invalid --sort '" + text + "' (expected time)";
-          return false;
-        }
-        options->sort_by_time = true;
-      } else if (word == "--max-age") {
-        std::string text;
-        if (!take_value(&text)) return false;
-        if (!ParseAge(text, &options->max_age)) {
-          *error = "invalid --max-age '" + text +
-                   "' (expected seconds, or a number with s, m, h or d, such as 2h)";
-          return false;
-        }
-      } else if (word == "--insecure") {
-        if (!no_value()) return false;
-        options->insecure = true;
-      } else {
-        *error = "unknown option '" + word + "' (see tletrack --help)";
-        return false;
-      }
-      continue;
-    }
+};
 
-    const std::string option = MatchOptionWord(word);
-    if (option == "better") {
-      options->tracker_quality = 1;
-    } else if (option == "best") {
-      options->tracker_quality = 2;
-    } else if (option == "sun") {
-      options->sun = true;
-    } else if (option == "moon") {
-      options->moon = true;
-    } else if (option == "aos") {
-      options->aos_mode = true;
-    } else if (option == "subsat") {
-      options->subsat_mode = true;
-    } else if (option == "geodetic") {
-      options->geodetic = true;
-    } else if (option == "keps" || option == "station") {
-      if (i + 1 >= argc) {
-        *error = "missing file name: '" + word + "' must be followed by a file name";
+// A long option's parser gets its value (empty for an option without one)
+// and on a bad value returns false with the message.
+struct LongOption {
+  const char* name;
+  bool takes_value;
+  bool (*parse)(Parsing& parsing, const std::string& value, std::string* error);
+};
+
+bool ParseTimeValue(const Parsing& parsing, const std::string& text,
+                    std::optional<std::int64_t>* seconds, std::optional<double>* exact,
+                    std::string* error) {
+  std::int64_t whole = 0;
+  double exact_seconds = 0;
+  if (!ParseTime(text, parsing.now, &whole) ||
+      !ParseTimeExact(text, static_cast<double>(parsing.now), &exact_seconds)) {
+    *error = "invalid time '" + text + "' (expected YYYY-MM-DDTHH:MM:SSZ)";
+    return false;
+  }
+  *seconds = whole;
+  if (exact) *exact = exact_seconds;
+  return true;
+}
+
+// A whole number from 1 to `most`, or false.
+bool ParseCount(const std::string& text, double most, double* count) {
+  return ParseNumber(text, count) && *count == std::floor(*count) && *count >= 1 && *count <= most;
+}
+
+bool ParseFormat(Parsing& parsing, const std::string& text, std::string* error) {
+  if (text == "csv") {
+    parsing.options->format = Format::csv;
+  } else if (text == "json") {
+    parsing.options->format = Format::json;
+  } else {
+    *error = "invalid --format '" + text + "' (expected csv or json)";
+    return false;
+  }
+  return true;
+}
+
+template <bool Parsing::*flag>
+bool SetParsingFlag(Parsing& parsing, const std::string&, std::string*) {
+  parsing.*flag = true;
+  return true;
+}
+
+template <bool Options::*flag>
+bool SetFlag(Parsing& parsing, const std::string&, std::string*) {
+  parsing.options->*flag = true;
+  return true;
+}
+
+template <Mode mode>
+bool SelectMode(Parsing& parsing, const std::string&, std::string* error) {
+  return SetMode(parsing.options, mode, error);
+}
+
+const LongOption kLongOptions[] = {
+    {"--help", false, SetParsingFlag<&Parsing::help>},
+    {"--version", false, SetParsingFlag<&Parsing::version>},
+    {"--ephemeris", false, SelectMode<Mode::ephemeris>},
+    {"--passes", false, SelectMode<Mode::passes>},
+    {"--once", false, SelectMode<Mode::once>},
+    {"--tsince", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       if (ParseList(text, &p.options->tsince)) return true;
+       *error = "invalid --tsince '" + text + "' (expected minutes, such as 0,360,1440)";
+       return false;
+     }},
+    {"--at", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseTimeValue(p, text, &p.options->at, &p.options->at_exact, error);
+     }},
+    {"--from", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseTimeValue(p, text, &p.options->from, &p.options->from_exact, error);
+     }},
+    {"--to", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseTimeValue(p, text, &p.options->to, &p.options->to_exact, error);
+     }},
+    {"--clock", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseTimeValue(p, text, &p.options->clock, nullptr, error);
+     }},
+    {"--step", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double step = 0;
+       if (!ParseCount(text, 1e9, &step)) {
+         *error = "invalid --step '" + text + "' (expected a whole number of seconds above 0)";
+         return false;
+       }
+       p.options->step = static_cast<std::int64_t>(step);
+       return true;
+     }},
+    {"--days", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double days = 0;
+       if (!ParseNumber(text, &days) || days <= 0 || days > 366) {
+         *error = "invalid --days '" + text + "' (expected a number of days above 0, at most 366)";
+         return false;
+       }
+       p.options->days = days;
+       return true;
+     }},
+    {"--jobs", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double jobs = 0;
+       if (!ParseCount(text, kMaxJobs, &jobs)) {
+         *error = "invalid --jobs '" + text + "' (expected a whole number of threads, 1 to " +
+                  std::to_string(kMaxJobs) + ")";
+         return false;
+       }
+       p.options->jobs = static_cast<int>(jobs);
+       return true;
+     }},
+    {"--select", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       p.options->select = text;
+       std::string problem;
+       if (CheckSelection(text, &problem)) return true;
+       *error = "invalid --select '" + text + "': " + problem;
+       return false;
+     }},
+    {"--format", true, ParseFormat},
+    {"--refraction", false, SetFlag<&Options::refraction>},
+    {"--visible", false, SetFlag<&Options::visible_only>},
+    {"--local", false, SetFlag<&Options::local_time>},
+    {"--min-el", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double degrees = 0;
+       if (!ParseNumber(text, &degrees) || degrees < 0 || degrees > 90) {
+         *error = "invalid --min-el '" + text + "' (expected degrees from 0 to 90)";
+         return false;
+       }
+       p.options->min_el = degrees;
+       return true;
+     }},
+    {"--sort", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       if (text != "time") {
+         *error = "invalid --sort '" + text + "' (expected time)";
+         return false;
+       }
+       p.options->sort_by_time = true;
+       return true;
+     }},
+    {"--max-age", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       if (ParseAge(text, &p.options->max_age)) return true;
+       *error = "invalid --max-age '" + text +
+                "' (expected seconds, or a number with s, m, h or d, such as 2h)";
+       return false;
+     }},
+    {"--insecure", false, SetFlag<&Options::insecure>},
+};
+
+// argv[*i] is a long option ("--name" or "--name=value"); its value, when
+// not inline, is the next word, which *i then moves past.
+bool ParseLongOption(int argc, const char* const* argv, int* i, Parsing& parsing,
+                     std::string* error) {
+  std::string word = argv[*i];
+  const std::size_t equals = word.find('=');
+  const bool has_inline_value = equals != std::string::npos;
+  std::string value = has_inline_value ? word.substr(equals + 1) : std::string();
+  if (has_inline_value) word.resize(equals);
+  if (word == "-h") word = "--help";
+  for (const LongOption& option : kLongOptions) {
+    if (word != option.name) continue;
+    if (!option.takes_value && has_inline_value) {
+      *error = "unexpected value: " + word + " takes no value";
+      return false;
+    }
+    if (option.takes_value && !has_inline_value) {
+      if (*i + 1 >= argc) {
+        *error = "missing value: " + word + " needs a value";
         return false;
       }
-      (option == "keps" ? options->keps_file : options->station_file) = argv[++i];
+      value = argv[++*i];
     }
-    // Any other word is ignored, as the tracker always has, but said: a typo
-    // would silently select the least accurate family.
-    if (option.empty()) options->ignored_words.push_back(word);
+    return option.parse(parsing, value, error);
+  }
+  *error = "unknown option '" + word + "' (see tletrack --help)";
+  return false;
+}
+
+// argv[*i] is an option word or any other word; keps and station take the
+// next word as their file name.
+bool ParseOptionWord(int argc, const char* const* argv, int* i, Options* options,
+                     std::string* error) {
+  const std::string word = argv[*i];
+  const std::string option = MatchOptionWord(word);
+  if (option == "keps" || option == "station") {
+    if (*i + 1 >= argc) {
+      *error = "missing file name: '" + word + "' must be followed by a file name";
+      return false;
+    }
+    (option == "keps" ? options->keps_file : options->station_file) = argv[++*i];
+  } else if (option == "better") {
+    options->tracker_quality = 1;
+  } else if (option == "best") {
+    options->tracker_quality = 2;
+  } else if (option == "sun") {
+    options->sun = true;
+  } else if (option == "moon") {
+    options->moon = true;
+  } else if (option == "aos") {
+    options->aos_mode = true;
+  } else if (option == "subsat") {
+    options->subsat_mode = true;
+  } else if (option == "geodetic") {
+    options->geodetic = true;
+  } else {
+    // Ignored, as the tracker always has, but said: a typo would silently
+    // select the least accurate family.
+    options->ignored_words.push_back(word);
+  }
+  return true;
+}
+}  // namespace
+
+bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Options* options,
+                      std::string* error) {
+  Parsing parsing{options, now};
+  bool long_options_end = false;  // after "--" every word is an option word or a file name
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (long_options_end || (word.rfind("--", 0) != 0 && word != "-h")) {
+      if (!ParseOptionWord(argc, argv, &i, options, error)) return false;
+    } else if (word == "--") {
+      long_options_end = true;
+    } else if (!ParseLongOption(argc, argv, &i, parsing, error)) {
+      return false;
+    }
   }
   // What a mode writes about the day after --clock, or about a pass that ends
   // up to a day after the window, must stay within the years that time text
@@ -291,9 +351,9 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
       return false;
     }
   }
-  if (help) {
+  if (parsing.help) {
     options->mode = Mode::help;
-  } else if (version) {
+  } else if (parsing.version) {
     options->mode = Mode::version;
   }
   return true;
@@ -364,10 +424,13 @@ const char* UsageText() {
          "TIME is ISO 8601 (2026-12-22T03:00:00Z, 2026-12-22T03:00:00.5Z,\n"
          "2026-12-22T04:00:00+01:00, 2026-12-22) or now.\n"
          "  --clock TIME  start the display's clock at TIME\n"
-         "  --help        this text            --version  the version\n"
+         "  --help, -h    this text            --version  the version\n"
+         "  --            ends the long options: later words are option words or file names\n"
          "\n"
          "Keys in the display: arrows and H/P scroll by one, Page Up/Down and I/Q by ten;\n"
-         "any other key ends the program.\n";
+         "any other key ends the program. With NO_COLOR set and not empty the display has\n"
+         "no colours (highlighted rows in reverse video); it needs a terminal (TERM) that\n"
+         "can place the cursor.\n";
 }
 
 }  // namespace tletrack::cli

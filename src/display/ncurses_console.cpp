@@ -3,6 +3,7 @@
 // The wide-character calls, for names beyond ASCII.
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <term.h>
 #include <unistd.h>
 // curses' getch() macro would swallow the console operation of that name.
 #undef getch
@@ -70,7 +71,35 @@ int ScanCode(int key) {
   if (key >= KEY_F(1) && key <= KEY_F(10)) return 59 + (key - KEY_F(1));
   return 0xff;
 }
+
+// The user's wish for no colours, whatever the terminal can do.
+bool ColoursRefused() {
+  const char* no_color = std::getenv("NO_COLOR");
+  return no_color != nullptr && no_color[0] != '\0';
+}
 }  // namespace
+
+bool TerminalCanDraw(std::string* problem) {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || term[0] == '\0') {
+    *problem = "no terminal type for the display: TERM is not set";
+    return false;
+  }
+  int found = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &found) != OK) {
+    *problem = std::string("unknown terminal type: TERM=") + term;
+    return false;
+  }
+  // A terminal without cursor addressing (dumb, a printer, an editor's
+  // shell window) would take the screen and show nothing.
+  const char* place = tigetstr("cup");
+  const bool can_place = place != nullptr && place != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  if (!can_place) {
+    *problem = std::string("the terminal cannot place the cursor for the display: TERM=") + term;
+  }
+  return can_place;
+}
 
 NcursesConsole::NcursesConsole() {
   if (isatty(STDIN_FILENO)) {
@@ -98,7 +127,7 @@ NcursesConsole::NcursesConsole() {
   keypad(stdscr, TRUE);
   leaveok(stdscr, TRUE);
   set_escdelay(25);  // Escape alone must not wait a second to end the program
-  if (has_colors() && start_color() == OK && COLOR_PAIRS >= 64) {
+  if (!ColoursRefused() && has_colors() && start_color() == OK && COLOR_PAIRS >= 64) {
     colours_ = true;
     for (int b = 0; b < 8; ++b) {
       for (int f = 0; f < 8; ++f) {

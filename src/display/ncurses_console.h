@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <string>
 
 #include "display/console.h"
 
@@ -13,9 +14,17 @@ struct screen;  // ncurses' SCREEN
 
 namespace tletrack::display {
 
+// Whether the terminal on standard output can hold the display: a known
+// TERM that can place the cursor. Asks before the screen is taken, so that
+// a terminal that cannot gets a message instead of a blank screen; on false
+// `problem` says why, for "tletrack: PROBLEM".
+bool TerminalCanDraw(std::string* problem);
+
 class NcursesConsole : public CellTerminal {
  public:
-  // Throws std::runtime_error when there is no usable terminal.
+  // Throws std::runtime_error when there is no usable terminal. With NO_COLOR
+  // set and not empty the display draws without colours: highlighted text is
+  // then reverse video.
   NcursesConsole();
   NcursesConsole(const NcursesConsole&) = delete;
   NcursesConsole& operator=(const NcursesConsole&) = delete;

@@ -106,6 +106,7 @@ int RunDisplay(const cli::Options& options) {
     return cli::Fail(2, "standard output is not a terminal: the live display needs one "
                         "(--once, --ephemeris and --passes write to files and pipes)");
   }
+  if (std::string problem; !TerminalCanDraw(&problem)) return cli::Fail(2, problem);
   std::vector<ZvSatelliteData> Keps;
   std::string error;
   if (!ReadKeps(options.keps_file, stdout, &Keps, &error, options.select, options.keps_name)) {

@@ -60,7 +60,11 @@ bool Expect(std::string_view text, std::size_t* at, char wanted) {
 template <typename... Values>
 bool Column(std::string* line, std::size_t width, const char* format, Values... values) {
   char field[64];
+  // Every caller passes a literal format, which clang cannot see through the template.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
   const int n = std::snprintf(field, sizeof field, format, values...);
+#pragma GCC diagnostic pop
   if (n < 0 || static_cast<std::size_t>(n) != width) return false;
   *line += field;
   return true;
