@@ -137,12 +137,12 @@ TEST(RecordWriter, RowsOfAnyLengthAndSharedTimeTextsWriteAsTheirOwnCells) {
         ASSERT_EQ(writer.Finish(), 0);
       }
       const std::string x(length, 'x');
-      const std::string expected =
-          format == Format::csv
-              ? "name,t,v\n\"" + x + "\"\"\"," + written + ",-2.500000000\n\"" + x + "\"\"\",,1.250000\n"
-              : "[\n  {\"name\": \"" + x + "\\\"\", \"t\": \"" + written +
-                    "\", \"v\": -2.500000000},\n  {\"name\": \"" + x +
-                    "\\\"\", \"t\": null, \"v\": 1.250000}\n]\n";
+      const std::string expected = format == Format::csv
+                                       ? "name,t,v\n\"" + x + "\"\"\"," + written +
+                                             ",-2.500000000\n\"" + x + "\"\"\",,1.250000\n"
+                                       : "[\n  {\"name\": \"" + x + "\\\"\", \"t\": \"" + written +
+                                             "\", \"v\": -2.500000000},\n  {\"name\": \"" + x +
+                                             "\\\"\", \"t\": null, \"v\": 1.250000}\n]\n";
       EXPECT_EQ(out.Text(), expected) << length;
     }
   }
@@ -157,10 +157,10 @@ TEST(RecordWriter, ARowFromALeadFormattedOnceIsTheRowOfAllItsCells) {
     std::string whole;
     writer.FormatRow(&whole, {a, b, c, d, e});
     // Every split, from a lead of no cells to one of all of them.
-    const RecordWriter::RowLead leads[] = {writer.FormatLead({}), writer.FormatLead({a}),
-                                           writer.FormatLead({a, b}), writer.FormatLead({a, b, c}),
-                                           writer.FormatLead({a, b, c, d}),
-                                           writer.FormatLead({a, b, c, d, e})};
+    const RecordWriter::RowLead leads[] = {
+        writer.FormatLead({}),           writer.FormatLead({a}),
+        writer.FormatLead({a, b}),       writer.FormatLead({a, b, c}),
+        writer.FormatLead({a, b, c, d}), writer.FormatLead({a, b, c, d, e})};
     std::string rows[6];
     writer.FormatRow(&rows[0], leads[0], {a, b, c, d, e});
     writer.FormatRow(&rows[1], leads[1], {b, c, d, e});

@@ -60,7 +60,8 @@ RowValues AtTsince(const Orbit& orbit, double tsince) {
 RowValues AtClock(const Orbit& orbit, const ZvSatelliteData& stored, double t) {
   const double whole = std::floor(t);
   const auto second = static_cast<std::int64_t>(whole);
-  if (stored.sat_id >= 0) return AtTsince(orbit, orbit.MinutesSinceEpoch(second) + (t - whole) / 60.0);
+  if (stored.sat_id >= 0)
+    return AtTsince(orbit, orbit.MinutesSinceEpoch(second) + (t - whole) / 60.0);
   const ZvSatelliteData r = orbit.RecordAt(second);
   return {r.DeltaT, {r.x, r.y, r.z}, {r.xdot, r.ydot, r.zdot}, StatusOf(r)};
 }

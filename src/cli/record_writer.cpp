@@ -144,9 +144,7 @@ bool CellValue(const Cell& cell, char* scratch, std::size_t size, std::string_vi
       *value = std::string_view(scratch, length);
       return length != 0;
     }
-    case Cell::Kind::time_text:
-      *value = cell.text;
-      return !cell.text.empty();
+    case Cell::Kind::time_text: *value = cell.text; return !cell.text.empty();
     case Cell::Kind::fixed:
       break;
   }
@@ -302,7 +300,9 @@ std::size_t CellRoom(const Cell& cell) {
 }
 }  // namespace
 
-void AppendFixed(std::string* out, double value, int decimals) { AppendFixedTo(out, value, decimals); }
+void AppendFixed(std::string* out, double value, int decimals) {
+  AppendFixedTo(out, value, decimals);
+}
 
 RecordWriter::RecordWriter(std::FILE* out, Format format, std::vector<std::string> keys)
     : out_(out), format_(format) {

@@ -81,8 +81,8 @@ class RecordWriter {
   // Keys from .. to - 1 with cells[0 ..], after the row's opening and
   // before its end when asked.
   template <typename Out>
-  void FormatInto(Out* out, const Cell* cells, std::size_t count, std::size_t from,
-                  std::size_t to, bool open, bool close) const;
+  void FormatInto(Out* out, const Cell* cells, std::size_t count, std::size_t from, std::size_t to,
+                  bool open, bool close) const;
   void WriteOut();
 
   std::FILE* out_;
