@@ -17,7 +17,7 @@ namespace tletrack::cli {
 // (null in JSON). A text cell refers to characters it does not own: they
 // must outlive the row's formatting.
 struct Cell {
-  enum class Kind : unsigned char { empty, integer, fixed, text, time, time_millis };
+  enum class Kind : unsigned char { empty, integer, fixed, text, time, time_millis, time_text };
   Kind kind = Kind::empty;
   int decimals = 0;
   long long integer = 0;
@@ -33,6 +33,9 @@ struct Cell {
   static Cell Time(std::int64_t seconds) { return {Kind::time, 0, seconds, 0, {}}; }
   // As Time, with milliseconds when the moment is not a whole second.
   static Cell TimeMillis(double seconds) { return {Kind::time_millis, 0, 0, seconds, {}}; }
+  // A time as WriteIsoTime or WriteIsoTimeMillis wrote it (empty: none), for
+  // a time that many rows share.
+  static Cell TimeText(std::string_view written) { return {Kind::time_text, 0, 0, 0, written}; }
 };
 
 // Appends "%.*f" of `value` (finite) to `out`, "-0.00" written as "0.00".
@@ -51,6 +54,14 @@ class RecordWriter {
   // through Put in their order.
   void FormatRow(std::string* chunk, std::initializer_list<Cell> cells) const;
   void FormatRow(std::string* chunk, const std::vector<Cell>& cells) const;
+  // The first cells of many rows, formatted once (the row's opening with
+  // them), and a row made of such a lead and the cells after it.
+  struct RowLead {
+    std::string text;
+    std::size_t cells = 0;
+  };
+  RowLead FormatLead(std::initializer_list<Cell> cells) const;
+  void FormatRow(std::string* chunk, const RowLead& lead, std::initializer_list<Cell> cells) const;
   // Writes formatted rows (or, in text format, any text).
   void Put(std::string_view chunk);
   // FormatRow and Put.
@@ -65,12 +76,21 @@ class RecordWriter {
   int Finish();
 
  private:
-  void FormatCells(std::string* chunk, const Cell* cells, std::size_t count) const;
+  void FormatCells(std::string* chunk, const RowLead* lead, const Cell* cells,
+                   std::size_t count) const;
+  // Keys from .. to - 1 with cells[0 ..], after the row's opening and
+  // before its end when asked.
+  template <typename Out>
+  void FormatInto(Out* out, const Cell* cells, std::size_t count, std::size_t from, std::size_t to,
+                  bool open, bool close) const;
   void WriteOut();
 
   std::FILE* out_;
   Format format_;
   std::vector<std::string> keys_;  // JSON: already quoted, with ": "
+  // What a row takes beyond its cells' own characters: the opening and end,
+  // separators, keys, and "null" for each cell missing.
+  std::size_t keys_room_ = 8;
   std::string buffer_;
   std::string row_;  // Row's own chunk
   bool any_row_ = false;

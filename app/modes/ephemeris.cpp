@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -21,59 +22,49 @@ constexpr std::int64_t kMaxTimes = 1000000;
 // Rows of one object that one thread formats at a time.
 constexpr std::size_t kRowsPerUnit = 1024;
 
-void AppendRow(const RecordWriter& writer, std::string* chunk, const ZvSatelliteData& record,
-               EvaluationStatus status, std::string_view name, double clock, bool has_tsince) {
-  const bool ok = status == EvaluationStatus::ok;
-  const bool satellite = record.sat_id >= 0;
+// One row's values: what the evaluation gives, beside the object's own.
+struct RowValues {
+  double tsince = 0;  // when has_tsince
+  std::array<double, 3> position{}, velocity{};
+  EvaluationStatus status = EvaluationStatus::invalid;
+};
+
+void AppendRow(const RecordWriter& writer, std::string* chunk, const RecordWriter::RowLead& object,
+               bool satellite, const RowValues& row, const Cell& time, bool has_tsince) {
+  const bool ok = row.status == EvaluationStatus::ok;
   auto number = [&](double value, int decimals) { return ok ? Cell::Fixed(value, decimals) : Cell::Empty(); };
   // The Sun and the Moon have a position only.
   auto velocity = [&](double value) { return satellite ? number(value, 9) : Cell::Empty(); };
-  writer.FormatRow(chunk, {
-      Cell::Integer(record.sat_id),
-      Cell::Text(name),
-      Cell::Text(TrackerName(record)),
-      Cell::TimeMillis(clock),
-      has_tsince ? Cell::Fixed(record.DeltaT, 6) : Cell::Empty(),
-      number(record.x, 6),
-      number(record.y, 6),
-      number(record.z, 6),
-      velocity(record.xdot),
-      velocity(record.ydot),
-      velocity(record.zdot),
-      Cell::Text(StatusText(status)),
-  });
+  writer.FormatRow(chunk, object,
+                   {
+                       time,
+                       has_tsince ? Cell::Fixed(row.tsince, 6) : Cell::Empty(),
+                       number(row.position[0], 6),
+                       number(row.position[1], 6),
+                       number(row.position[2], 6),
+                       velocity(row.velocity[0]),
+                       velocity(row.velocity[1]),
+                       velocity(row.velocity[2]),
+                       Cell::Text(StatusText(row.status)),
+                   });
 }
 
-// The one evaluation per row: the set `tsince` minutes after its epoch, or
-// the object at a clock time.
-ZvSatelliteData AtTsince(const Orbit& orbit, const ZvSatelliteData& stored, double tsince,
-                         EvaluationStatus* status) {
+// The one evaluation per row: the set `tsince` minutes after its epoch.
+RowValues AtTsince(const Orbit& orbit, double tsince) {
   const State state = orbit.At(tsince);
-  ZvSatelliteData record = stored;
-  record.DeltaT = tsince;
-  record.x = state.position[0];
-  record.y = state.position[1];
-  record.z = state.position[2];
-  record.xdot = state.velocity[0];
-  record.ydot = state.velocity[1];
-  record.zdot = state.velocity[2];
-  *status = state.status;
-  return record;
+  return {tsince, state.position, state.velocity, state.status};
 }
 
 // A satellite at a clock time is its set at the minutes since the epoch of
 // that time, fraction included; the Sun and the Moon keep the clock's whole
 // seconds and need the whole record.
-ZvSatelliteData AtClock(const Orbit& orbit, const ZvSatelliteData& stored, double t,
-                        EvaluationStatus* status) {
+RowValues AtClock(const Orbit& orbit, const ZvSatelliteData& stored, double t) {
   const double whole = std::floor(t);
   const auto second = static_cast<std::int64_t>(whole);
-  if (stored.sat_id >= 0) {
-    return AtTsince(orbit, stored, orbit.MinutesSinceEpoch(second) + (t - whole) / 60.0, status);
-  }
-  const ZvSatelliteData record = orbit.RecordAt(second);
-  *status = StatusOf(record);
-  return record;
+  if (stored.sat_id >= 0)
+    return AtTsince(orbit, orbit.MinutesSinceEpoch(second) + (t - whole) / 60.0);
+  const ZvSatelliteData r = orbit.RecordAt(second);
+  return {r.DeltaT, {r.x, r.y, r.z}, {r.xdot, r.ydot, r.zdot}, StatusOf(r)};
 }
 
 // Clock times with their fractions of a second: the ephemeris evaluates at
@@ -137,35 +128,38 @@ int RunEphemeris(const Options& options) {
   std::vector<Orbit> orbits;
   orbits.reserve(objects.size());
   for (const ZvSatelliteData& stored : objects) orbits.push_back(Orbit::OfRecord(stored));
+  // The clock times as rows write them, shared by every satellite; the Sun
+  // and the Moon are written at whole seconds.
+  std::vector<std::string> time_texts, second_texts;
+  for (const double t : times) {
+    char text[kIsoTimeSize];
+    time_texts.emplace_back(text, WriteIsoTimeMillis(t, text));
+    second_texts.emplace_back(text, WriteIsoTimeMillis(std::floor(t), text));
+  }
   auto rows = [&](std::size_t object, std::size_t first, std::size_t last, std::string* chunk) {
     const ZvSatelliteData& stored = objects[object];
     const Orbit& orbit = orbits[object];
     // Minutes since an epoch mean nothing for the Sun and the Moon.
     if (by_tsince && stored.sat_id < 0) return;
-    // The name as evaluation leaves it (the Sun and the Moon get theirs
-    // there), the same at every time: taken once.
-    std::string name;
-    auto row = [&](const ZvSatelliteData& record, EvaluationStatus status, double clock,
-                   bool has_tsince) {
-      if (name.empty()) name = PrintableName(record.name);
-      AppendRow(writer, chunk, record, status, name, clock, has_tsince);
-    };
+    const bool satellite = stored.sat_id >= 0;
+    // The name as evaluation leaves it: the Sun and the Moon get theirs there.
+    const std::string name = PrintableName(satellite ? stored.name : orbit.RecordAt(0).name);
+    // What every row of the object begins with, formatted once.
+    const RecordWriter::RowLead lead = writer.FormatLead(
+        {Cell::Integer(stored.sat_id), Cell::Text(name), Cell::Text(TrackerName(stored))});
     if (by_tsince) {
       // NaN for an epoch no calendar holds: the time is left empty.
       const double epoch = orbit.Epoch();
       for (std::size_t i = first; i < last; ++i) {
         const double tsince = options.tsince[i];
-        EvaluationStatus status;
-        const ZvSatelliteData record = AtTsince(orbit, stored, tsince, &status);
-        row(record, status, epoch + tsince * 60.0, true);
+        AppendRow(writer, chunk, lead, satellite, AtTsince(orbit, tsince),
+                  Cell::TimeMillis(epoch + tsince * 60.0), true);
       }
     } else {
+      const std::vector<std::string>& texts = satellite ? time_texts : second_texts;
       for (std::size_t i = first; i < last; ++i) {
-        const double t = times[i];
-        const bool satellite = stored.sat_id >= 0;
-        EvaluationStatus status;
-        const ZvSatelliteData record = AtClock(orbit, stored, t, &status);
-        row(record, status, satellite ? t : std::floor(t), satellite);
+        AppendRow(writer, chunk, lead, satellite, AtClock(orbit, stored, times[i]),
+                  Cell::TimeText(texts[i]), satellite);
       }
     }
   };

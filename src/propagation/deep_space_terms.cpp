@@ -198,11 +198,10 @@ void dpper(DeepSpacePropagation* state, double* Pem, double* Pxinc, double* Pomg
   st.xnodes = *Pxnodes;
   st.xll = *Pxll;
 
-  st.sinis = std::sin(st.xinc);
-  st.cosis = std::cos(st.xinc);
   if (std::fabs(st.savtsn - st.t) >= kPeriodicReuseMinutes) EvaluatePeriodics(st);
   st.pgh = st.sghs + st.sghl;
   st.ph = st.shs + st.shl;
+  const double xinc_in = st.xinc;
   st.xinc = st.xinc + st.pinc;
   st.em = st.em + st.pe;
 
@@ -213,6 +212,9 @@ void dpper(DeepSpacePropagation* state, double* Pem, double* Pxinc, double* Pomg
     st.xnodes = st.xnodes + st.ph;
     st.xll = st.xll + st.pl;
   } else {
+    // Of the inclination before the periodic term: only this form reads them.
+    st.sinis = std::sin(xinc_in);
+    st.cosis = std::cos(xinc_in);
     st.sinok = std::sin(st.xnodes);
     st.cosok = std::cos(st.xnodes);
     st.alfdp = st.sinis * st.sinok;

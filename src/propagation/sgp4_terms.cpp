@@ -174,7 +174,9 @@ void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnod
     return;
   }
   const double beta = std::sqrt(1 - e * e);
-  const double xn = xke / std::pow(a, 1.5);
+  // a^1.5 as a times its square root: an ulp or two from pow at a fraction
+  // of its cost; xn scales only the short-period velocity terms.
+  const double xn = xke / (a * std::sqrt(a));
 
   // Long-period periodics.
   const double axn = e * std::cos(omega);

@@ -19,6 +19,13 @@ constexpr double kThetaPerCentury = 100.0021359;   // revolutions
 constexpr double kThetaQuadratic = 1.075e-6;       // revolutions per century^2
 using model::kTwoPi;
 
+// fmod(revolutions, 1.0), exactly and with its sign: the fraction of a double
+// is representable, so the difference is exact. The sidereal angle is taken
+// at every look of a search, and fmod's bitwise loop costs as much as a sine.
+double FractionOfTurn(double revolutions) {
+  return std::copysign(revolutions - std::trunc(revolutions), revolutions);
+}
+
 double SiderealRevolutions(double centuries) {
   return kThetaAtOrigin + kThetaPerCentury * centuries + kThetaQuadratic * centuries * centuries;
 }
@@ -56,7 +63,7 @@ double thetag(std::int64_t TimeT, int jy, double d, double* nowpds50, double* ke
   const double te = (JD(whole) + fraction / 24 / 60 / 60 - kJd1900Jan05) / kDaysPerCentury;
   double theta_epoch = SiderealRevolutions(te);
   theta_epoch += (static_cast<double>(whole) + fraction) / 24 / 60 / 60;
-  *kepsthetag = kTwoPi * std::fmod(theta_epoch, 1.0);
+  *kepsthetag = kTwoPi * FractionOfTurn(theta_epoch);
   return angle_at_clock();
 }
 
@@ -64,7 +71,7 @@ double GreenwichSiderealAngle(std::int64_t TimeT) {
   const double t = (JD(TimeT) - kJd1900Jan05) / kDaysPerCentury;
   double theta = SiderealRevolutions(t);
   theta += static_cast<double>(TimeT) / 24 / 60 / 60;
-  return kTwoPi * std::fmod(theta, 1.0);
+  return kTwoPi * FractionOfTurn(theta);
 }
 
 }  // namespace tletrack

@@ -1,5 +1,7 @@
 #include "common/record_writer.h"
 
+#include "cli/time_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -116,6 +118,57 @@ TEST(RecordWriter, JsonRowsFromSeparateChunksMakeOneArray) {
     }
     expected += rows ? "\n]\n" : "]\n";
     EXPECT_EQ(out.Text(), expected) << rows;
+  }
+}
+
+TEST(RecordWriter, RowsOfAnyLengthAndSharedTimeTextsWriteAsTheirOwnCells) {
+  // A short name and one far longer than a row formatted on the stack, each
+  // with a quote to escape; a time written once stands for its Time cell, an
+  // empty one for none.
+  const std::string written = IsoTimeMillis(1.5);
+  for (const std::size_t length : {5, 4000}) {
+    const std::string name = std::string(length, 'x') + "\"";
+    for (const Format format : {Format::csv, Format::json}) {
+      Captured out;
+      {
+        RecordWriter writer(out.get(), format, {"name", "t", "v"});
+        writer.Row({Cell::Text(name), Cell::TimeText(written), Cell::Fixed(-2.5, 9)});
+        writer.Row({Cell::Text(name), Cell::TimeText(""), Cell::Fixed(1.25, 6)});
+        ASSERT_EQ(writer.Finish(), 0);
+      }
+      const std::string x(length, 'x');
+      const std::string expected = format == Format::csv
+                                       ? "name,t,v\n\"" + x + "\"\"\"," + written +
+                                             ",-2.500000000\n\"" + x + "\"\"\",,1.250000\n"
+                                       : "[\n  {\"name\": \"" + x + "\\\"\", \"t\": \"" + written +
+                                             "\", \"v\": -2.500000000},\n  {\"name\": \"" + x +
+                                             "\\\"\", \"t\": null, \"v\": 1.250000}\n]\n";
+      EXPECT_EQ(out.Text(), expected) << length;
+    }
+  }
+}
+
+TEST(RecordWriter, ARowFromALeadFormattedOnceIsTheRowOfAllItsCells) {
+  const Cell a = Cell::Integer(25544), b = Cell::Text("ISS, \"ZARYA\""), c = Cell::Time(86400),
+             d = Cell::Fixed(-0.5, 6), e = Cell::Empty();
+  for (const Format format : {Format::csv, Format::json}) {
+    Captured out;
+    RecordWriter writer(out.get(), format, {"id", "name", "t", "x", "v"});
+    std::string whole;
+    writer.FormatRow(&whole, {a, b, c, d, e});
+    // Every split, from a lead of no cells to one of all of them.
+    const RecordWriter::RowLead leads[] = {
+        writer.FormatLead({}),           writer.FormatLead({a}),
+        writer.FormatLead({a, b}),       writer.FormatLead({a, b, c}),
+        writer.FormatLead({a, b, c, d}), writer.FormatLead({a, b, c, d, e})};
+    std::string rows[6];
+    writer.FormatRow(&rows[0], leads[0], {a, b, c, d, e});
+    writer.FormatRow(&rows[1], leads[1], {b, c, d, e});
+    writer.FormatRow(&rows[2], leads[2], {c, d, e});
+    writer.FormatRow(&rows[3], leads[3], {d, e});
+    writer.FormatRow(&rows[4], leads[4], {e});
+    writer.FormatRow(&rows[5], leads[5], {});
+    for (const std::string& row : rows) EXPECT_EQ(row, whole) << &row - rows;
   }
 }
 
