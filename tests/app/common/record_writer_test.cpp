@@ -1,6 +1,6 @@
 #include "common/record_writer.h"
 
-#include "cli/time_text.h"
+#include "common/time_text.h"
 
 #include <gtest/gtest.h>
 
