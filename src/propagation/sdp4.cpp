@@ -88,7 +88,7 @@ MeanOrbit EvaluateSdp4(const ZvSatelliteData& elements, const Sdp4Prepared& p, d
 
   // The short-period terms keep the epoch inclination's cosio, sinio and
   // their functions, but orient the orbit by the perturbed xinc.
-  PeriodicsAndOutput(a, e, s.omgadf, xl, s.xnode, xinc, shape, out);
+  PeriodicsAndOutput(a, e, s.omgadf, xl, s.xnode, xinc, nullptr, shape, out);
   return mean;
 }
 

@@ -74,18 +74,23 @@ MeanOrbit EvaluateSgp4(const ZvSatelliteData& elements, const Sgp4Prepared& p, d
   double tempa = s.tempa;
   double tempe = s.tempe;
   double templ = s.templ;
+  double sinxmp = 0;
   if (p.isimp == 0) {
     const double tsq = tsince * tsince;
     const double delomg = p.omgcof * tsince;
-    const double delm_base = 1 + g.eta * std::cos(s.xmdf);
+    const SinCos mdf{std::sin(s.xmdf), std::cos(s.xmdf)};
+    const double delm_base = 1 + g.eta * mdf.cos;
     const double delm = p.xmcof * (delm_base * delm_base * delm_base - p.delmo);
     const double temp = delomg + delm;
     xmp = s.xmdf + temp;
     omega = s.omgadf - temp;
+    // xmp lies near xmdf but for orbits long past their epoch.
+    const double moved = xmp - s.xmdf;
+    sinxmp = std::fabs(moved) <= kSmallAngle ? Turned(mdf, moved).sin : std::sin(xmp);
     const double tcube = tsq * tsince;
     const double tfour = tsince * tcube;
     tempa = tempa - p.d2 * tsq - p.d3 * tcube - p.d4 * tfour;
-    tempe = tempe + k.bstar * p.c5 * (std::sin(xmp) - p.sinmo);
+    tempe = tempe + k.bstar * p.c5 * (sinxmp - p.sinmo);
     templ = templ + p.t3cof * tcube + tfour * (p.t4cof + tsince * p.t5cof);
   }
   const double a = aodp * tempa * tempa;
@@ -93,7 +98,7 @@ MeanOrbit EvaluateSgp4(const ZvSatelliteData& elements, const Sgp4Prepared& p, d
   // The c5 term swings e with the mean anomaly; the model runs out when the
   // swing's lowest point does, not at the phases that reach it.
   const double swing = p.isimp == 0 ? k.bstar * p.c5 : 0.0;
-  const double least_e = e + swing * (p.isimp == 0 ? std::sin(xmp) : 0.0) - std::fabs(swing);
+  const double least_e = e + swing * sinxmp - std::fabs(swing);
   // Drag has brought the semi-major axis down to nothing or the mean orbit
   // out of the model's reach.
   if (!(tempa > 0) || MeanOrbitRunOut(a, least_e)) {
@@ -101,7 +106,9 @@ MeanOrbit EvaluateSgp4(const ZvSatelliteData& elements, const Sgp4Prepared& p, d
     return {a, e, least_e};
   }
   const double xl = xmp + omega + s.xnode + m.xnodp * templ;
-  PeriodicsAndOutput(a, e, omega, xl, s.xnode, k.xincl, shape, out);
+  // The epoch inclination is the one oriented by, and its sine and cosine are known.
+  const SinCos incl{shape.sinio, shape.cosio};
+  PeriodicsAndOutput(a, e, omega, xl, s.xnode, k.xincl, &incl, shape, out);
   return {a, e, least_e};
 }
 

@@ -146,10 +146,11 @@ SecularUpdate SecularUpdateOf(const ZvSatelliteData& elements, const EpochTerms&
 KeplerSolution SolveKepler(double capu, double axn, double ayn) {
   KeplerSolution k{};
   k.epw = capu;
+  SinCos at{std::sin(capu), std::cos(capu)};
   while (k.passes < kKeplerPasses) {
     ++k.passes;
-    k.sinepw = std::sin(k.epw);
-    k.cosepw = std::cos(k.epw);
+    k.sinepw = at.sin;
+    k.cosepw = at.cos;
     k.axn_sinepw = axn * k.sinepw;
     k.ayn_cosepw = ayn * k.cosepw;
     k.axn_cosepw = axn * k.cosepw;
@@ -157,17 +158,24 @@ KeplerSolution SolveKepler(double capu, double axn, double ayn) {
     double step = (capu - k.ayn_cosepw + k.axn_sinepw - k.epw) / (1 - k.axn_cosepw - k.ayn_sinepw);
     if (std::fabs(step) > kKeplerLargestStep) step = step > 0 ? kKeplerLargestStep : -kKeplerLargestStep;
     const double epw = step + k.epw;
-    if (std::fabs(epw - k.epw) <= kKeplerTolerance) {
+    const double moved = epw - k.epw;
+    if (std::fabs(moved) <= kKeplerTolerance) {
       k.converged = true;
       break;
     }
-    if (k.passes < kKeplerPasses) k.epw = epw;
+    if (k.passes < kKeplerPasses) {
+      // The later iterates lie close to the one before: turn its sine and
+      // cosine instead of taking them afresh.
+      at = std::fabs(moved) <= kSmallAngle ? Turned(at, moved) : SinCos{std::sin(epw), std::cos(epw)};
+      k.epw = epw;
+    }
   }
   return k;
 }
 
 void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnode, double xinc,
-                        const EpochShape& shape, ZvSatelliteData* SatStat) {
+                        const SinCos* xinc_sincos, const EpochShape& shape,
+                        ZvSatelliteData* SatStat) {
   // Past these bounds no conic exists any more: the model has run out.
   if (!(a > 0) || !(std::fabs(e) < 1)) {
     WriteDecayed(SatStat);
@@ -218,7 +226,6 @@ void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnod
   temp3 = 1 / (1 + betal);
   const double cosu = temp2 * (cosepw - axn + ayn * esine * temp3);
   const double sinu = temp2 * (sinepw - ayn - axn * esine * temp3);
-  const double u = std::atan2(sinu, cosu);
   const double sin2u = 2 * sinu * cosu;
   const double cos2u = 2 * cosu * cosu - 1;
   temp = 1 / pl;
@@ -227,13 +234,35 @@ void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnod
 
   // Short-period periodics.
   const double rk = r * (1 - 1.5 * temp2 * betal * shape.x3thm1) + 0.5 * temp1 * shape.x1mth2 * cos2u;
-  const double uk = u - 0.25 * temp2 * shape.x7thm1 * sin2u;
-  const double xnodek = xnode + 1.5 * temp2 * shape.cosio * sin2u;
-  const double xinck = xinc + 1.5 * temp2 * shape.cosio * shape.sinio * cos2u;
+  const double du = 0.25 * temp2 * shape.x7thm1 * sin2u;
+  const double dnode = 1.5 * temp2 * shape.cosio * sin2u;
+  const double dinc = 1.5 * temp2 * shape.cosio * shape.sinio * cos2u;
+  const double xnodek = xnode + dnode;
   const double rdotk = rdot - xn * temp1 * shape.x1mth2 * sin2u;
   const double rfdotk = rfdot + xn * temp1 * (shape.x1mth2 * cos2u + 1.5 * shape.x3thm1);
 
-  WriteOrientedState(rk, uk, xnodek, xinck, rdotk, rfdotk, SatStat);
+  // sinu and cosu are u's sine and cosine but for rounding, so uk = u - du
+  // and xinck = xinc + dinc turn known values by small angles; atan2 and two
+  // sincos are spared where those angles are small, as they are but for
+  // orbits that have come down to the ground.
+  const double norm2 = sinu * sinu + cosu * cosu;
+  SinCos uk;
+  if (std::fabs(du) <= kSmallAngle && std::fabs(norm2 - 1) <= 1.0e-8) {
+    // 1/sqrt(norm2) to well below an ulp, so close to 1.
+    const double scale = 1.5 - 0.5 * norm2;
+    uk = Turned({sinu * scale, cosu * scale}, -du);
+  } else {
+    const double u = std::atan2(sinu, cosu) - du;
+    uk = {std::sin(u), std::cos(u)};
+  }
+  SinCos inck;
+  if (xinc_sincos != nullptr && std::fabs(dinc) <= kSmallAngle) {
+    inck = Turned(*xinc_sincos, dinc);
+  } else {
+    const double xinck = xinc + dinc;
+    inck = {std::sin(xinck), std::cos(xinck)};
+  }
+  WriteOrientedState(rk, uk, {std::sin(xnodek), std::cos(xnodek)}, inck, rdotk, rfdotk, SatStat);
 }
 
 int SimplifiedDragFlag(double aodp, double eo) {

@@ -102,8 +102,10 @@ KeplerSolution SolveKepler(double capu, double axn, double ayn);
 // decayed state when the orbit no longer exists (a <= 0, |e| >= 1,
 // 1 - elsq <= 0, r <= 0). Callers check tempa <= 0 themselves. A small
 // negative e is kept: it is the same conic with the perigee turned by pi.
+// xinc_sincos, when given, holds xinc's sine and cosine.
 void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnode, double xinc,
-                        const EpochShape& shape, ZvSatelliteData* SatStat);
+                        const SinCos* xinc_sincos, const EpochShape& shape,
+                        ZvSatelliteData* SatStat);
 
 // SGP4 alone: 1 (simplified drag) when the perigee radius aodp (1 - eo) lies
 // under 1 + 220 km/xkmper, else 0.

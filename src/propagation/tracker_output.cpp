@@ -35,12 +35,18 @@ bool OutputsFinite(const ZvSatelliteData& SatStat) {
 
 void WriteOrientedState(double rk, double uk, double xnodek, double xinck, double rdotk,
                         double rfdotk, ZvSatelliteData* SatStat) {
-  const double sinuk = std::sin(uk);
-  const double cosuk = std::cos(uk);
-  const double sinik = std::sin(xinck);
-  const double cosik = std::cos(xinck);
-  const double sinnok = std::sin(xnodek);
-  const double cosnok = std::cos(xnodek);
+  WriteOrientedState(rk, {std::sin(uk), std::cos(uk)}, {std::sin(xnodek), std::cos(xnodek)},
+                     {std::sin(xinck), std::cos(xinck)}, rdotk, rfdotk, SatStat);
+}
+
+void WriteOrientedState(double rk, SinCos uk, SinCos xnodek, SinCos xinck, double rdotk,
+                        double rfdotk, ZvSatelliteData* SatStat) {
+  const double sinuk = uk.sin;
+  const double cosuk = uk.cos;
+  const double sinik = xinck.sin;
+  const double cosik = xinck.cos;
+  const double sinnok = xnodek.sin;
+  const double cosnok = xnodek.cos;
   const double xmx = -sinnok * cosik;
   const double xmy = cosnok * cosik;
   const double ux = xmx * sinuk + cosnok * cosuk;

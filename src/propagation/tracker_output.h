@@ -29,6 +29,37 @@ bool OutputsFinite(const ZvSatelliteData& SatStat);
 void WriteOrientedState(double rk, double uk, double xnodek, double xinck, double rdotk,
                         double rfdotk, ZvSatelliteData* SatStat);
 
+// The same from the sines and cosines of uk, xnodek and xinck.
+struct SinCos {
+  double sin, cos;
+};
+void WriteOrientedState(double rk, SinCos uk, SinCos xnodek, SinCos xinck, double rdotk,
+                        double rfdotk, ZvSatelliteData* SatStat);
+
+// Angles at most this far (radians) from one whose sine and cosine are known
+// take theirs by the angle-sum formulas with the series below.
+constexpr double kSmallAngle = 1.0 / 32;
+
+// sin d and 1 - cos d for |d| <= kSmallAngle: the series to d^7 and d^8,
+// whose next terms lie far below an ulp.
+struct SinVersine {
+  double sin, versine;
+};
+inline SinVersine SmallAngleSinVersine(double d) {
+  const double d2 = d * d;
+  const double s = d * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20) * (1 - d2 * (1.0 / 42))));
+  const double v = d2 * 0.5 * (1 - d2 * (1.0 / 12) * (1 - d2 * (1.0 / 30) * (1 - d2 * (1.0 / 56))));
+  return {s, v};
+}
+
+// sin and cos of a + d from those of a, for |d| <= kSmallAngle. The changes
+// are summed first, so the result stays within an ulp or so of the angle's.
+inline SinCos Turned(SinCos a, double d) {
+  const SinVersine d_ = SmallAngleSinVersine(d);
+  return {a.sin + (a.cos * d_.sin - a.sin * d_.versine),
+          a.cos - (a.sin * d_.sin + a.cos * d_.versine)};
+}
+
 // The same from the unit vectors along the radius (u) and across it in the
 // orbit plane (v), with the radial and transverse rates; for models that
 // build the vectors their own way. A radius r under 1 earth radius writes the
