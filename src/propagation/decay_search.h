@@ -124,10 +124,11 @@ template <typename Known>
 void ApplyDecayRule(const ZvSatelliteData& record, TrackerModel model, double tsince,
                     const MeanOrbit& mean, ZvSatelliteData* evaluated, const Known& known,
                     const bool* epoch_near) {
-  if (tsince == 0 || !HasPosition(*evaluated)) return;
-  const bool near = epoch_near != nullptr ? MeanPerigeeNearSurface(mean) || *epoch_near
+  if (tsince == 0) return;
+  // Far from the ground, as nearly every evaluation is, nothing else matters.
+  const bool near = epoch_near != nullptr ? *epoch_near || MeanPerigeeNearSurface(mean)
                                           : NearSurfaceInSpan(record, mean);
-  if (!near) return;
+  if (!near || !HasPosition(*evaluated)) return;
   // Either test makes the evaluation decayed; moments at hand go first.
   DecayMoments moments{};
   const bool at_hand = known(false, &moments);

@@ -11,14 +11,18 @@ namespace model {
 
 EvaluationStatus StatusOfState(double x, double y, double z, double xdot, double ydot,
                                double zdot) {
-  for (const double v : {x, y, z, xdot, ydot, zdot}) {
-    if (!std::isfinite(v)) return EvaluationStatus::invalid;
-  }
   // No point of the ellipsoid lies farther out than its equatorial radius,
   // so a kilometre beyond it the height is positive whatever the iteration's
   // last digits; only closer in (or absurdly far out) is the height needed.
   constexpr double kClear = earth::kEllipsoidRadius + 1.0;
   const double r2 = x * x + y * y + z * z;
+  // A finite r2 and a finite sum of the rates mean every component is finite.
+  if (r2 > kClear * kClear && r2 < 1.0e200 && std::isfinite(xdot + ydot + zdot)) {
+    return EvaluationStatus::ok;
+  }
+  for (const double v : {x, y, z, xdot, ydot, zdot}) {
+    if (!std::isfinite(v)) return EvaluationStatus::invalid;
+  }
   if (r2 > kClear * kClear && r2 < 1.0e200) return EvaluationStatus::ok;
   const double alt = std::sqrt(r2);
   const double height = earth::GeodeticOf(earth::GeocentricLatitudeOf(x, y, z), alt).height;
