@@ -56,7 +56,10 @@ MeanOrbit EvaluateSdp4(const ZvSatelliteData& elements, const Sdp4Prepared& p, d
   double xn = m.xnodp;
   deep::dpsec(&state, &s.xmdf, &s.omgadf, &s.xnode, &em, &xinc, &xn, tsince);
   // Only resonance moves xn; otherwise the power is the prepared one.
-  const double axis = xn == m.xnodp ? p.axis : std::pow(xke / xn, kTwoThirds);
+  // The power 2/3 as the cube root of the square: an ulp or two from pow at
+  // a fraction of its cost.
+  const double ratio = xke / xn;
+  const double axis = xn == m.xnodp ? p.axis : std::cbrt(ratio * ratio);
   const double a = axis * s.tempa * s.tempa;
   double e = em - s.tempe;
   // Mean elements that are not numbers (a resonance run past its bound) are
@@ -88,7 +91,12 @@ MeanOrbit EvaluateSdp4(const ZvSatelliteData& elements, const Sdp4Prepared& p, d
 
   // The short-period terms keep the epoch inclination's cosio, sinio and
   // their functions, but orient the orbit by the perturbed xinc.
-  PeriodicsAndOutput(a, e, s.omgadf, xl, s.xnode, xinc, nullptr, shape, out);
+  // The perturbed inclination stays near the epoch's, whose sine and cosine
+  // are known.
+  const double drift = xinc - k.xincl;
+  const SinCos inc = Turned({shape.sinio, shape.cosio}, drift);
+  PeriodicsAndOutput(a, e, s.omgadf, xl, s.xnode, xinc,
+                     std::fabs(drift) <= kSmallAngle ? &inc : nullptr, shape, out);
   return mean;
 }
 
