@@ -9,6 +9,11 @@
 
 namespace tletrack::deep {
 
+// Phases of the 24-hour resonance terms (fasx2, fasx4, fasx6).
+constexpr double kSynchronousPhase2 = 0.13130908;
+constexpr double kSynchronousPhase4 = 2.8843198;
+constexpr double kSynchronousPhase6 = 0.37448087;
+
 // What dpsec and dpper read and write: the constants dpinit leaves them and
 // the quantities of one evaluation. A prepared orbit copies only this part
 // for each evaluation. Flags are doubles holding 0.0 or 1.0.

@@ -40,7 +40,8 @@ using model::thdt;
 constexpr double kQ22 = 1.7891679e-06, kQ31 = 2.1460748e-06, kQ33 = 2.2123015e-07;
 constexpr double kRoot22 = 1.7891679e-06, kRoot32 = 3.7393792e-07, kRoot44 = 7.3636953e-09;
 constexpr double kRoot52 = 1.1428639e-07, kRoot54 = 2.1765803e-09;
-constexpr double kFasx2 = 0.13130908, kFasx4 = 2.8843198, kFasx6 = 0.37448087;
+constexpr double kFasx2 = kSynchronousPhase2, kFasx4 = kSynchronousPhase4,
+                 kFasx6 = kSynchronousPhase6;
 
 constexpr double kStepp = 720.0, kStepn = -720.0, kStep2 = 259200.0;
 

@@ -3,6 +3,7 @@
 
 #include "constants/model_constants.h"
 #include "propagation/deep_space.h"
+#include "propagation/tracker_output.h"
 
 namespace tletrack::deep {
 
@@ -33,34 +34,87 @@ constexpr double kLyddaneInclination = 0.2;
 
 // Rate of the resonant mean motion (xndot), its derivative times the rate
 // of the angle (xnddt), and the rate of the angle (xldot), at xli, xni, atime.
+using model::SinCos;
+
+SinCos Sum(SinCos a, SinCos b) {
+  return {a.sin * b.cos + a.cos * b.sin, a.cos * b.cos - a.sin * b.sin};
+}
+SinCos Difference(SinCos a, SinCos b) {
+  return {a.sin * b.cos - a.cos * b.sin, a.cos * b.cos + a.sin * b.sin};
+}
+SinCos Twice(SinCos a) { return {2 * a.sin * a.cos, (a.cos - a.sin) * (a.cos + a.sin)}; }
+SinCos SinCosOf(double x) { return {std::sin(x), std::cos(x)}; }
+
+// The rounding error of a + b: a + b == (a + b rounded) + RoundingOf(a, b).
+double RoundingOf(double a, double b) {
+  const double s = a + b;
+  const double bb = s - a;
+  return (a - (s - bb)) + (b - bb);
+}
+
+// sin and cos of x - by from those of x, for a shift by far below an ulp
+// of the angle: by squared is beyond the last bit.
+SinCos Nudged(SinCos x, double by) { return {x.sin - by * x.cos, x.cos + by * x.sin}; }
+
+// sin and cos of (a + b) - phase as the sums round them, from those of the
+// exact a + b - phase.
+SinCos AsRounded(SinCos exact, double a, double b, double phase) {
+  const double ab = a + b;
+  return Nudged(exact, RoundingOf(a, b) + RoundingOf(ab, -phase));
+}
+
+const SinCos kG22 = SinCosOf(g22);
+const SinCos kG32 = SinCosOf(g32);
+const SinCos kG44 = SinCosOf(g44);
+const SinCos kG52 = SinCosOf(g52);
+const SinCos kG54 = SinCosOf(g54);
+const SinCos kFasx2 = SinCosOf(kSynchronousPhase2);
+const SinCos kFasx4 = SinCosOf(kSynchronousPhase4);
+const SinCos kFasx6 = SinCosOf(kSynchronousPhase6);
+
 void ResonanceDerivatives(DeepSpacePropagation& st) {
+  // Every term's angle is a sum of multiples of xli and xomi and a constant
+  // phase: their sines and cosines come from those of xli and xomi by the
+  // angle-sum formulas, two sincos instead of up to ten. Each is nudged by
+  // the rounding of its angle's sums, so that it stays the sine of the angle
+  // as rounded, to which the integration over many steps is sensitive.
+  const SinCos li = SinCosOf(st.xli);
   if (st.isynfl != 0.0) {
-    st.xndot = st.del1 * std::sin(st.xli - st.fasx2) + st.del2 * std::sin(2 * (st.xli - st.fasx4)) +
-               st.del3 * std::sin(3 * (st.xli - st.fasx6));
-    st.xnddt = st.del1 * std::cos(st.xli - st.fasx2) +
-               2 * st.del2 * std::cos(2 * (st.xli - st.fasx4)) +
-               3 * st.del3 * std::cos(3 * (st.xli - st.fasx6));
+    const SinCos t1 = AsRounded(Difference(li, kFasx2), st.xli, 0.0, st.fasx2);
+    // n (xli - fasx) with the difference rounded, then the product (exact
+    // for n = 2; 3y rounds as 2y + y does).
+    const SinCos t2 = Twice(AsRounded(Difference(li, kFasx4), st.xli, 0.0, st.fasx4));
+    const double y6 = st.xli - st.fasx6;
+    const SinCos u6 = AsRounded(Difference(li, kFasx6), st.xli, 0.0, st.fasx6);
+    const SinCos t3 = Nudged(Sum(Twice(u6), u6), RoundingOf(y6 + y6, y6));
+    st.xndot = st.del1 * t1.sin + st.del2 * t2.sin + st.del3 * t3.sin;
+    st.xnddt = st.del1 * t1.cos + 2 * st.del2 * t2.cos + 3 * st.del3 * t3.cos;
   } else {
     st.xomi = st.omegaq + st.omgdt * st.atime;
     st.x2omi = st.xomi + st.xomi;
     st.x2li = st.xli + st.xli;
-    st.xndot = st.d2201 * std::sin(st.x2omi + st.xli - g22) + st.d2211 * std::sin(st.xli - g22) +
-               st.d3210 * std::sin(st.xomi + st.xli - g32) +
-               st.d3222 * std::sin(-st.xomi + st.xli - g32) +
-               st.d4410 * std::sin(st.x2omi + st.x2li - g44) +
-               st.d4422 * std::sin(st.x2li - g44) + st.d5220 * std::sin(st.xomi + st.xli - g52) +
-               st.d5232 * std::sin(-st.xomi + st.xli - g52) +
-               st.d5421 * std::sin(st.xomi + st.x2li - g54) +
-               st.d5433 * std::sin(-st.xomi + st.x2li - g54);
-    st.xnddt = st.d2201 * std::cos(st.x2omi + st.xli - g22) + st.d2211 * std::cos(st.xli - g22) +
-               st.d3210 * std::cos(st.xomi + st.xli - g32) +
-               st.d3222 * std::cos(-st.xomi + st.xli - g32) +
-               st.d5220 * std::cos(st.xomi + st.xli - g52) +
-               st.d5232 * std::cos(-st.xomi + st.xli - g52) +
-               2 * (st.d4410 * std::cos(st.x2omi + st.x2li - g44) +
-                    st.d4422 * std::cos(st.x2li - g44) +
-                    st.d5421 * std::cos(st.xomi + st.x2li - g54) +
-                    st.d5433 * std::cos(-st.xomi + st.x2li - g54));
+    const SinCos li2 = Twice(li);
+    const SinCos omi = SinCosOf(st.xomi);
+    const SinCos omi2 = Twice(omi);
+    const SinCos o2l1 = Sum(omi2, li), o1l1 = Sum(omi, li), m1l1 = Difference(li, omi);
+    const SinCos o2l2 = Sum(omi2, li2), o1l2 = Sum(omi, li2), m1l2 = Difference(li2, omi);
+    const double xomi = st.xomi, x2omi = st.x2omi, xli = st.xli, x2li = st.x2li;
+    const SinCos a = AsRounded(Difference(o2l1, kG22), x2omi, xli, g22);
+    const SinCos b = AsRounded(Difference(li, kG22), xli, 0.0, g22);
+    const SinCos c = AsRounded(Difference(o1l1, kG32), xomi, xli, g32);
+    const SinCos d = AsRounded(Difference(m1l1, kG32), -xomi, xli, g32);
+    const SinCos e = AsRounded(Difference(o2l2, kG44), x2omi, x2li, g44);
+    const SinCos f = AsRounded(Difference(li2, kG44), x2li, 0.0, g44);
+    const SinCos g = AsRounded(Difference(o1l1, kG52), xomi, xli, g52);
+    const SinCos h = AsRounded(Difference(m1l1, kG52), -xomi, xli, g52);
+    const SinCos i = AsRounded(Difference(o1l2, kG54), xomi, x2li, g54);
+    const SinCos j = AsRounded(Difference(m1l2, kG54), -xomi, x2li, g54);
+    st.xndot = st.d2201 * a.sin + st.d2211 * b.sin + st.d3210 * c.sin + st.d3222 * d.sin +
+               st.d4410 * e.sin + st.d4422 * f.sin + st.d5220 * g.sin + st.d5232 * h.sin +
+               st.d5421 * i.sin + st.d5433 * j.sin;
+    st.xnddt = st.d2201 * a.cos + st.d2211 * b.cos + st.d3210 * c.cos + st.d3222 * d.cos +
+               st.d5220 * g.cos + st.d5232 * h.cos +
+               2 * (st.d4410 * e.cos + st.d4422 * f.cos + st.d5421 * i.cos + st.d5433 * j.cos);
   }
   st.xldot = st.xni + st.xfact;
   st.xnddt = st.xnddt * st.xldot;
