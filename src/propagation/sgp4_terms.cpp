@@ -166,7 +166,10 @@ KeplerSolution SolveKepler(double capu, double axn, double ayn) {
     if (k.passes < kKeplerPasses) {
       // The later iterates lie close to the one before: turn its sine and
       // cosine instead of taking them afresh.
-      at = std::fabs(moved) <= kSmallAngle ? Turned(at, moved) : SinCos{std::sin(epw), std::cos(epw)};
+      const double size = std::fabs(moved);
+      at = size <= kSmallAngle       ? Turned(at, moved)
+           : size <= kWideSmallAngle ? TurnedBy(at, WideSmallAngleSinVersine(moved))
+                                     : SinCos{std::sin(epw), std::cos(epw)};
       k.epw = epw;
     }
   }

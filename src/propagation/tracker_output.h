@@ -52,13 +52,29 @@ inline SinVersine SmallAngleSinVersine(double d) {
   return {s, v};
 }
 
+// The same for |d| <= kWideSmallAngle, to d^11 and d^12.
+constexpr double kWideSmallAngle = 1.0 / 4;
+inline SinVersine WideSmallAngleSinVersine(double d) {
+  const double d2 = d * d;
+  const double s =
+      d * (1 - d2 * (1.0 / 6) *
+                   (1 - d2 * (1.0 / 20) *
+                            (1 - d2 * (1.0 / 42) * (1 - d2 * (1.0 / 72) * (1 - d2 * (1.0 / 110))))));
+  const double v =
+      d2 * 0.5 *
+      (1 - d2 * (1.0 / 12) *
+               (1 - d2 * (1.0 / 30) *
+                        (1 - d2 * (1.0 / 56) * (1 - d2 * (1.0 / 90) * (1 - d2 * (1.0 / 132))))));
+  return {s, v};
+}
+
 // sin and cos of a + d from those of a, for |d| <= kSmallAngle. The changes
 // are summed first, so the result stays within an ulp or so of the angle's.
-inline SinCos Turned(SinCos a, double d) {
-  const SinVersine d_ = SmallAngleSinVersine(d);
+inline SinCos TurnedBy(SinCos a, SinVersine d_) {
   return {a.sin + (a.cos * d_.sin - a.sin * d_.versine),
           a.cos - (a.sin * d_.sin + a.cos * d_.versine)};
 }
+inline SinCos Turned(SinCos a, double d) { return TurnedBy(a, SmallAngleSinVersine(d)); }
 
 // The same from the unit vectors along the radius (u) and across it in the
 // orbit plane (v), with the radial and transverse rates; for models that
