@@ -362,9 +362,12 @@ TEST_F(KepsUrl, EachFaultWithoutACopyStopsWithOneLineNamingTheUrlAndTheCause) {
 
 TEST_F(KepsUrl, EachFaultWithACopyWarnsAndGoesOnWithTheCopyUnchanged) {
   const std::string good = Slurp(kReference);
+  int round = 0;
   for (const Fault& fault : Faults()) {
     LoopbackHttpServer server([&good](const HttpRequest&) { return Serve(good); });
-    const std::string url = server.Url("/elements.tle");
+    // A path of its own: a later server may get an earlier one's port, and
+    // with it that URL's fresh copy.
+    const std::string url = server.Url("/elements-" + std::to_string(++round) + ".tle");
     const std::string before = cli::IsoTime(std::time(nullptr));
     const ProgramResult first = RunProgram(Ephemeris(url));
     const std::string after = cli::IsoTime(std::time(nullptr));
