@@ -59,7 +59,7 @@ bool ParseList(const std::string& text, std::vector<double>* values) {
 
 bool SetMode(Options* options, Mode mode, std::string* error) {
   if (options->mode != Mode::display && options->mode != mode) {
-    *error = "conflicting options: choose one of --ephemeris, --passes, --once";
+    *error = "conflicting options: choose one of --ephemeris, --passes, --once, --follow";
     return false;
   }
   options->mode = mode;
@@ -173,6 +173,50 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
           *error = "invalid --format '" + text + "' (expected csv or json)";
           return false;
         }
+      } else if (word == "--follow") {
+        if (!take_value(&options->follow_id)) return false;
+        if (options->follow_id.empty()) {
+          *error = "invalid --follow '' (expected a catalogue number, sun or moon)";
+          return false;
+        }
+        if (!SetMode(options, Mode::follow, error)) return false;
+      } else if (word == "--for" || word == "--interval" || word == "--downlink" ||
+                 word == "--uplink" || word == "--min-el") {
+        std::string text;
+        if (!take_value(&text)) return false;
+        double value = 0;
+        const bool number = ParseNumber(text, &value);
+        if (word == "--for") {
+          if (!number || value <= 0 || value > 1e9) {
+            *error = "invalid --for '" + text + "' (expected seconds above 0)";
+            return false;
+          }
+          options->follow_for = value;
+        } else if (word == "--interval") {
+          if (!number || value < 0.01 || value > 86400) {
+            *error = "invalid --interval '" + text + "' (expected seconds from 0.01 to 86400)";
+            return false;
+          }
+          options->interval = value;
+        } else if (word == "--min-el") {
+          if (!number || value < 0 || value > 90) {
+            *error = "invalid --min-el '" + text + "' (expected degrees from 0 to 90)";
+            return false;
+          }
+          options->min_el = value;
+        } else {
+          if (!number || value <= 0 || value > 1e12) {
+            *error = "invalid " + word + " '" + text + "' (expected a frequency in Hz above 0)";
+            return false;
+          }
+          (word == "--downlink" ? options->downlink : options->uplink) = value;
+        }
+      } else if (word == "--rotctld" || word == "--rigctld") {
+        if (!take_value(word == "--rotctld" ? &options->rotctld : &options->rigctld)) return false;
+        if ((word == "--rotctld" ? options->rotctld : options->rigctld).empty()) {
+          *error = "invalid " + word + " '' (expected HOST[:PORT])";
+          return false;
+        }
       } else {
         *error = "unknown option '" + word + "' (see tletrack --help)";
         return false;
@@ -202,6 +246,22 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
     }
     // Any other word is ignored, as the tracker always has.
   }
+  if (!help && !version && options->mode != Mode::follow) {
+    const char* follow_only = !options->rotctld.empty() ? "--rotctld"
+                              : !options->rigctld.empty() ? "--rigctld"
+                              : options->follow_for       ? "--for"
+                              : options->interval         ? "--interval"
+                                                          : nullptr;
+    if (follow_only) {
+      *error = std::string(follow_only) + " needs --follow ID";
+      return false;
+    }
+    if ((options->downlink || options->uplink) && options->mode != Mode::once) {
+      *error = std::string(options->downlink ? "--downlink" : "--uplink") +
+               " needs --follow ID or --once";
+      return false;
+    }
+  }
   if (help) {
     options->mode = Mode::help;
   } else if (version) {
@@ -219,6 +279,10 @@ const char* UsageText() {
          "                [--format csv|json]\n"
          "       tletrack --passes keps FILE station FILE [better|best] [sun] [moon]\n"
          "                [--from TIME] [--days N] [--format csv|json]\n"
+         "       tletrack --follow ID keps FILE station FILE [better|best]\n"
+         "                [--clock TIME] [--for SECONDS] [--interval SECONDS]\n"
+         "                [--downlink HZ] [--uplink HZ] [--rotctld HOST[:PORT]]\n"
+         "                [--rigctld HOST[:PORT]] [--min-el DEG] [--format csv|json]\n"
          "\n"
          "Option words (any case, any order; a later one overrides an earlier one):\n"
          "  better        SGP4/SDP4 trackers          best      SGP8/SDP8 trackers\n"
@@ -234,6 +298,14 @@ const char* UsageText() {
          "  --passes      each pass (AOS, highest point, LOS) within --days (default 1)\n"
          "                from --from (default now)\n"
          "  --once        the tracking table once, at the clock time, to standard output\n"
+         "                (CSV/JSON gain Doppler-shifted downlink, uplink with --downlink,\n"
+         "                --uplink)\n"
+         "  --follow ID   one object (catalogue number, sun or moon) in real time from\n"
+         "                --clock, a line per --interval (default 1 s) for --for seconds\n"
+         "                (default: until stopped), with Doppler-shifted --downlink and\n"
+         "                --uplink; points the rotator of --rotctld (default port 4533)\n"
+         "                while the object is at or above --min-el (default 0) and tunes\n"
+         "                the radio of --rigctld (default port 4532)\n"
          "\n"
          "TIME is ISO 8601 UTC (2026-12-22T03:00:00Z) or now.\n"
          "  --clock TIME  start the display's clock at TIME\n"

@@ -9,7 +9,7 @@
 
 namespace tletrack::cli {
 
-enum class Mode { display, once, ephemeris, passes, help, version };
+enum class Mode { display, once, ephemeris, passes, follow, help, version };
 enum class Format { text, csv, json };
 
 struct Options {
@@ -31,6 +31,15 @@ struct Options {
   std::optional<double> days;
   std::optional<std::int64_t> clock;
   std::optional<Format> format;
+  // --follow ID and what it drives.
+  std::string follow_id;
+  std::optional<double> follow_for;  // --for, seconds; none: until stopped
+  std::optional<double> interval;    // --interval, seconds; none: 1
+  std::optional<double> downlink;    // --downlink, Hz (also in --once)
+  std::optional<double> uplink;      // --uplink, Hz (also in --once)
+  std::string rotctld;               // --rotctld HOST[:PORT]; empty: none
+  std::string rigctld;               // --rigctld HOST[:PORT]; empty: none
+  double min_el = 0;                 // --min-el, degrees
 };
 
 // Matches one word against the option words; returns the word it stands for

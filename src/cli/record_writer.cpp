@@ -45,10 +45,11 @@ Cell Cell::Fixed(double value, int decimals) {
   return {Kind::number, result};
 }
 
-RecordWriter::RecordWriter(std::FILE* out, Format format, std::vector<std::string> keys)
-    : out_(out), format_(format), keys_(std::move(keys)) {
+RecordWriter::RecordWriter(std::FILE* out, Format format, std::vector<std::string> keys,
+                           JsonLayout layout)
+    : out_(out), format_(format), keys_(std::move(keys)), layout_(layout) {
   if (format_ == Format::json) {
-    std::fputs("[", out_);
+    if (layout_ == JsonLayout::array) std::fputs("[", out_);
     return;
   }
   for (std::size_t i = 0; i < keys_.size(); ++i) {
@@ -61,7 +62,11 @@ RecordWriter::~RecordWriter() { Finish(); }
 
 void RecordWriter::Row(const std::vector<Cell>& cells) {
   if (format_ == Format::json) {
-    std::fputs(first_row_ ? "\n  {" : ",\n  {", out_);
+    if (layout_ == JsonLayout::lines) {
+      std::fputs("{", out_);
+    } else {
+      std::fputs(first_row_ ? "\n  {" : ",\n  {", out_);
+    }
     for (std::size_t i = 0; i < keys_.size(); ++i) {
       const Cell cell = i < cells.size() ? cells[i] : Cell::Empty();
       std::string value = cell.kind == Cell::Kind::empty    ? "null"
@@ -69,7 +74,7 @@ void RecordWriter::Row(const std::vector<Cell>& cells) {
                                                             : JsonString(cell.value);
       std::fprintf(out_, "%s%s: %s", i ? ", " : "", JsonString(keys_[i]).c_str(), value.c_str());
     }
-    std::fputs("}", out_);
+    std::fputs(layout_ == JsonLayout::lines ? "}\n" : "}", out_);
   } else {
     for (std::size_t i = 0; i < keys_.size(); ++i) {
       const std::string value = i < cells.size() ? cells[i].value : std::string();
@@ -83,7 +88,9 @@ void RecordWriter::Row(const std::vector<Cell>& cells) {
 void RecordWriter::Finish() {
   if (finished_) return;
   finished_ = true;
-  if (format_ == Format::json) std::fputs(first_row_ ? "]\n" : "\n]\n", out_);
+  if (format_ == Format::json && layout_ == JsonLayout::array) {
+    std::fputs(first_row_ ? "]\n" : "\n]\n", out_);
+  }
   std::fflush(out_);
 }
 

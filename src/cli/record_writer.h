@@ -21,9 +21,14 @@ struct Cell {
   static Cell Fixed(double value, int decimals);  // empty when not finite
 };
 
+// JSON as one array of rows, or as JSON Lines (one object per line, no
+// array) for output that streams.
+enum class JsonLayout { array, lines };
+
 class RecordWriter {
  public:
-  RecordWriter(std::FILE* out, Format format, std::vector<std::string> keys);
+  RecordWriter(std::FILE* out, Format format, std::vector<std::string> keys,
+               JsonLayout layout = JsonLayout::array);
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
   ~RecordWriter();
@@ -36,6 +41,7 @@ class RecordWriter {
   std::FILE* out_;
   Format format_;
   std::vector<std::string> keys_;
+  JsonLayout layout_;
   bool first_row_ = true;
   bool finished_ = false;
 };

@@ -1,0 +1,381 @@
+// --follow: one object in real time, a line per interval at exact moments,
+// with Doppler-shifted frequencies, pointing the rotator and tuning the
+// radio through the hamlib daemons while it prints.
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/daemon_link.h"
+#include "cli/doppler.h"
+#include "cli/follow_view.h"
+#include "cli/radio_client.h"
+#include "cli/record_writer.h"
+#include "cli/rotator_client.h"
+#include "cli/station_file.h"
+#include "cli/time_text.h"
+#include "cli/tracked_objects.h"
+
+namespace tletrack::cli {
+
+namespace {
+constexpr double kPassWindow = 86400.0;     // seconds ahead the rise search looks
+constexpr double kSearchAgainAfter = 3600.0;  // when it found nothing
+// After the last line, the replies to its commands are awaited this long.
+constexpr std::chrono::milliseconds kLastReplies{1000};
+constexpr long long kNanosecondsPerSecond = 1000000000LL;
+
+const std::vector<std::string> kKeys = {"time",  "id",         "name",     "azimuth",
+                                        "elevation", "range", "range_rate", "downlink",
+                                        "uplink",    "status"};
+
+// "2026-12-22T03:00:00.200Z": always to the millisecond.
+std::string MillisecondTime(double seconds) {
+  const long long millis = std::llround(seconds * 1000.0);
+  long long whole = millis / 1000;
+  long long rest = millis % 1000;
+  if (rest < 0) {
+    rest += 1000;
+    --whole;
+  }
+  std::string text = IsoTime(whole);
+  char fraction[8];
+  std::snprintf(fraction, sizeof fraction, ".%03lld", rest);
+  text.insert(text.size() - 1, fraction);
+  return text;
+}
+
+bool IsNumber(const std::string& text) {
+  std::size_t i = text[0] == '-' ? 1 : 0;
+  if (i == text.size() || text.size() > 10) return false;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The object that --follow names: its catalogue number, or sun, moon, -1, -2.
+bool LoadFollowed(const Options& options, ZvSatelliteData* followed, std::string* error) {
+  const std::string id = Lower(options.follow_id);
+  int wanted = 0;
+  if (id == "sun") {
+    wanted = kSunId;
+  } else if (id == "moon") {
+    wanted = kMoonId;
+  } else if (IsNumber(id)) {
+    wanted = std::stoi(id);
+  } else {
+    *error = "invalid --follow '" + options.follow_id +
+             "' (expected a catalogue number, sun or moon)";
+    return false;
+  }
+  Options load = options;
+  load.sun = wanted == kSunId;
+  load.moon = wanted == kMoonId;
+  std::vector<ZvSatelliteData> records;
+  if (wanted >= 0) {
+    if (!LoadTrackedObjects(load, &records, error)) return false;
+  } else {
+    // The Sun and the Moon need no element file.
+    AddSunAndMoon(&records, load.sun, load.moon);
+  }
+  for (const ZvSatelliteData& record : records) {
+    if (record.sat_id == wanted) {
+      *followed = record;
+      return true;
+    }
+  }
+  *error = "no object " + options.follow_id + " in element file '" + options.keps_file + "'";
+  return false;
+}
+
+// SIGINT, SIGTERM and SIGHUP, blocked and read from a descriptor, so that
+// they end the wait of the loop and nothing else.
+class StopSignals {
+ public:
+  StopSignals() {
+    sigemptyset(&set_);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set_, signal);
+    sigprocmask(SIG_BLOCK, &set_, &previous_);
+    fd_ = signalfd(-1, &set_, SFD_NONBLOCK | SFD_CLOEXEC);
+  }
+  ~StopSignals() {
+    if (fd_ >= 0) close(fd_);
+    sigprocmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  int fd() const { return fd_; }
+  // The signal that arrived, or 0.
+  int Take() const {
+    signalfd_siginfo info{};
+    if (read(fd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return 0;
+    return static_cast<int>(info.ssi_signo);
+  }
+
+ private:
+  sigset_t set_{};
+  sigset_t previous_{};
+  int fd_ = -1;
+};
+
+// A timer on the monotonic clock that fires at absolute moments, so that
+// late wake-ups never shift the lines that follow.
+class LineTimer {
+ public:
+  LineTimer() : fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {}
+  ~LineTimer() {
+    if (fd_ >= 0) close(fd_);
+  }
+  LineTimer(const LineTimer&) = delete;
+  LineTimer& operator=(const LineTimer&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  void FireAt(long long monotonic_ns) {
+    itimerspec when{};
+    when.it_value.tv_sec = static_cast<time_t>(monotonic_ns / kNanosecondsPerSecond);
+    when.it_value.tv_nsec = static_cast<long>(monotonic_ns % kNanosecondsPerSecond);
+    // A zero value would disarm the timer instead.
+    if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
+    timerfd_settime(fd_, TFD_TIMER_ABSTIME, &when, nullptr);
+  }
+  void Clear() const {
+    std::uint64_t expirations = 0;
+    [[maybe_unused]] const ssize_t got = read(fd_, &expirations, sizeof expirations);
+  }
+
+ private:
+  int fd_;
+};
+
+long long MonotonicNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
+}
+
+double RealTimeNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  // To the millisecond, so that the printed times are the times used.
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec / 1000000) / 1000.0;
+}
+
+// Where the rotator stands in the course of passes: parked ahead of the
+// next one, following one, or idle between them.
+class PassPlanner {
+ public:
+  PassPlanner(const FollowView& view, RotatorClient* rotator, double min_el)
+      : view_(view), rotator_(rotator), min_el_(min_el) {}
+
+  void At(double time, const FollowLook& look) {
+    if (look.status != EvaluationStatus::ok) {
+      EndPass();
+      return;
+    }
+    if (look.elevation >= min_el_) {
+      if (!in_pass_) {
+        in_pass_ = true;
+        // The pass found ahead is this one unless the object came up
+        // otherwise than foreseen.
+        if (!plan_ || time < plan_->start - 1.0 || time > plan_->end) {
+          plan_ = view_.PassFrom(time, min_el_);
+          rotator_->BeginPass(plan_->sweep);
+        }
+      }
+      rotator_->Point(look.azimuth, look.elevation);
+      return;
+    }
+    EndPass();
+    if (plan_ && time > plan_->end) plan_.reset();  // it passed between two lines
+    if (!plan_ && time >= search_after_) {
+      plan_ = view_.NextPass(time, kPassWindow, min_el_);
+      if (plan_) {
+        rotator_->BeginPass(plan_->sweep);
+        rotator_->Point(plan_->sweep.start, min_el_);
+      } else {
+        search_after_ = time + kSearchAgainAfter;
+      }
+    }
+  }
+
+ private:
+  void EndPass() {
+    if (!in_pass_) return;
+    in_pass_ = false;
+    plan_.reset();
+    rotator_->EndPass();
+  }
+
+  const FollowView& view_;
+  RotatorClient* rotator_;
+  double min_el_;
+  bool in_pass_ = false;
+  std::optional<PlannedPass> plan_;
+  double search_after_ = -std::numeric_limits<double>::infinity();
+};
+
+std::vector<Cell> LineCells(double time, const ZvSatelliteData& followed, const FollowLook& look,
+                            std::optional<long long> downlink, std::optional<long long> uplink) {
+  std::vector<Cell> cells = {Cell::Text(MillisecondTime(time)), Cell::Integer(followed.sat_id),
+                             Cell::Text(PrintableName(followed.name))};
+  if (look.status == EvaluationStatus::ok) {
+    cells.push_back(Cell::Fixed(look.azimuth, 2));
+    cells.push_back(Cell::Fixed(look.elevation, 2));
+    cells.push_back(Cell::Fixed(look.range, 3));
+    cells.push_back(Cell::Fixed(look.range_rate, 4));
+    cells.push_back(downlink ? Cell::Integer(*downlink) : Cell::Empty());
+    cells.push_back(uplink ? Cell::Integer(*uplink) : Cell::Empty());
+  } else {
+    cells.insert(cells.end(), 6, Cell::Empty());
+  }
+  cells.push_back(Cell::Text(StatusText(look.status)));
+  return cells;
+}
+}  // namespace
+
+int RunFollow(const Options& options) {
+  // Before anything that can wait: a stop signal must always end the run.
+  StopSignals signals;
+  std::signal(SIGPIPE, SIG_IGN);
+  if (options.station_file.empty()) {
+    return Fail(2, "missing station file: --follow needs 'station FILE'");
+  }
+  if (!options.rigctld.empty() && !options.downlink && !options.uplink) {
+    return Fail(2, "--rigctld needs --downlink HZ or --uplink HZ");
+  }
+  Station station;
+  std::string error;
+  if (ReadStationFile(options.station_file, &station, &error) != StationError::none) {
+    return Fail(2, error);
+  }
+  ZvSatelliteData followed{};
+  if (!LoadFollowed(options, &followed, &error)) return Fail(2, error);
+
+  RotatorClient rotator;
+  RadioClient radio;
+  std::vector<std::unique_ptr<DaemonLink>> links;
+  DaemonLink* rotator_link = nullptr;
+  for (const bool is_rotator : {true, false}) {
+    const std::string& text = is_rotator ? options.rotctld : options.rigctld;
+    if (text.empty()) continue;
+    DaemonAddress address;
+    if (!ResolveDaemonAddress(text, is_rotator ? kRotctldPort : kRigctldPort, &address, &error)) {
+      return Fail(2, std::string(is_rotator ? "--rotctld" : "--rigctld") + ": " + error);
+    }
+    links.push_back(std::make_unique<DaemonLink>(
+        is_rotator ? "rotctld" : "rigctld", address,
+        is_rotator ? static_cast<DaemonProtocol*>(&rotator) : &radio));
+    if (!links.back()->Start(&error)) return Fail(2, error);
+    if (is_rotator) rotator_link = links.back().get();
+  }
+
+  LineTimer timer;
+  if (!timer.ok() || signals.fd() < 0) {
+    return Fail(1, std::string("cannot set up the line timer: ") + std::strerror(errno));
+  }
+  const FollowView view(followed, station);
+  PassPlanner planner(view, &rotator, options.min_el);
+  const double interval = options.interval.value_or(1.0);
+  const double clock_start =
+      options.clock ? static_cast<double>(*options.clock) : RealTimeNow();
+  const long long monotonic_start = MonotonicNow();
+  // Lines 0 .. last cover --for seconds, both ends included.
+  const long long last_line =
+      options.follow_for
+          ? static_cast<long long>(std::floor(*options.follow_for / interval + 1e-9))
+          : std::numeric_limits<long long>::max();
+  const Format format =
+      options.format.value_or(Format::csv) == Format::json ? Format::json : Format::csv;
+  RecordWriter writer(stdout, format, kKeys, JsonLayout::lines);
+  std::fflush(stdout);
+
+  long long line = 0;
+  bool printed_all = false;
+  SteadyTime drain_until{};
+  int stop_signal = 0;
+  timer.FireAt(monotonic_start);
+  while (true) {
+    std::vector<pollfd> entries = {{signals.fd(), POLLIN, 0}, {timer.fd(), POLLIN, 0}};
+    if (printed_all) entries[1].fd = -1;
+    std::optional<SteadyTime> wake;
+    for (const auto& link : links) {
+      entries.push_back(link->PollEntry());
+      const std::optional<SteadyTime> deadline = link->NextDeadline();
+      if (deadline && (!wake || *deadline < *wake)) wake = deadline;
+    }
+    if (printed_all && (!wake || drain_until < *wake)) wake = drain_until;
+    int timeout = -1;
+    if (wake) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+          *wake - std::chrono::steady_clock::now());
+      timeout = static_cast<int>(std::max<long long>(0, left.count()));
+    }
+    if (poll(entries.data(), entries.size(), timeout) < 0 && errno != EINTR) {
+      return Fail(1, std::string("cannot wait for the next line: ") + std::strerror(errno));
+    }
+    if (entries[0].revents & POLLIN) {
+      stop_signal = signals.Take();
+      if (stop_signal != 0) break;
+    }
+    if (!printed_all && (entries[1].revents & POLLIN)) {
+      timer.Clear();
+      const double time = clock_start + static_cast<double>(line) * interval;
+      const FollowLook look = view.LookAt(time);
+      std::optional<long long> downlink, uplink;
+      if (look.status == EvaluationStatus::ok && std::isfinite(look.range_rate)) {
+        if (options.downlink) downlink = WholeHertz(ReceivedDownlink(*options.downlink, look.range_rate));
+        if (options.uplink) uplink = WholeHertz(UplinkToTransmit(*options.uplink, look.range_rate));
+      }
+      writer.Row(LineCells(time, followed, look, downlink, uplink));
+      if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        return Fail(1, std::string("cannot write output: ") + std::strerror(errno));
+      }
+      if (rotator_link) planner.At(time, look);
+      if (downlink || uplink) radio.Tune(downlink, uplink);
+      if (line >= last_line) {
+        printed_all = true;
+        drain_until = std::chrono::steady_clock::now() + kLastReplies;
+      } else {
+        ++line;
+        timer.FireAt(monotonic_start +
+                     std::llround(static_cast<double>(line) * interval * kNanosecondsPerSecond));
+      }
+    }
+    const SteadyTime now = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < links.size(); ++i) links[i]->Advance(entries[i + 2].revents, now);
+    if (printed_all) {
+      bool idle = true;
+      for (const auto& link : links) idle = idle && link->Idle();
+      if (idle || now >= drain_until) break;
+    }
+  }
+  for (const auto& link : links) link->Close();
+  return stop_signal != 0 ? 128 + stop_signal : 0;
+}
+
+}  // namespace tletrack::cli

@@ -1,0 +1,183 @@
+#include "cli/follow_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace tletrack::cli {
+
+namespace {
+constexpr double kDegree = 0.017453292519943295;  // radians per degree
+constexpr double kPi = 3.141592653589793;
+constexpr double kSphereRadius = 6378.135;  // km: the station's sphere
+// Scan step along a pass above the horizon, looking for the lowest elevation.
+constexpr double kScanStep = 5.0;
+// Sweep samples: fine for the first two hours (any low orbit's pass), then
+// coarse for objects that stay up.
+constexpr double kSweepStep = 2.0;
+constexpr double kLongSweepStep = 60.0;
+constexpr double kLongSweepAfter = 7200.0;
+constexpr double kSweepLimit = 86400.0;
+constexpr int kMostHorizonPasses = 64;
+constexpr double kRefined = 0.01;  // seconds
+// The horizon search ends within seconds of the crossing; this bounds the
+// walk to the exact second should it not.
+constexpr int kLongestWalk = 3600;
+
+// Until the library offers a look call with range rate, the one place that
+// derives both: the station's view on the sphere, and the range rate from
+// the object's velocity relative to the turning Earth.
+FollowLook Observe(const ZvSatelliteData& evaluated, const Station& station) {
+  FollowLook look;
+  double azimuth = 0, elevation = 0, range = 0;
+  SatelliteObservation(evaluated, station.lat, station.lon, &azimuth, &elevation, &range);
+  look.azimuth = azimuth / kDegree;
+  if (look.azimuth < 0) look.azimuth += 360.0;
+  look.elevation = elevation / kDegree;
+  look.range = range;
+  if (evaluated.sat_id < 0) {
+    // The Sun's and the Moon's records carry no velocity.
+    look.range_rate = std::numeric_limits<double>::quiet_NaN();
+  } else {
+    const double c = std::cos(evaluated.meridian);
+    const double s = std::sin(evaluated.meridian);
+    const double x = evaluated.x * c + evaluated.y * s;
+    const double y = -evaluated.x * s + evaluated.y * c;
+    const double z = evaluated.z;
+    const double vx = evaluated.xdot * c + evaluated.ydot * s + kEarthSpin * y;
+    const double vy = -evaluated.xdot * s + evaluated.ydot * c - kEarthSpin * x;
+    const double vz = evaluated.zdot;
+    const double dx = x - kSphereRadius * std::cos(station.lat) * std::cos(station.lon);
+    const double dy = y - kSphereRadius * std::cos(station.lat) * std::sin(station.lon);
+    const double dz = z - kSphereRadius * std::sin(station.lat);
+    look.range_rate = (dx * vx + dy * vy + dz * vz) / std::sqrt(dx * dx + dy * dy + dz * dz);
+  }
+  return look;
+}
+
+double WrappedAngle(double angle) {
+  while (angle > kPi) angle -= 2 * kPi;
+  while (angle <= -kPi) angle += 2 * kPi;
+  return angle;
+}
+}  // namespace
+
+FollowView::FollowView(const ZvSatelliteData& stored, const Station& station)
+    : stored_(stored), station_(station) {}
+
+ZvSatelliteData FollowView::EvaluatedAt(double time) const {
+  const double whole = std::floor(time);
+  const double fraction = time - whole;
+  ZvSatelliteData copy = stored_;
+  copy.TimeT = static_cast<std::int64_t>(whole);
+  copy.iflag = 1;
+  Viewpoint(&copy);
+  if (fraction > 0) {
+    // Clock time runs in whole seconds: the tracker is run again at the
+    // exact model time, and the Earth turned on by the fraction.
+    if (copy.sat_id >= 0) {
+      copy.DeltaT += fraction / 60.0;
+      copy.iflag = 1;
+      RunTracker(&copy);
+    }
+    const double turn = kEarthSpin * fraction;
+    copy.meridian += turn;
+    copy.lon = WrappedAngle(copy.lon - turn);
+  }
+  return copy;
+}
+
+FollowLook FollowView::LookAt(double time) const {
+  const ZvSatelliteData evaluated = EvaluatedAt(time);
+  FollowLook look = Observe(evaluated, station_);
+  look.status = StatusOf(evaluated);
+  if (look.status == EvaluationStatus::ok &&
+      !(std::isfinite(look.azimuth) && std::isfinite(look.elevation) &&
+        std::isfinite(look.range))) {
+    look.status = EvaluationStatus::invalid;
+  }
+  return look;
+}
+
+double FollowView::ElevationAt(double time) const {
+  const FollowLook look = LookAt(time);
+  // An object that cannot be evaluated is never up.
+  return look.status == EvaluationStatus::ok ? look.elevation : -90.0;
+}
+
+std::optional<PlannedPass> FollowView::NextPass(double from, double window, double min_el) const {
+  const double end = from + window;
+  // The first moment in (low, high] at or above `limit`, where low is below it
+  // and high is not.
+  auto refine = [&](double low, double high, double limit) {
+    while (high - low > kRefined) {
+      const double middle = 0.5 * (low + high);
+      (ElevationAt(middle) >= limit ? high : low) = middle;
+    }
+    return high;
+  };
+  double cursor = from;
+  for (int n = 0; n < kMostHorizonPasses && cursor < end; ++n) {
+    if (ElevationAt(cursor) >= 0) {
+      // Above the horizon but not yet at min_el: along this pass first.
+      double previous = cursor;
+      for (double t = cursor;; t += kScanStep) {
+        if (t >= end) return std::nullopt;
+        const double elevation = ElevationAt(t);
+        if (elevation >= min_el) return PassFrom(refine(previous, t, min_el), min_el);
+        if (elevation < 0) {
+          cursor = t;
+          break;
+        }
+        previous = t;
+      }
+      continue;
+    }
+    const auto start = static_cast<std::int64_t>(std::ceil(cursor));
+    const auto stop = static_cast<std::int64_t>(std::floor(end));
+    if (start >= stop) return std::nullopt;
+    std::int64_t rise = AOS_LOS(stored_, start, stop, station_.lat, station_.lon, 1);
+    if (rise == 0) return std::nullopt;
+    // The search ends near the crossing, on either side: walk to the first
+    // second at or above the horizon.
+    if (ElevationAt(static_cast<double>(rise)) >= 0) {
+      for (int k = 0; k < kLongestWalk && static_cast<double>(rise - 1) > cursor &&
+                      ElevationAt(static_cast<double>(rise - 1)) >= 0;
+           ++k) {
+        --rise;
+      }
+    } else {
+      for (int k = 0; k < kLongestWalk && ElevationAt(static_cast<double>(rise)) < 0; ++k) ++rise;
+      if (ElevationAt(static_cast<double>(rise)) < 0) return std::nullopt;
+    }
+    const double high = static_cast<double>(rise);
+    cursor = refine(std::max(cursor, high - 1.0), high, 0.0);
+    if (ElevationAt(cursor) < 0) cursor = high;
+  }
+  return std::nullopt;
+}
+
+PlannedPass FollowView::PassFrom(double start, double min_el) const {
+  PlannedPass pass;
+  pass.start = start;
+  const double first = LookAt(start).azimuth;
+  double previous = first, unwrapped = first;
+  pass.sweep = {first, first, first};
+  double t = start;
+  while (t - start < kSweepLimit) {
+    t += t - start < kLongSweepAfter ? kSweepStep : kLongSweepStep;
+    const FollowLook look = LookAt(t);
+    if (look.status != EvaluationStatus::ok || look.elevation < min_el) break;
+    double change = look.azimuth - previous;
+    change -= 360.0 * std::round(change / 360.0);
+    unwrapped += change;
+    previous = look.azimuth;
+    pass.sweep.lowest = std::min(pass.sweep.lowest, unwrapped);
+    pass.sweep.highest = std::max(pass.sweep.highest, unwrapped);
+  }
+  pass.end = t;
+  return pass;
+}
+
+}  // namespace tletrack::cli
