@@ -182,7 +182,7 @@ bool DaemonLink::TakeLine(const std::string& line, SteadyTime now) {
   }
   if (lost_) Report(daemon_ + " at " + address_.text + " answers again");
   lost_ = false;
-  pause_ = times_.first_pause;
+  if (now - connected_at_ >= times_.steady) pause_ = times_.first_pause;
   return true;
 }
 
@@ -198,6 +198,7 @@ void DaemonLink::SendNext(SteadyTime now) {
 
 void DaemonLink::Connected(SteadyTime now) {
   state_ = State::ready;
+  connected_at_ = now;
   in_flight_.reset();
   values_.clear();
   protocol_->Restart();

@@ -49,9 +49,12 @@ class DaemonProtocol {
 
 struct LinkTimes {
   std::chrono::milliseconds connect{3000};
-  std::chrono::milliseconds reply{3000};
+  std::chrono::milliseconds reply{2000};
   std::chrono::milliseconds first_pause{250};
   std::chrono::milliseconds longest_pause{3000};
+  // A connection counts as steady again, and the pause starts over, after
+  // this long without a fault: a daemon that keeps failing is not hammered.
+  std::chrono::milliseconds steady{5000};
 };
 
 class DaemonLink {
@@ -96,6 +99,7 @@ class DaemonLink {
   std::optional<Request> in_flight_;
   std::vector<std::string> values_;
   SteadyTime deadline_{};  // of the connect, the reply, or the retry
+  SteadyTime connected_at_{};
   std::chrono::milliseconds pause_;
   bool lost_ = false;             // reported lost, no good reply since
   std::set<std::string> refused_;  // kinds of refusal already reported
