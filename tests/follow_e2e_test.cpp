@@ -165,6 +165,30 @@ TEST(FollowTest, DopplerShiftsTheGivenFrequenciesByTheRangeRate) {
   }
 }
 
+TEST(FollowTest, TheOneShotTableGainsTheSameShiftedFrequencies) {
+  const ProgramResult follow =
+      RunProgram(Follow("25544", kIssTop, "0.2", {"--downlink", "437800000", "--uplink", "145990000"}));
+  const ProgramResult once =
+      RunProgram({"--once", "better", "keps", kKeps, "station", kStation, "--clock", kIssTop,
+                  "--format", "csv", "--downlink", "437800000", "--uplink", "145990000"});
+  ASSERT_EQ(follow.status, 0) << follow.err;
+  ASSERT_EQ(once.status, 0) << once.err;
+  const std::vector<std::string> lines = Lines(once.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0],
+            "id,name,elevation,azimuth,range,lat,lon,height,next_aos,downlink,uplink,status");
+  const auto first = Rows(follow.out).front();
+  bool found = false;
+  for (const std::string& line : lines) {
+    const auto f = CsvFields(line);
+    if (f[0] != "25544") continue;
+    found = true;
+    EXPECT_EQ(f[9], first[kDown]);
+    EXPECT_EQ(f[10], first[kUp]);
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST(FollowTest, JsonWritesOneObjectPerLine) {
   const ProgramResult run =
       RunProgram(Follow("25544", kIssTop, "0.4", {"--format", "json", "--uplink", "145990000"}));

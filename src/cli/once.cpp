@@ -1,11 +1,15 @@
 // The tracking table once, at one clock time, to standard output: the frame's
 // text and one row per stored object as the display writes them, or the
 // same objects as CSV or JSON.
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/doppler.h"
+#include "cli/follow_view.h"
 #include "cli/record_writer.h"
 #include "cli/station_file.h"
 #include "cli/time_text.h"
@@ -56,9 +60,12 @@ void WriteText(const std::vector<ZvSatelliteData>& records, const Options& optio
 void WriteRecords(const std::vector<ZvSatelliteData>& records, const Options& options,
                   const Station& station, std::int64_t clock_time) {
   const TableMode mode = display::ModeOf(options.aos_mode, options.subsat_mode);
-  RecordWriter writer(stdout, *options.format,
-                      {"id", "name", "elevation", "azimuth", "range", "lat", "lon", "height",
-                       "next_aos", "status"});
+  std::vector<std::string> keys = {"id",  "name", "elevation", "azimuth",  "range",
+                                   "lat", "lon",  "height",    "next_aos", "status"};
+  // The Doppler-shifted frequencies, when any was given.
+  const bool doppler = options.downlink || options.uplink;
+  if (doppler) keys.insert(keys.end() - 1, {"downlink", "uplink"});
+  RecordWriter writer(stdout, *options.format, keys);
   for (const ZvSatelliteData& record : records) {
     const ZvSatelliteData evaluated = display::Evaluate(record, clock_time);
     const LookAngles look = display::Observe(evaluated, station.lat, station.lon);
@@ -81,6 +88,16 @@ void WriteRecords(const std::vector<ZvSatelliteData>& records, const Options& op
     }
     // Data, unlike the screen, says plainly when no rise was found.
     cells.push_back(next_aos != 0 ? Cell::Text(IsoTime(next_aos)) : Cell::Empty());
+    if (doppler) {
+      const double rate =
+          FollowView(record, station).LookAt(static_cast<double>(clock_time)).range_rate;
+      const bool shifted = status == EvaluationStatus::ok && std::isfinite(rate);
+      std::optional<long long> downlink, uplink;
+      if (shifted && options.downlink) downlink = WholeHertz(ReceivedDownlink(*options.downlink, rate));
+      if (shifted && options.uplink) uplink = WholeHertz(UplinkToTransmit(*options.uplink, rate));
+      cells.push_back(downlink ? Cell::Integer(*downlink) : Cell::Empty());
+      cells.push_back(uplink ? Cell::Integer(*uplink) : Cell::Empty());
+    }
     cells.push_back(Cell::Text(StatusText(status)));
     writer.Row(cells);
   }
