@@ -42,22 +42,28 @@ bool ParseReport(const std::string& line, int* code) {
   return true;
 }
 
-DaemonLink::DaemonLink(std::string daemon, DaemonAddress address, DaemonProtocol* protocol,
-                       LinkTimes times)
+DaemonLink::DaemonLink(std::string daemon, std::vector<DaemonAddress> addresses,
+                       DaemonProtocol* protocol, LinkTimes times)
     : daemon_(std::move(daemon)),
-      address_(std::move(address)),
+      addresses_(std::move(addresses)),
       protocol_(protocol),
       times_(times),
       pause_(times.first_pause) {}
 
 bool DaemonLink::Start(std::string* error) {
-  std::string reason;
-  if (!connection_.OpenWithin(address_, times_.connect, &reason)) {
-    *error = "cannot connect to " + daemon_ + " at " + address_.text + ": " + reason;
-    return false;
+  std::string first_reason;
+  for (const DaemonAddress& address : addresses_) {
+    std::string reason;
+    if (connection_.OpenWithin(address, times_.connect, &reason)) {
+      address_ = address;
+      Connected(std::chrono::steady_clock::now());
+      return true;
+    }
+    if (first_reason.empty()) first_reason = reason;
   }
-  Connected(std::chrono::steady_clock::now());
-  return true;
+  const std::string text = addresses_.empty() ? std::string("?") : addresses_.front().text;
+  *error = "cannot connect to " + daemon_ + " at " + text + ": " + first_reason;
+  return false;
 }
 
 pollfd DaemonLink::PollEntry() const {

@@ -59,10 +59,12 @@ struct LinkTimes {
 
 class DaemonLink {
  public:
-  DaemonLink(std::string daemon, DaemonAddress address, DaemonProtocol* protocol,
+  // `addresses`: what the daemon's name resolved to, tried in turn.
+  DaemonLink(std::string daemon, std::vector<DaemonAddress> addresses, DaemonProtocol* protocol,
              LinkTimes times = {});
 
-  // Connects before the run. False with "cannot connect to rotctld at
+  // Connects before the run, to the first address that answers; later
+  // connections go to that one. False with "cannot connect to rotctld at
   // ADDRESS: REASON".
   bool Start(std::string* error);
 
@@ -91,6 +93,7 @@ class DaemonLink {
   void Report(const std::string& message);
 
   std::string daemon_;
+  std::vector<DaemonAddress> addresses_;
   DaemonAddress address_;
   DaemonProtocol* protocol_;
   LinkTimes times_;

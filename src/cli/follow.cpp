@@ -283,12 +283,13 @@ int RunFollow(const Options& options) {
   for (const bool is_rotator : {true, false}) {
     const std::string& text = is_rotator ? options.rotctld : options.rigctld;
     if (text.empty()) continue;
-    DaemonAddress address;
-    if (!ResolveDaemonAddress(text, is_rotator ? kRotctldPort : kRigctldPort, &address, &error)) {
+    std::vector<DaemonAddress> addresses;
+    if (!ResolveDaemonAddress(text, is_rotator ? kRotctldPort : kRigctldPort, &addresses,
+                              &error)) {
       return Fail(2, std::string(is_rotator ? "--rotctld" : "--rigctld") + ": " + error);
     }
     links.push_back(std::make_unique<DaemonLink>(
-        is_rotator ? "rotctld" : "rigctld", address,
+        is_rotator ? "rotctld" : "rigctld", addresses,
         is_rotator ? static_cast<DaemonProtocol*>(&rotator) : &radio));
     if (!links.back()->Start(&error)) return Fail(2, error);
     if (is_rotator) rotator_link = links.back().get();

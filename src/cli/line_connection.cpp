@@ -73,8 +73,8 @@ bool SplitHostPort(const std::string& text, int default_port, std::string* host,
   return true;
 }
 
-bool ResolveDaemonAddress(const std::string& text, int default_port, DaemonAddress* address,
-                          std::string* error) {
+bool ResolveDaemonAddress(const std::string& text, int default_port,
+                          std::vector<DaemonAddress>* addresses, std::string* error) {
   std::string host;
   int port = 0;
   if (!SplitHostPort(text, default_port, &host, &port, error)) return false;
@@ -89,11 +89,15 @@ bool ResolveDaemonAddress(const std::string& text, int default_port, DaemonAddre
     *error = "cannot resolve '" + host + "': " + gai_strerror(status);
     return false;
   }
-  std::memcpy(&address->socket_address, found->ai_addr, found->ai_addrlen);
-  address->length = found->ai_addrlen;
-  const bool ipv6 = found->ai_family == AF_INET6;
+  const bool literal_ipv6 = host.find(':') != std::string::npos;
+  for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+    DaemonAddress address;
+    std::memcpy(&address.socket_address, entry->ai_addr, entry->ai_addrlen);
+    address.length = entry->ai_addrlen;
+    address.text = (literal_ipv6 ? "[" + host + "]" : host) + ":" + service;
+    addresses->push_back(address);
+  }
   freeaddrinfo(found);
-  address->text = (ipv6 ? "[" + host + "]" : host) + ":" + service;
   return true;
 }
 

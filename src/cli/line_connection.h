@@ -25,10 +25,11 @@ struct DaemonAddress {
 bool SplitHostPort(const std::string& text, int default_port, std::string* host, int* port,
                    std::string* error);
 
-// Splits and resolves HOST[:PORT]. Resolution happens here only, before a
-// run, so that nothing later can wait on a name server.
-bool ResolveDaemonAddress(const std::string& text, int default_port, DaemonAddress* address,
-                          std::string* error);
+// Splits and resolves HOST[:PORT] into every address the name has (a name
+// such as localhost may stand for ::1 and 127.0.0.1). Resolution happens
+// here only, before a run, so that nothing later can wait on a name server.
+bool ResolveDaemonAddress(const std::string& text, int default_port,
+                          std::vector<DaemonAddress>* addresses, std::string* error);
 
 class LineConnection {
  public:
