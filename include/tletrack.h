@@ -87,8 +87,16 @@ int CatalogueNumber(const char* line);
 // ---- Time ---------------------------------------------------------------
 
 double JD(std::int64_t b);
+// For an epoch off the calendar (EpochOnCalendar false) the epoch's outputs
+// are not numbers; the clock side is always computed.
 double thetag(std::int64_t TimeT, int jy, double d, double* nowpds50, double* kepspds50,
               double* kepsthetag);
+
+// Whether an element epoch (year counted from 1900, day of the year with
+// 1.0 = 1 January 00:00 UTC) names a moment of the calendar: a year from 0
+// to 9999 and a day in [0, 367). Every evaluation of a set whose epoch is not
+// is `invalid`, in every mode.
+bool EpochOnCalendar(double year, double KepDay);
 
 // ---- Propagation --------------------------------------------------------
 
@@ -99,16 +107,31 @@ void Viewpoint(ZvSatelliteData* Keps);
 // other code runs no model. Leaves iflag at 0 and derives the sub-satellite
 // fields, as Viewpoint does after its own run.
 void RunTracker(ZvSatelliteData* SatStat);
+// Every tracker gives the invalid state (NaN outputs) for |DeltaT| beyond
+// 1e9 minutes (about 1900 years), for an epoch off the calendar, when
+// Kepler's equation does not converge, and for a state farther than 1.5
+// million km from the Earth's centre (beyond its Hill sphere).
 void sgp(ZvSatelliteData* SatStat);
 void sgp4(ZvSatelliteData* SatStat);
 void sdp4(ZvSatelliteData* SatStat);
 void sgp8(ZvSatelliteData* SatStat);
 void sdp8(ZvSatelliteData* SatStat);
 
+// Minutes from the element epoch to the first moment, searching from the
+// epoch toward `limit` (either sign), at which the record's tracker has run
+// out (drag has used the orbit up, mean e below -0.001, mean a below 0.95
+// earth radii) or puts the object under the surface (osculating radius below
+// 6378.135 km): the object is decayed from then on, away from the epoch.
+// +infinity (limit >= 0) or -infinity when there is none up to the limit.
+// Every tracker applies this rule itself whenever the mean perigee comes
+// within 100 km of the surface; a prepared orbit may call it once per
+// direction with limit +-1e9 and keep the answers.
+double FirstDecayedMinute(const ZvSatelliteData& record, double limit);
+
 // Whether an evaluated record can be shown.
 enum class EvaluationStatus {
   ok,
-  decayed,  // the position lies at or under the Earth's surface
+  decayed,  // the model has run out or the object has come down, at or before this moment
   invalid,  // elements outside the model's domain, or a non-finite result
 };
 EvaluationStatus StatusOf(const ZvSatelliteData& evaluated);
@@ -123,5 +146,57 @@ void sol(ZvSatelliteData* Keps);
 void luna(ZvSatelliteData* Keps);
 std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime,
                      double lat, double lon, int AOS);
+
+// ---- Stations and look angles -------------------------------------------
+
+// How a station stands on the Earth. spherical: on the trackers' sphere
+// (6378.135 km), latitude geocentric, height ignored, up along the radius,
+// exactly as SatelliteObservation. geodetic: on the WGS-84 ellipsoid
+// (a = 6378.137 km, f = 1/298.257223563) at a geodetic latitude and a height
+// above it, up along the ellipsoid normal, as observers' tools place it.
+enum class StationModel { spherical, geodetic };
+
+struct Station {
+  double latitude = 0;   // rad, north positive
+  double longitude = 0;  // rad, east positive
+  double height = 0;     // km above the ellipsoid (geodetic only)
+  StationModel model = StationModel::spherical;
+};
+
+struct EarthFixedVector {
+  double x, y, z;  // km (or km/s), the frame of SatelliteObservation
+};
+
+// The station's position in the Earth-fixed frame (the inertial frame turned
+// about z by the Greenwich mean sidereal angle), km.
+EarthFixedVector StationPosition(const Station& station);
+
+// What a station sees of an evaluated object.
+struct Observation {
+  double azimuth;     // rad in (-pi, pi], from north through east
+  double elevation;   // rad in [-pi/2, pi/2], geometric (no refraction)
+  double range;       // km, station to object
+  double range_rate;  // km/s, d(range)/dt, positive when receding; NaN for
+                      // the Sun and the Moon, whose records carry no velocity
+};
+
+// Look angles, range and range rate of `evaluated` (a record Viewpoint, sol
+// or luna has evaluated at its TimeT) from `station`. The range rate uses
+// the object's velocity relative to the turning Earth. With a spherical
+// station azimuth, elevation and range equal SatelliteObservation's.
+Observation ObserveFrom(const Station& station, const ZvSatelliteData& evaluated);
+
+// Apparent elevation of an optical observer under a standard atmosphere
+// (10 C, 1010 hPa) from the geometric one, both rad: Saemundsson's formula,
+// which starts from the geometric elevation. Tapered to no correction
+// between 1 and 2 degrees below the horizon, where it stops meaning much.
+double ApparentElevation(double geometric);
+
+// AOS_LOS for any station: the same scan and refinement, with the horizon
+// at the apparent elevation 0 when `refraction` is set. `step` overrides the
+// scan step (seconds) when above 0.
+std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime,
+                     const Station& station, int AOS, bool refraction = false,
+                     std::int64_t step = 0);
 
 }  // namespace tletrack

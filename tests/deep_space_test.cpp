@@ -370,44 +370,45 @@ TEST(DeepSpacePeriodic, LyddaneFormBelowPointTwoRadiansDirectFormFromThere) {
     Init(&st, &k);
     const Periodic p = PeriodicAt(&st, k, 100, node_in);
     if (c.lyddane) {
-      EXPECT_NEAR(p.xnodes, node_in - 2 * kPi, 1e-2);
+      // The Lyddane node is an atan2 brought back to the incoming revolution.
+      EXPECT_NEAR(p.xnodes, node_in, 1e-2);
     } else {
       EXPECT_NEAR(p.xnodes, node_in + st.ph, 1e-15);
-      EXPECT_GT(p.xnodes, kPi);
     }
   }
 }
 
-TEST(DeepSpacePeriodic, LyddaneNodeLiesInHalfOpenRangeWhateverTheRevolution) {
+TEST(DeepSpacePeriodic, LyddaneNodeStaysInTheIncomingRevolution) {
   for (const int id : {kRbspB, kMetsat1}) {
     ZvSatelliteData k = CatalogSet(id);
-    for (const double node_in : {7.0, -7.0, 3.1, -3.1, 0.5 + 4 * kPi, kPi}) {
+    for (const double node_in : {7.0, -7.0, 3.1, -3.1, 0.5 + 4 * kPi, kPi, Down(kPi), Up(kPi)}) {
       SCOPED_TRACE(::testing::Message() << id << " node " << node_in);
       DeepSpaceState st;
       Init(&st, &k);
       ASSERT_LT(st.xqncl, 0.2);
       const Periodic p = PeriodicAt(&st, k, 300, node_in);
-      EXPECT_GT(p.xnodes, -kPi);
-      EXPECT_LE(p.xnodes, kPi);
-      const double wrapped = std::remainder(node_in, 2 * kPi);
-      EXPECT_NEAR(std::remainder(p.xnodes - wrapped, 2 * kPi), 0.0, 1e-2);
+      EXPECT_LE(std::fabs(p.xnodes - node_in), kPi);
+      EXPECT_NEAR(p.xnodes, node_in, 1e-2);
     }
   }
 }
 
-TEST(DeepSpacePeriodic, LyddaneLongitudeIsFormedWithTheIncomingNode) {
-  // The same node one revolution on: the returned node is the same angle,
-  // but xls took the incoming value, so the perigee argument moves by
-  // 2 pi (cos i - pinc sin i) with i the inclination before pinc.
+TEST(DeepSpacePeriodic, LyddaneOrbitIsTheSameWhateverTheRevolutionOfTheNode) {
+  // The same node one revolution on is the same orbit: the node comes back
+  // one revolution on and the perigee argument keeps its value up to terms
+  // of second order in pinc (xls takes cos i before pinc, omgasm after).
   ZvSatelliteData k = CatalogSet(kRbspB);
-  DeepSpaceState a, b;
-  Init(&a, &k);
-  Init(&b, &k);
-  const Periodic pa = PeriodicAt(&a, k, 300, 0.7);
-  const Periodic pb = PeriodicAt(&b, k, 300, 0.7 + 2 * kPi);
-  EXPECT_NEAR(pa.xnodes, pb.xnodes, 1e-14);
-  EXPECT_NEAR(pb.omgasm - pa.omgasm, 2 * kPi * (a.cosis - a.pinc * a.sinis), 1e-12);
-  EXPECT_EQ(pa.xll, pb.xll);
+  for (const double node_in : {0.7, 3.0, -3.0, 5.0}) {
+    SCOPED_TRACE(node_in);
+    DeepSpaceState a, b;
+    Init(&a, &k);
+    Init(&b, &k);
+    const Periodic pa = PeriodicAt(&a, k, 300, node_in);
+    const Periodic pb = PeriodicAt(&b, k, 300, node_in + 2 * kPi);
+    EXPECT_NEAR(pb.xnodes - pa.xnodes, 2 * kPi, 1e-12);
+    EXPECT_NEAR(pb.omgasm, pa.omgasm, 10 * a.pinc * a.pinc + 1e-12);
+    EXPECT_EQ(pa.xll, pb.xll);
+  }
 }
 
 // ---- One propagation does not see the ones before it -----------------------

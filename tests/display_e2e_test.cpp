@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/run_program.h"
 #include "support/tmux_session.h"
 
 namespace tletrack {
@@ -99,13 +100,12 @@ TEST(DisplayEndToEndTest, AosModeShowsTheNextRiseOfObjectsBelowTheHorizon) {
   SKIP_WITHOUT_TMUX();
   TmuxSession session(kData, kSample + " better aos");
   ASSERT_TRUE(session.WaitForRow(16, kFooter));
-  ASSERT_TRUE(session.WaitForRow(13, " Z")) << session.Tmux("capture-pane -p -t main");
+  ASSERT_TRUE(session.WaitForRow(14, " Z")) << session.Tmux("capture-pane -p -t main");
   const std::vector<std::string> rows = session.Screen();
   EXPECT_EQ(rows[3], "Satellite             Next AOS");
   EXPECT_EQ(rows[4], "               Elev.   Azim.      Range");
   // Cambridge never sees the HST: no rise within the day.
-  EXPECT_TRUE(std::regex_match(rows[6], std::regex("HST {11}Wed Dec 23 03:0[0-9]:[0-9]{2} 2026 Z")))
-      << rows[6];
+  EXPECT_EQ(rows[6], "HST           none within 24 h") << rows[6];
   EXPECT_TRUE(std::regex_match(rows[5], std::regex("ISS {11}Tue Dec 22 [0-9:]{8} 2026 Z")))
       << rows[5];
   EXPECT_EQ(rows[2], "      SGP4/SDP4 Trackers in use.");
@@ -191,6 +191,43 @@ TEST(DisplayEndToEndTest, AStationFileNameTypedAtThePromptIsUsed) {
   EXPECT_TRUE(session.WaitForRow(16, kFooter));
   EXPECT_EQ(session.Row(1), std::string(14, ' ') + "station.txt");
   ExpectEndsCleanly(session, "Space", "EXIT=0");
+}
+
+}  // namespace
+}  // namespace tletrack
+
+namespace tletrack {
+namespace {
+
+// The geostationary GOES 16 hangs still in the sky: the display's row for it
+// must be what --once writes with the same station, geodetic and apparent.
+TEST(DisplayEndToEndTest, GeodeticStationAndRefractionReachTheScreen) {
+  SKIP_WITHOUT_TMUX();
+  const std::string clock = "2026-12-22T03:00:00Z";
+  const auto once = testing_support::RunProgram(
+      {"--once", "keps", kData + "/sample.tle", "station", kData + "/station.txt", "better",
+       "geodetic", "--refraction", "--clock", clock});
+  ASSERT_EQ(once.status, 0) << once.err;
+  const auto plain = testing_support::RunProgram(
+      {"--once", "keps", kData + "/sample.tle", "station", kData + "/station.txt", "better",
+       "--clock", clock});
+  std::string expected, spherical;
+  for (const std::string& line : testing_support::Lines(once.out))
+    if (line.rfind("GOES 16", 0) == 0) expected = line.substr(0, 21);
+  for (const std::string& line : testing_support::Lines(plain.out))
+    if (line.rfind("GOES 16", 0) == 0) spherical = line.substr(0, 21);
+  ASSERT_FALSE(expected.empty()) << once.out;
+  EXPECT_NE(expected, spherical);
+
+  TmuxSession session(kData, kSample + " better geodetic --refraction");
+  ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
+    for (const std::string& row : rows) {
+      if (row.rfind("GOES 16", 0) == 0) return row.substr(0, 21) == expected;
+    }
+    return false;
+  })) << expected << "\n"
+      << session.Tmux("capture-pane -p -t main");
+  ExpectEndsCleanly(session, "x", "EXIT=0");
 }
 
 }  // namespace

@@ -67,13 +67,15 @@ TEST(StatusOf, PositionsAtOrUnderTheSurfaceAreDecayed) {
 TEST(StatusOf, AReenteringObjectIsNeverBroughtBackIntoOrbit) {
   // IRIDIUM 6 came down in December 2017, about a day after this set's
   // epoch. Close to the end the short-period terms may still lift a position
-  // just above the ground, but no later time may show it in orbit again.
+  // above the ground, but no later time may show it in orbit again. SGP8's
+  // drag takes the mean eccentricity below -0.001 within hours, where the
+  // model ends.
   const ZvSatelliteData iridium = testing_support::SetById(TLETRACK_CATALOG, 24794);
   struct Case {
     void (*tracker)(ZvSatelliteData*);
     bool down_within_two_days;
   };
-  for (const Case& c : {Case{sgp, true}, Case{sgp4, true}, Case{sgp8, false}}) {
+  for (const Case& c : {Case{sgp, true}, Case{sgp4, true}, Case{sgp8, true}}) {
     bool down = false;
     for (double tsince = 0; tsince <= 2880; tsince += 10) {
       ZvSatelliteData r = iridium;
@@ -82,8 +84,8 @@ TEST(StatusOf, AReenteringObjectIsNeverBroughtBackIntoOrbit) {
       globe(&r);
       const EvaluationStatus status = StatusOf(r);
       EXPECT_NE(status, EvaluationStatus::invalid) << tsince;
-      if (down && status == EvaluationStatus::ok) {
-        EXPECT_LT(r.GeodeticAltitude, 60.0) << tsince;
+      if (down) {
+        EXPECT_EQ(status, EvaluationStatus::decayed) << tsince;
       }
       down = down || status == EvaluationStatus::decayed;
     }

@@ -131,25 +131,32 @@ TEST(FollowTest, PrintsALineAtTheClockPlusEachMultipleOfTheInterval) {
 }
 
 TEST(FollowTest, WholeSecondsAgreeWithTheOneShotTable) {
-  const ProgramResult run = RunProgram(Follow("25544", kIssTop, "1"));
-  ASSERT_EQ(run.status, 0) << run.err;
-  const auto rows = Rows(run.out);
-  ASSERT_EQ(rows.size(), 6u);
-  for (const auto& [row, clock] : {std::pair{0, "2026-12-22T01:07:40Z"},
-                                   std::pair{5, "2026-12-22T01:07:41Z"}}) {
-    const ProgramResult once = RunProgram({"--once", "better", "keps", kKeps, "station", kStation,
-                                           "--clock", clock, "--format", "csv"});
-    ASSERT_EQ(once.status, 0) << once.err;
-    bool found = false;
-    for (const std::string& line : Lines(once.out)) {
-      const auto f = CsvFields(line);
-      if (f[0] != "25544") continue;
-      found = true;
-      EXPECT_EQ(rows[row][kElevation], f[2]);
-      EXPECT_EQ(rows[row][kAzimuth], f[3]);
-      EXPECT_NEAR(std::stod(rows[row][kRange]), std::stod(f[4]), 0.051);
+  // On the sphere, and on the ellipsoid with the station's height.
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{}, std::vector<std::string>{"geodetic"}}) {
+    const ProgramResult run = RunProgram(Follow("25544", kIssTop, "1", words));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto rows = Rows(run.out);
+    ASSERT_EQ(rows.size(), 6u);
+    for (const auto& [row, clock] : {std::pair{0, "2026-12-22T01:07:40Z"},
+                                     std::pair{5, "2026-12-22T01:07:41Z"}}) {
+      std::vector<std::string> args = {"--once", "better", "keps", kKeps, "station", kStation,
+                                       "--clock", clock, "--format", "csv"};
+      args.insert(args.end(), words.begin(), words.end());
+      const ProgramResult once = RunProgram(args);
+      ASSERT_EQ(once.status, 0) << once.err;
+      bool found = false;
+      for (const std::string& line : Lines(once.out)) {
+        const auto f = CsvFields(line);
+        if (f[0] != "25544") continue;
+        found = true;
+        EXPECT_EQ(rows[row][kElevation], f[2]) << words.size();
+        EXPECT_EQ(rows[row][kAzimuth], f[3]) << words.size();
+        EXPECT_NEAR(std::stod(rows[row][kRange]), std::stod(f[4]), 0.051) << words.size();
+        EXPECT_EQ(rows[row][kRangeRate], f[5]) << words.size();
+      }
+      EXPECT_TRUE(found);
     }
-    EXPECT_TRUE(found);
   }
 }
 
@@ -176,15 +183,17 @@ TEST(FollowTest, TheOneShotTableGainsTheSameShiftedFrequencies) {
   const std::vector<std::string> lines = Lines(once.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0],
-            "id,name,elevation,azimuth,range,lat,lon,height,next_aos,downlink,uplink,status");
+            "id,name,elevation,azimuth,range,range_rate,lat,lon,height,next_aos,downlink,uplink,"
+            "status");
   const auto first = Rows(follow.out).front();
   bool found = false;
   for (const std::string& line : lines) {
     const auto f = CsvFields(line);
     if (f[0] != "25544") continue;
     found = true;
-    EXPECT_EQ(f[9], first[kDown]);
-    EXPECT_EQ(f[10], first[kUp]);
+    EXPECT_EQ(f[5], first[kRangeRate]);
+    EXPECT_EQ(f[10], first[kDown]);
+    EXPECT_EQ(f[11], first[kUp]);
   }
   EXPECT_TRUE(found);
 }

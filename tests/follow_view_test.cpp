@@ -24,8 +24,10 @@ class FollowViewTest : public ::testing::Test {
     options.tracker_quality = 1;
     std::string error;
     ASSERT_TRUE(LoadTrackedObjects(options, &records_, &error)) << error;
-    station_.lat = 52.2053 * kDegree;
-    station_.lon = 0.1218 * kDegree;
+    Station station;
+    station.lat = 52.2053 * kDegree;
+    station.lon = 0.1218 * kDegree;
+    station_ = ObserverOf(station, false, false);
   }
   FollowView ViewOf(int id) const {
     for (const ZvSatelliteData& record : records_) {
@@ -41,7 +43,7 @@ class FollowViewTest : public ::testing::Test {
   }
 
   std::vector<ZvSatelliteData> records_;
-  Station station_;
+  Observer station_;
 };
 
 TEST_F(FollowViewTest, RangeRateIsTheChangeOfRange) {
@@ -74,7 +76,8 @@ TEST_F(FollowViewTest, AWholeSecondLooksAsTheTrackerEvaluatesIt) {
   copy.iflag = 1;
   Viewpoint(&copy);
   double azimuth = 0, elevation = 0, range = 0;
-  SatelliteObservation(copy, station_.lat, station_.lon, &azimuth, &elevation, &range);
+  SatelliteObservation(copy, station_.station.latitude, station_.station.longitude, &azimuth,
+                       &elevation, &range);
   const FollowLook look = view.LookAt(t);
   EXPECT_DOUBLE_EQ(look.elevation, elevation / kDegree);
   EXPECT_DOUBLE_EQ(look.azimuth, azimuth / kDegree + (azimuth < 0 ? 360 : 0));

@@ -97,14 +97,14 @@ TEST(OnceTest, SubsatelliteModeShowsItsHeaderAndPoints) {
       << lines[5];
 }
 
-TEST(OnceTest, AosModeShowsADayAheadForAnObjectThatNeverRises) {
+TEST(OnceTest, AosModeSaysNoneWithin24HoursForAnObjectThatNeverRises) {
   const auto run = Once({"better", "aos"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_GE(lines.size(), 7u);
   EXPECT_EQ(lines[3], "Satellite             Next AOS");
   // The HST's 28.5 degree orbit stays below Cambridge's horizon.
-  EXPECT_EQ(lines[6], "HST           Wed Dec 23 03:00:00 2026 Z");
+  EXPECT_EQ(lines[6], "HST           none within 24 h          ");
   EXPECT_TRUE(std::regex_match(lines[5], std::regex("ISS {11}Tue Dec 22 [0-9]{2}:[0-9]{2}:[0-9]{2} 2026 Z")))
       << lines[5];
 }
@@ -117,34 +117,36 @@ TEST(OnceTest, CsvHasOneLinePerObjectAndNumbersOnlyForUsableOnes) {
   const std::vector<std::string> rows = Lines(text.out);
   ASSERT_EQ(lines.size(), 13u);
   ASSERT_EQ(rows.size(), 17u);
-  EXPECT_EQ(lines[0], "id,name,elevation,azimuth,range,lat,lon,height,next_aos,status");
+  EXPECT_EQ(lines[0],
+            "id,name,elevation,azimuth,range,range_rate,lat,lon,height,next_aos,status");
   const std::regex two("-?[0-9]+\\.[0-9]{2}"), one("-?[0-9]+\\.[0-9]");
   int ok = 0;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::vector<std::string> f = Fields(lines[i]);
-    ASSERT_EQ(f.size(), 10u) << lines[i];
+    ASSERT_EQ(f.size(), 11u) << lines[i];
     const std::string& row = rows[4 + i];
     EXPECT_EQ(f[1], row.substr(0, f[1].size()));
-    if (f[9] != "ok") {
-      EXPECT_TRUE(f[9] == "decayed" || f[9] == "invalid") << lines[i];
-      for (std::size_t k = 2; k <= 8; ++k) EXPECT_EQ(f[k], "") << lines[i];
-      EXPECT_NE(row.find(f[9]), std::string::npos) << row;
+    if (f[10] != "ok") {
+      EXPECT_TRUE(f[10] == "decayed" || f[10] == "invalid") << lines[i];
+      for (std::size_t k = 2; k <= 9; ++k) EXPECT_EQ(f[k], "") << lines[i];
+      EXPECT_NE(row.find(f[10]), std::string::npos) << row;
       continue;
     }
     ++ok;
-    for (const std::size_t k : {2u, 3u, 5u, 6u}) EXPECT_TRUE(std::regex_match(f[k], two)) << lines[i];
-    for (const std::size_t k : {4u, 7u}) EXPECT_TRUE(std::regex_match(f[k], one)) << lines[i];
+    for (const std::size_t k : {2u, 3u, 6u, 7u}) EXPECT_TRUE(std::regex_match(f[k], two)) << lines[i];
+    for (const std::size_t k : {4u, 8u}) EXPECT_TRUE(std::regex_match(f[k], one)) << lines[i];
+    EXPECT_TRUE(std::regex_match(f[5], std::regex("-?[0-9]+\\.[0-9]{4}"))) << lines[i];
     const double elevation = std::stod(f[2]);
     if (elevation < 0) {
       // The text row's next AOS is the CSV's, unless none was found.
-      if (f[8].empty()) {
-        EXPECT_EQ(row.substr(14), "Wed Dec 23 03:00:00 2026 Z") << row;
+      if (f[9].empty()) {
+        EXPECT_EQ(row.substr(14), "none within 24 h          ") << row;
       } else {
-        EXPECT_TRUE(std::regex_match(f[8], std::regex("2026-12-2[23]T[0-9:]{8}Z"))) << f[8];
-        EXPECT_EQ(row.substr(25, 8), f[8].substr(11, 8)) << row;
+        EXPECT_TRUE(std::regex_match(f[9], std::regex("2026-12-2[23]T[0-9:]{8}Z"))) << f[9];
+        EXPECT_EQ(row.substr(25, 8), f[9].substr(11, 8)) << row;
       }
     } else {
-      EXPECT_EQ(f[8], "");
+      EXPECT_EQ(f[9], "");
       char fields[32];
       std::snprintf(fields, sizeof fields, "%6.2f %7.2f", elevation, std::stod(f[3]));
       EXPECT_EQ(row.substr(14, 14), fields);
@@ -152,7 +154,7 @@ TEST(OnceTest, CsvHasOneLinePerObjectAndNumbersOnlyForUsableOnes) {
   }
   EXPECT_GE(ok, 8);
   EXPECT_EQ(Fields(lines[2])[1], "HST");
-  EXPECT_EQ(Fields(lines[2])[8], "");  // never rises here
+  EXPECT_EQ(Fields(lines[2])[9], "");  // never rises here
 }
 
 TEST(OnceTest, CsvLookAnglesMatchTheTextRows) {
@@ -163,12 +165,12 @@ TEST(OnceTest, CsvLookAnglesMatchTheTextRows) {
   ASSERT_EQ(rows.size(), lines.size() + 4);
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::vector<std::string> f = Fields(lines[i]);
-    if (f[9] != "ok") continue;
+    if (f[10] != "ok") continue;
     char fields[48];
     std::snprintf(fields, sizeof fields, "%6.2f %7.2f %11.1f", std::stod(f[2]), std::stod(f[3]),
                   std::stod(f[4]));
     EXPECT_EQ(rows[4 + i].substr(14, 26), fields) << lines[i];
-    EXPECT_EQ(f[8], "");  // no AOS outside AOS mode
+    EXPECT_EQ(f[9], "");  // no AOS outside AOS mode
   }
   EXPECT_EQ(Fields(lines[1])[0], "-1");
   EXPECT_EQ(Fields(lines[1])[1], "Sun");

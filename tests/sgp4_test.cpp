@@ -155,12 +155,27 @@ TEST(Sgp4, KeplerStopsAtATinyCorrection) {
 }
 
 TEST(Sgp4, KeplerEndsAfterTenPassesWithTheLastIterateTerms) {
-  const model::KeplerSolution k = model::SolveKepler(0.1, 0.99, 0.0);
+  // Past e = 1 there is no root for the iteration to settle on.
+  const model::KeplerSolution k = model::SolveKepler(0.1, 1.2, 0.0);
   EXPECT_EQ(k.passes, 10);
+  EXPECT_FALSE(k.converged);
   EXPECT_EQ(k.sinepw, std::sin(k.temp2));
   EXPECT_EQ(k.cosepw, std::cos(k.temp2));
-  EXPECT_EQ(k.temp3, 0.99 * k.sinepw);
-  EXPECT_EQ(k.temp5, 0.99 * k.cosepw);
+  EXPECT_EQ(k.temp3, 1.2 * k.sinepw);
+  EXPECT_EQ(k.temp5, 1.2 * k.cosepw);
+}
+
+TEST(Sgp4, KeplerNearAParabolaConvergesWithItsStepsCut) {
+  // Uncut, the first Newton steps from capu overshoot by radians and ten
+  // passes end far from the root.
+  for (const double e : {0.97, 0.99, 0.999}) {
+    for (const double capu : {0.001, 0.02, 0.1, -0.05, 3.0}) {
+      SCOPED_TRACE(::testing::Message() << e << " " << capu);
+      const model::KeplerSolution k = model::SolveKepler(capu, e, 0.0);
+      ASSERT_TRUE(k.converged);
+      EXPECT_NEAR(k.temp2 - e * k.sinepw, capu, 1e-11);
+    }
+  }
 }
 
 TEST(Sgp4, IncomingIflagChangesNothing) {

@@ -178,12 +178,24 @@ TEST(Sgp8Kepler, ConvergesToTheEccentricAnomaly) {
   }
 }
 
+TEST(Sgp8Kepler, NearAParabolaConvergesWithItsStepsCut) {
+  for (const double em : {0.97, 0.99, 0.999}) {
+    for (const double xmam : {0.001, 0.04, 0.1, -0.04, 3.0}) {
+      SCOPED_TRACE(::testing::Message() << em << " " << xmam);
+      const model::Sgp8Kepler k = model::sgp8_kepler(xmam, em);
+      ASSERT_TRUE(k.converged);
+      EXPECT_NEAR(std::atan2(k.sine, k.cose) - em * k.sine, xmam, 1e-11);
+    }
+  }
+}
+
 TEST(Sgp8Kepler, StopsAfterTenEvaluations) {
-  // Newton's method starts badly this close to a parabola at perigee.
-  const double xmam = 0.04;
-  const double em = 0.999;
+  // Just past a parabola Kepler's equation has no root near perigee.
+  const double xmam = 0.01;
+  const double em = 1.001;
   const model::Sgp8Kepler k = model::sgp8_kepler(xmam, em);
   EXPECT_EQ(k.passes, 10);
+  EXPECT_FALSE(k.converged);
   EXPECT_NEAR(k.sine * k.sine + k.cose * k.cose, 1, 1e-15);
   EXPECT_DOUBLE_EQ(k.zc5, 1 / (1 - em * k.cose));
   const double cape = std::atan2(k.sine, k.cose);

@@ -11,6 +11,7 @@
 #include "display/screen_frame.h"
 #include "display/table_rows.h"
 #include "display/tracking_display.h"
+#include "support/independent_look.h"
 
 namespace tletrack::display {
 namespace {
@@ -91,6 +92,33 @@ TEST(TrackingLoopTest, DrawsTenRowsThatMatchTheirRecordsWithTheClockOnRowTwo) {
   // The stored records were never evaluated: the Sun's stays nameless.
   EXPECT_STREQ(run.state.Keps[0].name, "");
   EXPECT_EQ(run.state.Keps[0].x, 0.0);
+}
+
+TEST(TrackingLoopTest, DrawsApparentElevationsFromAGeodeticStation) {
+  TrackingState state = Sample(true, TableMode::look_angles);
+  cli::Station file;
+  file.lat = state.StationLat;
+  file.lon = state.StationLon;
+  file.height = 2.0;
+  state.observer = cli::ObserverOf(file, true, true);
+  LoopRun run(std::move(state));
+  run.Go([](LoopRun& r, int wait) {
+    if (wait == 1) r.screen.PressKeys({' '});
+  });
+  ASSERT_GE(run.snapshots.size(), 1u);
+  int differ = 0;
+  for (int row = 6; row <= 15; ++row) {
+    const ZvSatelliteData& stored = run.state.Keps[static_cast<std::size_t>(row - 6)];
+    const ZvSatelliteData evaluated = Evaluate(stored, kDecember22);
+    const double geometric = testing_support::IndependentLook(run.state.StationLat,
+                                                              run.state.StationLon, 2.0, evaluated)
+                                 .elevation;
+    const double shown = std::stod(run.snapshots[0].Text(row, 15, 21));
+    EXPECT_NEAR(shown, ApparentElevation(geometric) / kRadians, 0.006) << row;
+    const LookAngles sphere = Observe(evaluated, run.state.StationLat, run.state.StationLon);
+    differ += std::fabs(shown - sphere.elevation) > 0.01;
+  }
+  EXPECT_GE(differ, 8);
 }
 
 TEST(TrackingLoopTest, AnyOtherKeyEndsTheLoopAfterTheRowBeingDrawn) {
@@ -230,7 +258,13 @@ TEST(TrackingLoopTest, AosModeSearchesOncePerObjectWithABlinkingMessageOnRowThre
     const std::int64_t kept = run.state.AOS[static_cast<std::size_t>(row - 6)];
     EXPECT_GE(kept, kDecember22);
     EXPECT_LE(kept, kDecember22 + 86400);
-    EXPECT_EQ(run.snapshots[0].Text(row, 15, 40), cli::ClockText(kept) + " Z");
+    if (run.state.NoAos[static_cast<std::size_t>(row - 6)]) {
+      // The entry still waits a day before the next search; the row says why.
+      EXPECT_EQ(kept, kDecember22 + 86400);
+      EXPECT_EQ(Trimmed(run.snapshots[0].Text(row, 15, 40)), "none within 24 h");
+    } else {
+      EXPECT_EQ(run.snapshots[0].Text(row, 15, 40), cli::ClockText(kept) + " Z");
+    }
   }
   EXPECT_GT(below, 0);
   EXPECT_EQ(after_first_pass, static_cast<std::size_t>(below));

@@ -270,9 +270,11 @@ int RunFollow(const Options& options) {
   }
   Station station;
   std::string error;
-  if (ReadStationFile(options.station_file, &station, &error) != StationError::none) {
+  if (ReadStationFile(options.station_file, &station, &error, options.geodetic) !=
+      StationError::none) {
     return Fail(2, error);
   }
+  const Observer observer = ObserverOf(station, options.geodetic, options.refraction);
   ZvSatelliteData followed{};
   if (!LoadFollowed(options, &followed, &error)) return Fail(2, error);
 
@@ -299,7 +301,7 @@ int RunFollow(const Options& options) {
   if (!timer.ok() || signals.fd() < 0) {
     return Fail(1, std::string("cannot set up the line timer: ") + std::strerror(errno));
   }
-  const FollowView view(followed, station);
+  const FollowView view(followed, observer);
   PassPlanner planner(view, &rotator, options.min_el);
   const double interval = options.interval.value_or(1.0);
   const double clock_start =

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
+
+#include "sky/station_look.h"
 
 namespace tletrack::cli {
 
 namespace {
 constexpr double kDegree = 0.017453292519943295;  // radians per degree
 constexpr double kPi = 3.141592653589793;
-constexpr double kSphereRadius = 6378.135;  // km: the station's sphere
 // Scan step along a pass above the horizon, looking for the lowest elevation.
 constexpr double kScanStep = 5.0;
 // Sweep samples: fine for the first two hours (any low orbit's pass), then
@@ -25,37 +25,6 @@ constexpr double kRefined = 0.01;  // seconds
 // walk to the exact second should it not.
 constexpr int kLongestWalk = 3600;
 
-// Until the library offers a look call with range rate, the one place that
-// derives both: the station's view on the sphere, and the range rate from
-// the object's velocity relative to the turning Earth.
-FollowLook Observe(const ZvSatelliteData& evaluated, const Station& station) {
-  FollowLook look;
-  double azimuth = 0, elevation = 0, range = 0;
-  SatelliteObservation(evaluated, station.lat, station.lon, &azimuth, &elevation, &range);
-  look.azimuth = azimuth / kDegree;
-  if (look.azimuth < 0) look.azimuth += 360.0;
-  look.elevation = elevation / kDegree;
-  look.range = range;
-  if (evaluated.sat_id < 0) {
-    // The Sun's and the Moon's records carry no velocity.
-    look.range_rate = std::numeric_limits<double>::quiet_NaN();
-  } else {
-    const double c = std::cos(evaluated.meridian);
-    const double s = std::sin(evaluated.meridian);
-    const double x = evaluated.x * c + evaluated.y * s;
-    const double y = -evaluated.x * s + evaluated.y * c;
-    const double z = evaluated.z;
-    const double vx = evaluated.xdot * c + evaluated.ydot * s + kEarthSpin * y;
-    const double vy = -evaluated.xdot * s + evaluated.ydot * c - kEarthSpin * x;
-    const double vz = evaluated.zdot;
-    const double dx = x - kSphereRadius * std::cos(station.lat) * std::cos(station.lon);
-    const double dy = y - kSphereRadius * std::cos(station.lat) * std::sin(station.lon);
-    const double dz = z - kSphereRadius * std::sin(station.lat);
-    look.range_rate = (dx * vx + dy * vy + dz * vz) / std::sqrt(dx * dx + dy * dy + dz * dz);
-  }
-  return look;
-}
-
 double WrappedAngle(double angle) {
   while (angle > kPi) angle -= 2 * kPi;
   while (angle <= -kPi) angle += 2 * kPi;
@@ -63,8 +32,8 @@ double WrappedAngle(double angle) {
 }
 }  // namespace
 
-FollowView::FollowView(const ZvSatelliteData& stored, const Station& station)
-    : stored_(stored), station_(station) {}
+FollowView::FollowView(const ZvSatelliteData& stored, const Observer& observer)
+    : stored_(stored), observer_(observer) {}
 
 ZvSatelliteData FollowView::EvaluatedAt(double time) const {
   const double whole = std::floor(time);
@@ -81,7 +50,7 @@ ZvSatelliteData FollowView::EvaluatedAt(double time) const {
       copy.iflag = 1;
       RunTracker(&copy);
     }
-    const double turn = kEarthSpin * fraction;
+    const double turn = sky::kEarthSpin * fraction;
     copy.meridian += turn;
     copy.lon = WrappedAngle(copy.lon - turn);
   }
@@ -90,7 +59,15 @@ ZvSatelliteData FollowView::EvaluatedAt(double time) const {
 
 FollowLook FollowView::LookAt(double time) const {
   const ZvSatelliteData evaluated = EvaluatedAt(time);
-  FollowLook look = Observe(evaluated, station_);
+  const Observation seen = ObserveFrom(observer_.station, evaluated);
+  FollowLook look;
+  look.azimuth = seen.azimuth / kDegree;
+  if (look.azimuth < 0) look.azimuth += 360.0;
+  const double elevation =
+      observer_.refraction ? ApparentElevation(seen.elevation) : seen.elevation;
+  look.elevation = elevation / kDegree;
+  look.range = seen.range;
+  look.range_rate = seen.range_rate;  // NaN for the Sun and the Moon
   look.status = StatusOf(evaluated);
   if (look.status == EvaluationStatus::ok &&
       !(std::isfinite(look.azimuth) && std::isfinite(look.elevation) &&
@@ -137,7 +114,8 @@ std::optional<PlannedPass> FollowView::NextPass(double from, double window, doub
     const auto start = static_cast<std::int64_t>(std::ceil(cursor));
     const auto stop = static_cast<std::int64_t>(std::floor(end));
     if (start >= stop) return std::nullopt;
-    std::int64_t rise = AOS_LOS(stored_, start, stop, station_.lat, station_.lon, 1);
+    std::int64_t rise =
+        AOS_LOS(stored_, start, stop, observer_.station, 1, observer_.refraction);
     if (rise == 0) return std::nullopt;
     // The search ends near the crossing, on either side: walk to the first
     // second at or above the horizon.

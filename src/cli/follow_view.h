@@ -10,13 +10,10 @@
 
 namespace tletrack::cli {
 
-// The sidereal angle's rate, rad/s, as the sidereal time formula turns it.
-constexpr double kEarthSpin = 7.292115854681847e-05;
-
 struct FollowLook {
   EvaluationStatus status = EvaluationStatus::invalid;
   double azimuth = 0;     // degrees, 0-360 from north through east
-  double elevation = 0;   // degrees
+  double elevation = 0;   // degrees (apparent with refraction)
   double range = 0;       // km
   double range_rate = 0;  // km/s, positive when receding; NaN for the Sun and the Moon
 };
@@ -30,7 +27,7 @@ struct PlannedPass {
 
 class FollowView {
  public:
-  FollowView(const ZvSatelliteData& stored, const Station& station);
+  FollowView(const ZvSatelliteData& stored, const Observer& observer);
 
   // The object evaluated at `time` (clock seconds with a fraction).
   ZvSatelliteData EvaluatedAt(double time) const;
@@ -46,7 +43,7 @@ class FollowView {
   double ElevationAt(double time) const;
 
   ZvSatelliteData stored_;
-  Station station_;
+  Observer observer_;
 };
 
 }  // namespace tletrack::cli

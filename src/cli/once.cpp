@@ -9,7 +9,6 @@
 
 #include "cli/commands.h"
 #include "cli/doppler.h"
-#include "cli/follow_view.h"
 #include "cli/record_writer.h"
 #include "cli/station_file.h"
 #include "cli/time_text.h"
@@ -33,7 +32,7 @@ std::string TrimRight(std::string text) {
 }
 
 void WriteText(const std::vector<ZvSatelliteData>& records, const Options& options,
-               const Station& station, std::int64_t clock_time) {
+               const Observer& station, std::int64_t clock_time) {
   const TableMode mode = display::ModeOf(options.aos_mode, options.subsat_mode);
   display::MemoryConsole screen;
   display::DrawFrame(screen, {options.station_file, display::TrackerLine(options.tracker_quality),
@@ -44,12 +43,12 @@ void WriteText(const std::vector<ZvSatelliteData>& records, const Options& optio
   }
   for (const ZvSatelliteData& record : records) {
     const ZvSatelliteData evaluated = display::Evaluate(record, clock_time);
-    const LookAngles look = display::Observe(evaluated, station.lat, station.lon);
+    const LookAngles look = display::Observe(evaluated, station);
     std::int64_t next_aos = 0;
     if (display::LayoutOf(mode, display::RowStatus(evaluated, look), look.elevation) ==
         display::RowLayout::next_aos) {
-      next_aos = display::KeptAos(
-          display::SearchNextAos(evaluated, clock_time, station.lat, station.lon), clock_time);
+      // 0, no rise within the day, is shown as such.
+      next_aos = display::SearchNextAos(evaluated, clock_time, station);
     }
     const std::string row = display::TableRow(evaluated, look, mode, next_aos);
     // The highlight has no colour here: a mark beyond the 40 columns.
@@ -58,17 +57,17 @@ void WriteText(const std::vector<ZvSatelliteData>& records, const Options& optio
 }
 
 void WriteRecords(const std::vector<ZvSatelliteData>& records, const Options& options,
-                  const Station& station, std::int64_t clock_time) {
+                  const Observer& station, std::int64_t clock_time) {
   const TableMode mode = display::ModeOf(options.aos_mode, options.subsat_mode);
-  std::vector<std::string> keys = {"id",  "name", "elevation", "azimuth",  "range",
-                                   "lat", "lon",  "height",    "next_aos", "status"};
+  std::vector<std::string> keys = {"id",     "name", "elevation", "azimuth",  "range", "range_rate",
+                                   "lat",    "lon",  "height",    "next_aos", "status"};
   // The Doppler-shifted frequencies, when any was given.
   const bool doppler = options.downlink || options.uplink;
   if (doppler) keys.insert(keys.end() - 1, {"downlink", "uplink"});
   RecordWriter writer(stdout, *options.format, keys);
   for (const ZvSatelliteData& record : records) {
     const ZvSatelliteData evaluated = display::Evaluate(record, clock_time);
-    const LookAngles look = display::Observe(evaluated, station.lat, station.lon);
+    const LookAngles look = display::Observe(evaluated, station);
     const EvaluationStatus status = display::RowStatus(evaluated, look);
     std::vector<Cell> cells = {Cell::Integer(evaluated.sat_id),
                                Cell::Text(PrintableName(evaluated.name))};
@@ -76,25 +75,30 @@ void WriteRecords(const std::vector<ZvSatelliteData>& records, const Options& op
       cells.push_back(Cell::Fixed(look.elevation, 2));
       cells.push_back(Cell::Fixed(look.azimuth, 2));
       cells.push_back(Cell::Fixed(look.range, 1));
+      // The Sun and the Moon have no velocity: NaN, an empty cell.
+      cells.push_back(Cell::Fixed(look.range_rate, 4));
       cells.push_back(Cell::Fixed(evaluated.GeodeticLat / kDegree, 2));
       cells.push_back(Cell::Fixed(evaluated.lon / kDegree, 2));
       cells.push_back(Cell::Fixed(evaluated.GeodeticAltitude, 1));
     } else {
-      cells.insert(cells.end(), 6, Cell::Empty());
+      cells.insert(cells.end(), 7, Cell::Empty());
     }
     std::int64_t next_aos = 0;
     if (mode == TableMode::aos && status == EvaluationStatus::ok && look.elevation < 0) {
-      next_aos = display::SearchNextAos(evaluated, clock_time, station.lat, station.lon);
+      next_aos = display::SearchNextAos(evaluated, clock_time, station);
     }
     // Data, unlike the screen, says plainly when no rise was found.
-    cells.push_back(next_aos != 0 ? Cell::Text(IsoTime(next_aos)) : Cell::Empty());
+    cells.push_back(next_aos != 0 ? Cell::Text(TimeText(next_aos, options.local_time))
+                                  : Cell::Empty());
     if (doppler) {
-      const double rate =
-          FollowView(record, station).LookAt(static_cast<double>(clock_time)).range_rate;
-      const bool shifted = status == EvaluationStatus::ok && std::isfinite(rate);
+      const bool shifted = status == EvaluationStatus::ok && std::isfinite(look.range_rate);
       std::optional<long long> downlink, uplink;
-      if (shifted && options.downlink) downlink = WholeHertz(ReceivedDownlink(*options.downlink, rate));
-      if (shifted && options.uplink) uplink = WholeHertz(UplinkToTransmit(*options.uplink, rate));
+      if (shifted && options.downlink) {
+        downlink = WholeHertz(ReceivedDownlink(*options.downlink, look.range_rate));
+      }
+      if (shifted && options.uplink) {
+        uplink = WholeHertz(UplinkToTransmit(*options.uplink, look.range_rate));
+      }
       cells.push_back(downlink ? Cell::Integer(*downlink) : Cell::Empty());
       cells.push_back(uplink ? Cell::Integer(*uplink) : Cell::Empty());
     }
@@ -113,14 +117,16 @@ int RunOnce(const Options& options) {
     return Fail(2, "no station file: --once needs 'station FILE'");
   }
   Station station;
-  if (ReadStationFile(options.station_file, &station, &error) != StationError::none) {
+  if (ReadStationFile(options.station_file, &station, &error, options.geodetic) !=
+      StationError::none) {
     return Fail(2, error);
   }
+  const Observer observer = ObserverOf(station, options.geodetic, options.refraction);
   const std::int64_t clock_time = options.clock ? *options.clock : Now();
   if (options.format) {
-    WriteRecords(records, options, station, clock_time);
+    WriteRecords(records, options, observer, clock_time);
   } else {
-    WriteText(records, options, station, clock_time);
+    WriteText(records, options, observer, clock_time);
   }
   return 0;
 }

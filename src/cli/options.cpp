@@ -19,6 +19,7 @@ struct OptionWord {
 constexpr OptionWord kOptionWords[] = {
     {"better", 6}, {"best", 4}, {"sun", 3},  {"keps", 4},
     {"station", 7}, {"moon", 4}, {"aos", 4}, {"subsat", 4},
+    {"geodetic", 3},
 };
 
 bool Matches(const std::string& word, const OptionWord& option) {
@@ -173,6 +174,28 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
           *error = "invalid --format '" + text + "' (expected csv or json)";
           return false;
         }
+      } else if (word == "--refraction" || word == "--visible" || word == "--local") {
+        if (!no_value()) return false;
+        (word == "--refraction" ? options->refraction
+         : word == "--visible"  ? options->visible_only
+                                : options->local_time) = true;
+      } else if (word == "--min-el") {
+        std::string text;
+        if (!take_value(&text)) return false;
+        double degrees = 0;
+        if (!ParseNumber(text, &degrees) || degrees < 0 || degrees > 90) {
+          *error = "invalid --min-el '" + text + "' (expected degrees from 0 to 90)";
+          return false;
+        }
+        options->min_el = degrees;
+      } else if (word == "--sort") {
+        std::string text;
+        if (!take_value(&text)) return false;
+        if (text != "time") {
+          *error = "invalid --sort '" + text + "' (expected time)";
+          return false;
+        }
+        options->sort_by_time = true;
       } else if (word == "--follow") {
         if (!take_value(&options->follow_id)) return false;
         if (options->follow_id.empty()) {
@@ -181,7 +204,7 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
         }
         if (!SetMode(options, Mode::follow, error)) return false;
       } else if (word == "--for" || word == "--interval" || word == "--downlink" ||
-                 word == "--uplink" || word == "--min-el") {
+                 word == "--uplink") {
         std::string text;
         if (!take_value(&text)) return false;
         double value = 0;
@@ -198,12 +221,6 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
             return false;
           }
           options->interval = value;
-        } else if (word == "--min-el") {
-          if (!number || value < 0 || value > 90) {
-            *error = "invalid --min-el '" + text + "' (expected degrees from 0 to 90)";
-            return false;
-          }
-          options->min_el = value;
         } else {
           if (!number || value <= 0 || value > 1e12) {
             *error = "invalid " + word + " '" + text + "' (expected a frequency in Hz above 0)";
@@ -237,6 +254,8 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
       options->aos_mode = true;
     } else if (option == "subsat") {
       options->subsat_mode = true;
+    } else if (option == "geodetic") {
+      options->geodetic = true;
     } else if (option == "keps" || option == "station") {
       if (i + 1 >= argc) {
         *error = "missing file name: '" + word + "' must be followed by a file name";
@@ -271,18 +290,20 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
 }
 
 const char* UsageText() {
-  return "usage: tletrack [better|best] [sun] [moon] [aos|subsat] [keps FILE] [station FILE]\n"
-         "                [--clock TIME]\n"
-         "       tletrack --once [option words] [--clock TIME] [--format csv|json]\n"
+  return "usage: tletrack [better|best] [sun] [moon] [aos|subsat] [geodetic] [keps FILE]\n"
+         "                [station FILE] [--refraction] [--clock TIME]\n"
+         "       tletrack --once [option words] [--clock TIME] [--format csv|json] [--local]\n"
          "       tletrack --ephemeris [better|best] [sun] [moon] keps FILE\n"
          "                (--tsince LIST | --at TIME | --from TIME --to TIME --step SECONDS)\n"
          "                [--format csv|json]\n"
-         "       tletrack --passes keps FILE station FILE [better|best] [sun] [moon]\n"
-         "                [--from TIME] [--days N] [--format csv|json]\n"
-         "       tletrack --follow ID keps FILE station FILE [better|best]\n"
+         "       tletrack --passes keps FILE station FILE [better|best] [sun] [moon] [geodetic]\n"
+         "                [--from TIME] [--days N] [--min-el DEG] [--visible] [--sort time]\n"
+         "                [--refraction] [--local] [--format csv|json]\n"
+         "       tletrack --follow ID keps FILE station FILE [better|best] [geodetic]\n"
          "                [--clock TIME] [--for SECONDS] [--interval SECONDS]\n"
          "                [--downlink HZ] [--uplink HZ] [--rotctld HOST[:PORT]]\n"
-         "                [--rigctld HOST[:PORT]] [--min-el DEG] [--format csv|json]\n"
+         "                [--rigctld HOST[:PORT]] [--min-el DEG] [--refraction]\n"
+         "                [--format csv|json]\n"
          "\n"
          "Option words (any case, any order; a later one overrides an earlier one):\n"
          "  better        SGP4/SDP4 trackers          best      SGP8/SDP8 trackers\n"
@@ -290,7 +311,9 @@ const char* UsageText() {
          "  sun, moon     add the Sun, the Moon       aos       next AOS of objects below\n"
          "  subsat        sub-satellite point of objects below the horizon (wins over aos)\n"
          "  keps FILE     element file (default keps.dat)\n"
-         "  station FILE  station file: latitude, east longitude (degrees), one more number\n"
+         "  station FILE  station file: latitude, east longitude (degrees), height (metres)\n"
+         "  geodetic      the station on the WGS-84 ellipsoid at its height, as other\n"
+         "                observers' tools place it (default: the tracker's sphere)\n"
          "\n"
          "Batch modes:\n"
          "  --ephemeris   positions and velocities (CSV or JSON) at --tsince minutes after\n"
@@ -306,6 +329,17 @@ const char* UsageText() {
          "                --uplink; points the rotator of --rotctld (default port 4533)\n"
          "                while the object is at or above --min-el (default 0) and tunes\n"
          "                the radio of --rigctld (default port 4532)\n"
+         "\n"
+         "The observer (every mode unless said):\n"
+         "  --refraction  apparent elevations for an optical observer (standard atmosphere)\n"
+         "  --min-el DEG  --passes: only passes whose highest elevation is at least DEG\n"
+         "                (default 0: every pass that climbs to 1 degree is found);\n"
+         "                --follow: the rotator is pointed while at or above DEG\n"
+         "  --visible     --passes: only passes seen lit at 10 degrees or more in a dark sky\n"
+         "  --sort time   --passes: all passes of all objects in order of AOS\n"
+         "  --local       --passes, --once CSV/JSON: times in the local zone (TZ) with offset\n"
+         "  Example: tletrack --passes keps keps.dat station home.txt better geodetic\n"
+         "           --min-el 10 --visible --sort time --local\n"
          "\n"
          "TIME is ISO 8601 UTC (2026-12-22T03:00:00Z) or now.\n"
          "  --clock TIME  start the display's clock at TIME\n"

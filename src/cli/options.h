@@ -31,6 +31,13 @@ struct Options {
   std::optional<double> days;
   std::optional<std::int64_t> clock;
   std::optional<Format> format;
+  // The observer's view: option word "geodetic" and its long options.
+  bool geodetic = false;
+  bool refraction = false;    // --refraction: apparent elevations
+  double min_el = 0;          // --min-el, degrees
+  bool visible_only = false;  // --visible
+  bool sort_by_time = false;  // --sort time
+  bool local_time = false;    // --local
   // --follow ID and what it drives.
   std::string follow_id;
   std::optional<double> follow_for;  // --for, seconds; none: until stopped
@@ -39,12 +46,11 @@ struct Options {
   std::optional<double> uplink;      // --uplink, Hz (also in --once)
   std::string rotctld;               // --rotctld HOST[:PORT]; empty: none
   std::string rigctld;               // --rigctld HOST[:PORT]; empty: none
-  double min_el = 0;                 // --min-el, degrees
 };
 
 // Matches one word against the option words; returns the word it stands for
-// ("better", "best", "sun", "keps", "station", "moon", "aos", "subsat") or
-// an empty string.
+// ("better", "best", "sun", "keps", "station", "moon", "aos", "subsat",
+// "geodetic") or an empty string.
 std::string MatchOptionWord(const std::string& word);
 
 // Fills options from argv. `now` resolves the TIME value "now". On a usage

@@ -10,17 +10,20 @@ namespace tletrack::cli {
 
 namespace {
 constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr double kLowestHeight = -1000.0;   // m
+constexpr double kHighestHeight = 100000.0;  // m
 }
 
-StationError ReadStationFile(const std::string& path, Station* station, std::string* detail) {
+StationError ReadStationFile(const std::string& path, Station* station, std::string* detail,
+                             bool geodetic) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"),
                                                             &std::fclose);
   if (!file) {
     *detail = "cannot open station file '" + path + "': " + std::strerror(errno);
     return StationError::cannot_open;
   }
-  double lat = 0, lon = 0, unused = 0;
-  const int read = std::fscanf(file.get(), " %lf %lf %lf", &lat, &lon, &unused);
+  double lat = 0, lon = 0, height = 0;
+  const int read = std::fscanf(file.get(), " %lf %lf %lf", &lat, &lon, &height);
   if (read < 2 || !std::isfinite(lat) || !std::isfinite(lon)) {
     *detail = "station file '" + path + "' must hold a latitude and a longitude in degrees";
     return StationError::too_few_numbers;
@@ -29,9 +32,24 @@ StationError ReadStationFile(const std::string& path, Station* station, std::str
     *detail = "station file '" + path + "': latitude outside -90 to 90 degrees";
     return StationError::latitude_out_of_range;
   }
+  if (read < 3) height = 0;
+  // From the Dead Sea shore to well above any mountain or balloon.
+  if (geodetic && !(height >= kLowestHeight && height <= kHighestHeight)) {
+    *detail = "station file '" + path + "': height outside -1000 to 100000 metres";
+    return StationError::height_out_of_range;
+  }
   station->lat = lat * kDegreesToRadians;
   station->lon = lon * kDegreesToRadians;
+  station->height = height / 1000.0;
   return StationError::none;
+}
+
+Observer ObserverOf(const Station& station, bool geodetic, bool refraction) {
+  Observer observer;
+  observer.station = {station.lat, station.lon, geodetic ? station.height : 0.0,
+                      geodetic ? StationModel::geodetic : StationModel::spherical};
+  observer.refraction = refraction;
+  return observer;
 }
 
 }  // namespace tletrack::cli

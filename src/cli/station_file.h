@@ -1,19 +1,38 @@
 // The station file: latitude and east longitude in degrees, then a third
-// number that is read and not used.
+// number: the height in metres, used by the geodetic station only.
 #pragma once
 
 #include <string>
+
+#include "tletrack.h"
 
 namespace tletrack::cli {
 
 struct Station {
   double lat = 0;  // radians, north positive
   double lon = 0;  // radians, east positive
+  double height = 0;  // km above the ellipsoid; 0 when the file gives none
 };
 
-enum class StationError { none, cannot_open, too_few_numbers, latitude_out_of_range };
+enum class StationError {
+  none,
+  cannot_open,
+  too_few_numbers,
+  latitude_out_of_range,
+  height_out_of_range,
+};
 
-// Reads the station; on failure `detail` says why in words.
-StationError ReadStationFile(const std::string& path, Station* station, std::string* detail);
+// Reads the station; on failure `detail` says why in words. Only a geodetic
+// station needs its height, so only then is the third number checked.
+StationError ReadStationFile(const std::string& path, Station* station, std::string* detail,
+                             bool geodetic = false);
+
+// Where the options put the observer: the station on the sphere or on the
+// ellipsoid, and whether elevations are the apparent ones.
+struct Observer {
+  tletrack::Station station;
+  bool refraction = false;
+};
+Observer ObserverOf(const Station& station, bool geodetic, bool refraction);
 
 }  // namespace tletrack::cli

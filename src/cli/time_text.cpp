@@ -91,6 +91,21 @@ std::string IsoTime(std::int64_t seconds) {
   return text;
 }
 
+std::string TimeText(std::int64_t seconds, bool local) {
+  if (!local) return IsoTime(seconds);
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  tzset();  // TZ as the environment holds it now
+  std::tm broken{};
+  if (localtime_r(&t, &broken) == nullptr) return IsoTime(seconds);
+  const long offset = broken.tm_gmtoff;  // seconds east of UTC
+  const long minutes = (offset < 0 ? -offset : offset) / 60;
+  char text[96];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
+                broken.tm_year + 1900, broken.tm_mon + 1, broken.tm_mday, broken.tm_hour,
+                broken.tm_min, broken.tm_sec, offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+  return text;
+}
+
 std::string IsoTimeMillis(double seconds) {
   double whole = std::floor(seconds);
   long millis = std::lround((seconds - whole) * 1000.0);

@@ -14,6 +14,10 @@ bool ParseTime(const std::string& text, std::int64_t now, std::int64_t* seconds)
 // "2026-12-22T03:00:00Z".
 std::string IsoTime(std::int64_t seconds);
 
+// In the local time zone (TZ, else the system's) with its offset,
+// "2026-12-22T04:00:00+01:00", when `local`; IsoTime otherwise.
+std::string TimeText(std::int64_t seconds, bool local);
+
 // As IsoTime, with milliseconds when the moment is not a whole second.
 std::string IsoTimeMillis(double seconds);
 

@@ -45,6 +45,7 @@ int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
   TrackingState state;
   state.StationLat = station.lat;
   state.StationLon = station.lon;
+  state.observer = cli::ObserverOf(station, options.geodetic, options.refraction);
   state.frame.station_file = StationName;
   state.frame.tracker_line = TrackerLine(options.tracker_quality);
   state.frame.mode = ModeOf(options.aos_mode, options.subsat_mode);
@@ -86,11 +87,11 @@ bool ReadKeps(const std::string& KepFileName, std::FILE* out,
 }
 
 bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out,
-                 cli::Station* station, std::string* error) {
+                 cli::Station* station, std::string* error, bool geodetic) {
   for (;;) {
     if (!StationName->empty()) {
       std::string detail;
-      const cli::StationError status = cli::ReadStationFile(*StationName, station, &detail);
+      const cli::StationError status = cli::ReadStationFile(*StationName, station, &detail, geodetic);
       if (status == cli::StationError::none) return true;
       if (status != cli::StationError::cannot_open) {
         *error = detail;
@@ -117,7 +118,7 @@ int RunDisplay(const cli::Options& options) {
   if (!ReadKeps(options.keps_file, stdout, &Keps, &error)) return cli::Fail(2, error);
   std::string StationName = options.station_file;
   cli::Station station;
-  if (!FindStation(&StationName, stdin, stdout, &station, &error)) {
+  if (!FindStation(&StationName, stdin, stdout, &station, &error, options.geodetic)) {
     return cli::Fail(2, error);
   }
   try {

@@ -20,6 +20,6 @@ bool ReadKeps(const std::string& KepFileName, std::FILE* out,
 // from `in` for as long as no file can be opened. Fails when `in` ends at
 // the prompt or the file does not hold a usable station.
 bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out,
-                 cli::Station* station, std::string* error);
+                 cli::Station* station, std::string* error, bool geodetic = false);
 
 }  // namespace tletrack::display

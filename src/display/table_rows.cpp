@@ -70,6 +70,15 @@ LookAngles Observe(const ZvSatelliteData& evaluated, double StationLat, double S
   return InDegrees(az, el, range);
 }
 
+LookAngles Observe(const ZvSatelliteData& evaluated, const cli::Observer& observer) {
+  const Observation seen = ObserveFrom(observer.station, evaluated);
+  const double elevation =
+      observer.refraction ? ApparentElevation(seen.elevation) : seen.elevation;
+  LookAngles look = InDegrees(seen.azimuth, elevation, seen.range);
+  look.range_rate = seen.range_rate;
+  return look;
+}
+
 // An evaluation the tracker called good can still leave a direction that is
 // not a number (an object exactly at the station, say).
 EvaluationStatus RowStatus(const ZvSatelliteData& evaluated, const LookAngles& look) {
@@ -111,6 +120,10 @@ std::string TableRow(const ZvSatelliteData& evaluated, const LookAngles& look, T
       break;
     }
     case RowLayout::next_aos:
+      if (next_aos == 0) {
+        PutAt(Line, kFieldColumn, kNoAosText);
+        break;
+      }
       PutAt(Line, kFieldColumn, cli::ClockText(next_aos).c_str());
       PutAt(Line, kZuluColumn, " Z");
       break;
@@ -143,6 +156,12 @@ std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_
   // The station goes in double precision: narrowing it would only move it
   // by up to a few metres.
   return AOS_LOS(evaluated, clock_time, clock_time + kAosWindow, StationLat, StationLon, 1);
+}
+
+std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_time,
+                           const cli::Observer& observer) {
+  return AOS_LOS(evaluated, clock_time, clock_time + kAosWindow, observer.station, 1,
+                 observer.refraction);
 }
 
 bool ApplyKey(int code, int birds, int* offset) {

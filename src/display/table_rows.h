@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/station_file.h"
 #include "tletrack.h"
 
 namespace tletrack::display {
@@ -23,6 +24,7 @@ struct LookAngles {
   double azimuth = 0;
   double elevation = 0;
   double range = 0;
+  double range_rate = 0;  // km/s, positive receding (only the observer's Observe)
 };
 
 // A private copy of `stored` evaluated at `clock_time`.
@@ -30,6 +32,8 @@ ZvSatelliteData Evaluate(const ZvSatelliteData& stored, std::int64_t clock_time)
 // The observation's radians in degrees, negative azimuths raised by 360.
 LookAngles InDegrees(double azimuth, double elevation, double range);
 LookAngles Observe(const ZvSatelliteData& evaluated, double StationLat, double StationLon);
+// From the station the options place, elevation apparent with refraction.
+LookAngles Observe(const ZvSatelliteData& evaluated, const cli::Observer& observer);
 
 enum class RowLayout { look_angles, subsat, next_aos, unusable };
 RowLayout LayoutOf(TableMode mode, EvaluationStatus status, double elevation);
@@ -44,7 +48,7 @@ bool Highlighted(const ZvSatelliteData& evaluated, const LookAngles& look);
 constexpr int kRowWidth = 40;
 
 // The 40 characters of the row. `next_aos` is used only by the next-AOS
-// layout.
+// layout, where 0 says that no rise was found within the day.
 std::string TableRow(const ZvSatelliteData& evaluated, const LookAngles& look, TableMode mode,
                      std::int64_t next_aos);
 
@@ -56,6 +60,10 @@ bool AosSearchDue(std::int64_t kept, std::int64_t clock_time);
 std::int64_t KeptAos(std::int64_t found, std::int64_t clock_time);
 std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_time,
                            double StationLat, double StationLon);
+std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_time,
+                           const cli::Observer& observer);
+// Shown in place of the date when no rise falls within the day.
+constexpr const char* kNoAosText = "none within 24 h";
 
 // Scrolling: applies one key code read after a row to the offset. Returns
 // true when the key ends the loop.

@@ -62,7 +62,9 @@ LoopEnd WaitForRoom(Terminal& terminal) {
 void DrawRow(Terminal& terminal, TrackingState& state, int row, int bird,
              std::int64_t clock_time, const Clock& clock) {
   const ZvSatelliteData TempKeps = Evaluate(state.Keps[static_cast<std::size_t>(bird)], clock());
-  const LookAngles look = Observe(TempKeps, state.StationLat, state.StationLon);
+  const LookAngles look = state.observer
+                              ? Observe(TempKeps, *state.observer)
+                              : Observe(TempKeps, state.StationLat, state.StationLon);
   const bool highlighted = Highlighted(TempKeps, look);
   const int foreground = highlighted ? kBlack : kWhite;
   const int background = highlighted ? kWhite : kBlack;
@@ -73,13 +75,17 @@ void DrawRow(Terminal& terminal, TrackingState& state, int row, int bird,
   if (LayoutOf(state.frame.mode, RowStatus(TempKeps, look), look.elevation) ==
       RowLayout::next_aos) {
     std::int64_t& kept = state.AOS[static_cast<std::size_t>(bird)];
+    if (state.NoAos.size() != state.AOS.size()) state.NoAos.resize(state.AOS.size());
     if (AosSearchDue(kept, clock_time)) {
       ShowAosSearch(terminal, TempKeps.name);
-      kept = SearchNextAos(TempKeps, clock_time, state.StationLat, state.StationLon);
+      kept = state.observer
+                 ? SearchNextAos(TempKeps, clock_time, *state.observer)
+                 : SearchNextAos(TempKeps, clock_time, state.StationLat, state.StationLon);
       RestoreTrackerLine(terminal, state.frame.tracker_line);
+      state.NoAos[static_cast<std::size_t>(bird)] = kept == 0;
     }
     kept = KeptAos(kept, clock_time);
-    next_aos = kept;
+    next_aos = state.NoAos[static_cast<std::size_t>(bird)] ? 0 : kept;
   }
 
   const std::string text = TableRow(TempKeps, look, state.frame.mode, next_aos);

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "display/console.h"
+#include "cli/station_file.h"
 #include "display/screen_frame.h"
 #include "tletrack.h"
 
@@ -15,9 +17,12 @@ namespace tletrack::display {
 struct TrackingState {
   std::vector<ZvSatelliteData> Keps;  // the stored records, never evaluated
   std::vector<std::int64_t> AOS;      // next AOS per record, 0 while unknown
+  std::vector<bool> NoAos;            // the kept entry stands for no rise in a day
   Frame frame;
   double StationLat = 0;  // radians
   double StationLon = 0;  // radians, east positive
+  // Where the options put the station; set, it takes the place of the two above.
+  std::optional<cli::Observer> observer;
   int offset = 0;         // the record on row 6
 };
 

@@ -46,13 +46,6 @@ constexpr double kStepp = 720.0, kStepn = -720.0, kStep2 = 259200.0;
 constexpr int kSolarPass = 30;
 constexpr int kLunarPass = 40;
 
-// Far enough out that the epoch's day count and clock seconds stay exact.
-constexpr double kLargestEpochYearOrDay = 1.0e6;
-
-bool EpochRepresentable(const ZvSatelliteData& k) {
-  return std::isfinite(k.year) && std::fabs(k.year) <= kLargestEpochYearOrDay &&
-         std::isfinite(k.KepDay) && std::fabs(k.KepDay) <= kLargestEpochYearOrDay;
-}
 
 // A node term over sin i. Below 3 degrees the term is zero already and its
 // limit stays zero as sin i goes to 0: taking the limit mends the equatorial
@@ -304,7 +297,7 @@ void dpinit(DeepSpaceState* state, double eqsq, double input_siniq, double input
 
   // Epoch. A year or day no calendar holds gives no epoch, and NaN carries
   // that through to the outputs.
-  if (EpochRepresentable(*SatStat)) {
+  if (EpochOnCalendar(SatStat->year, SatStat->KepDay)) {
     double now_ds50 = 0;
     thetag(SatStat->TimeT, static_cast<int>(SatStat->year), SatStat->KepDay, &now_ds50,
            &st.ds50, &st.thgr);

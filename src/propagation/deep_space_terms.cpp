@@ -21,7 +21,7 @@ constexpr double g54 = 4.4108898;
 
 // Far beyond any real use the integration would take millions of steps;
 // there the result is reported as no result instead of stalling the caller.
-constexpr double kLongestIntegrationMinutes = 1.0e9;
+constexpr double kLongestIntegrationMinutes = model::kLongestTsinceMinutes;
 
 constexpr double kPeriodicReuseMinutes = 30;
 constexpr double zns = 1.19459e-05;
@@ -225,7 +225,11 @@ void dpper(DeepSpaceState* state, double* Pem, double* Pxinc, double* Pomgasm, d
     st.xls = st.xll + st.omgasm + st.cosis * st.xnodes;
     st.dls = st.pl + st.pgh - st.pinc * st.xnodes * st.sinis;
     st.xls = st.xls + st.dls;
+    const double xnodes_in = st.xnodes;
     st.xnodes = std::atan2(st.alfdp, st.betdp);
+    // xls was formed with the incoming node: the new one must lie in the same
+    // revolution, or omgasm takes up 2 pi cos i and the satellite jumps.
+    st.xnodes += model::kTwoPi * std::round((xnodes_in - st.xnodes) / model::kTwoPi);
     st.xll = st.xll + st.pl;
     st.omgasm = st.xls - st.xll - std::cos(st.xinc) * st.xnodes;
   }

@@ -19,6 +19,19 @@ constexpr int kKeplerPasses = 10;
 constexpr double kDefaultS = 1.0122292801892716;       // 1 + 78/xkmper
 constexpr double kDefaultQ0MinusS = 0.006584997024992416;  // (120 - 78)/xkmper
 
+// Newton steps of Kepler's equation are cut to this size in SGP4/SDP4 and
+// SGP8/SDP8: near e = 1 a full step overshoots and the iteration wanders.
+constexpr double kKeplerLargestStep = 0.95;
+
+// Past this |tsince| (minutes, about 1900 years) no family gives a result:
+// the angles have lost their precision and the resonance integrator would
+// take millions of steps.
+constexpr double kLongestTsinceMinutes = 1.0e9;
+
+// A state farther from the Earth's centre than this (km) lies beyond the
+// Earth's Hill sphere, where no Earth orbit exists: the series have blown up.
+constexpr double kFarthestStateKm = 1.5e6;
+
 // x - 2pi*trunc(x/2pi): the remainder by 2pi with the sign of x.
 double rem(double x);
 

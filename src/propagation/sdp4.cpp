@@ -1,6 +1,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "propagation/decay_search.h"
 #include "propagation/deep_space.h"
 #include "propagation/model_constants.h"
 #include "propagation/sgp4_terms.h"
@@ -9,14 +10,15 @@
 
 namespace tletrack {
 
+namespace model {
+
 // SGP4's epoch terms and secular update without the near-earth drag
 // refinements, with the lunar-solar and resonance terms on the mean elements.
-void sdp4(ZvSatelliteData* SatStat) {
-  using namespace model;
+MeanOrbit Sdp4Model(ZvSatelliteData* SatStat) {
   const double tsince = SatStat->DeltaT;
   const ZvSatelliteData& k = *SatStat;
   const std::optional<EpochTerms> initialised = InitialiseEpoch(SatStat);
-  if (!initialised) return;
+  if (!initialised) return NoMeanOrbit();
   const EpochTerms& epoch = *initialised;
   const MeanMotionRecovery& m = epoch.recovery;
   const SecularRates& rates = epoch.rates;
@@ -37,11 +39,18 @@ void sdp4(ZvSatelliteData* SatStat) {
   deep::dpsec(&state, &s.xmdf, &s.omgadf, &s.xnode, &em, &xinc, &xn, tsince);
   const double a = std::pow(xke / xn, kTwoThirds) * s.tempa * s.tempa;
   double e = em - s.tempe;
-  // Drag has brought the semi-major axis down to nothing, or the mean
-  // perigee under the surface.
-  if (!(s.tempa > 0) || MeanPerigeeUnderSurface(a, e)) {
+  // Mean elements that are not numbers (a resonance run past its bound) are
+  // no orbit, not a decayed one.
+  if (std::isnan(a) || std::isnan(e)) {
+    WriteInvalid(SatStat);
+    return NoMeanOrbit();
+  }
+  const MeanOrbit mean{a, e};
+  // Drag has brought the semi-major axis down to nothing or the mean orbit
+  // out of the model's reach.
+  if (!(s.tempa > 0) || MeanOrbitRunOut(a, e)) {
     WriteDecayed(SatStat);
-    return;
+    return mean;
   }
   double xmam = s.xmdf + m.xnodp * s.templ;
 
@@ -53,13 +62,18 @@ void sdp4(ZvSatelliteData* SatStat) {
   for (const double v : {a, e, xinc, s.omgadf, s.xnode, xl}) {
     if (!std::isfinite(v)) {
       WriteInvalid(SatStat);
-      return;
+      return mean;
     }
   }
 
   // The short-period terms keep the epoch inclination's cosio, sinio and
   // their functions, but orient the orbit by the perturbed xinc.
   PeriodicsAndOutput(a, e, s.omgadf, xl, s.xnode, xinc, shape, SatStat);
+  return mean;
 }
+
+}  // namespace model
+
+void sdp4(ZvSatelliteData* SatStat) { model::TrackWithDecay(SatStat, model::Sdp4Model); }
 
 }  // namespace tletrack

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "propagation/decay_search.h"
 #include "propagation/deep_space.h"
 #include "propagation/model_constants.h"
 #include "propagation/sgp8_terms.h"
@@ -11,15 +12,16 @@
 
 namespace tletrack {
 
-void sdp8(ZvSatelliteData* SatStat) {
-  using namespace model;
+namespace model {
+
+MeanOrbit Sdp8Model(ZvSatelliteData* SatStat) {
   SatStat->iflag = 1;
   const double tsince = SatStat->DeltaT;
   Sgp8Epoch e;
   if (!sgp8_epoch(*SatStat, &e)) {
     SatStat->iflag = 0;
     WriteInvalid(SatStat);
-    return;
+    return NoMeanOrbit();
   }
   // Drag is taken as linear in time whatever its size.
   const double edot = kMinusTwoThirds * e.xndtn * (1 - e.eo);
@@ -43,6 +45,8 @@ void sdp8(ZvSatelliteData* SatStat) {
 
   xn = xn + e.xndt * tsince;
   em = em + edot * tsince;
+  // The mean orbit before the lunar-solar periodics.
+  const MeanOrbit mean = MeanOrbitOf(xn, em);
   double xmam = xmamdf + z1 + z7 * e.xmdt1;
   deep::dpper(&state, &em, &xinc, &omgasm, &xnodes, &xmam);
   xmam = rem(xmam);
@@ -50,6 +54,11 @@ void sdp8(ZvSatelliteData* SatStat) {
   // The perturbed inclination reaches the position through sini2 alone.
   const double sini2 = std::sin(0.5 * xinc);
   sgp8_position(e, {xn, em, xmam, omgasm, xnodes}, sini2, SatStat);
+  return mean;
 }
+
+}  // namespace model
+
+void sdp8(ZvSatelliteData* SatStat) { model::TrackWithDecay(SatStat, model::Sdp8Model); }
 
 }  // namespace tletrack

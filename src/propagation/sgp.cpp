@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "propagation/decay_search.h"
 #include "propagation/model_constants.h"
 #include "propagation/sgp_terms.h"
 #include "propagation/tracker_output.h"
@@ -84,33 +85,31 @@ SgpKepler SolveSgpKepler(double u, double axnsl, double aynsl) {
     tem5 = ClampedCorrection(tem5);
     k.eo1 = k.eo1 + tem5;
   }
+  k.converged = std::fabs(tem5) < kTolerance;
   return k;
 }
 
-}  // namespace model
-
-void sgp(ZvSatelliteData* SatStat) {
-  using model::rem;
-  using model::xke;
+MeanOrbit SgpModel(ZvSatelliteData* SatStat) {
   SatStat->iflag = 1;
   const double tsince = SatStat->DeltaT;
   const ZvSatelliteData& k = *SatStat;
-  if (!model::OrbitInDomain(k) || !std::isfinite(k.xndt2o) || !std::isfinite(k.xndd6o)) {
+  if (!OrbitInDomain(k) || !std::isfinite(k.xndt2o) || !std::isfinite(k.xndd6o)) {
     SatStat->iflag = 0;
-    model::WriteInvalid(SatStat);
-    return;
+    WriteInvalid(SatStat);
+    return NoMeanOrbit();
   }
-  const model::SgpEpoch ep = model::SgpEpochOf(k);
+  const SgpEpoch ep = SgpEpochOf(k);
   SatStat->iflag = 0;
   if (!(ep.ao > 0) || !std::isfinite(ep.ao) || !std::isfinite(ep.po2no) || !std::isfinite(ep.c5)) {
-    model::WriteInvalid(SatStat);
-    return;
+    WriteInvalid(SatStat);
+    return NoMeanOrbit();
   }
 
-  const model::SgpSecular s = model::SgpSecularOf(k, ep, tsince);
-  if (s.ran_out || model::MeanPerigeeUnderSurface(s.a, s.e)) {
-    model::WriteDecayed(SatStat);
-    return;
+  const SgpSecular s = SgpSecularOf(k, ep, tsince);
+  const MeanOrbit mean{s.a, s.e};
+  if (s.ran_out || MeanOrbitRunOut(s.a, s.e)) {
+    WriteDecayed(SatStat);
+    return mean;
   }
   const double a = s.a;
   const double e = s.e;
@@ -120,7 +119,12 @@ void sgp(ZvSatelliteData* SatStat) {
   const double aynsl = e * std::sin(s.omgas) - ep.c6 / s.p;
   const double xl = rem(s.xls - ep.c5 / s.p * axnsl);
 
-  const model::SgpKepler kepler = model::SolveSgpKepler(rem(xl - s.xnodes), axnsl, aynsl);
+  const SgpKepler kepler = SolveSgpKepler(rem(xl - s.xnodes), axnsl, aynsl);
+  // An eccentric anomaly the iteration never settled on is no position.
+  if (!kepler.converged) {
+    WriteInvalid(SatStat);
+    return mean;
+  }
   const double sineo1 = kepler.sineo1;
   const double coseo1 = kepler.coseo1;
 
@@ -132,8 +136,8 @@ void sgp(ZvSatelliteData* SatStat) {
   const double pl2 = pl * pl;
   const double r = a * (1 - ecose);
   if (!(pl > 0) || !(r > 0)) {
-    model::WriteDecayed(SatStat);
-    return;
+    WriteDecayed(SatStat);
+    return mean;
   }
   const double rdot = xke * std::sqrt(a) / r * esine;
   const double rvdot = xke * std::sqrt(pl) / r;
@@ -150,7 +154,12 @@ void sgp(ZvSatelliteData* SatStat) {
   const double xnodek = s.xnodes + ep.d3o * sin2u / pl2;
   const double xinck = k.xincl + ep.d4o / pl2 * cos2u;
 
-  model::WriteOrientedState(rk, uk, xnodek, xinck, rdot, rvdot, SatStat);
+  WriteOrientedState(rk, uk, xnodek, xinck, rdot, rvdot, SatStat);
+  return mean;
 }
+
+}  // namespace model
+
+void sgp(ZvSatelliteData* SatStat) { model::TrackWithDecay(SatStat, model::SgpModel); }
 
 }  // namespace tletrack

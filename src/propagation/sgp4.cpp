@@ -1,17 +1,19 @@
 #include <cmath>
 
 #include "propagation/model_constants.h"
+#include "propagation/decay_search.h"
 #include "propagation/sgp4_terms.h"
 #include "tletrack.h"
 
 namespace tletrack {
 
-void sgp4(ZvSatelliteData* SatStat) {
-  using namespace model;
+namespace model {
+
+MeanOrbit Sgp4Model(ZvSatelliteData* SatStat) {
   const double tsince = SatStat->DeltaT;
   const ZvSatelliteData& k = *SatStat;
   const std::optional<EpochTerms> initialised = InitialiseEpoch(SatStat);
-  if (!initialised) return;
+  if (!initialised) return NoMeanOrbit();
   const EpochTerms& epoch = *initialised;
   const MeanMotionRecovery& m = epoch.recovery;
   const DensityFunction& d = epoch.density;
@@ -47,7 +49,7 @@ void sgp4(ZvSatelliteData* SatStat) {
   if (!std::isfinite(c5) || !std::isfinite(omgcof) ||
       !std::isfinite(xmcof) || !std::isfinite(t5cof)) {
     WriteInvalid(SatStat);
-    return;
+    return NoMeanOrbit();
   }
 
   // Secular gravity and atmospheric drag.
@@ -71,18 +73,21 @@ void sgp4(ZvSatelliteData* SatStat) {
     tempe = tempe + k.bstar * c5 * (std::sin(xmp) - sinmo);
     templ = templ + t3cof * tcube + tfour * (t4cof + tsince * t5cof);
   }
-  // Drag has brought the semi-major axis down to nothing, or the perigee
-  // under the surface. The perigee is judged on the secular eccentricity: the
-  // drag term that swings with the mean anomaly would make a re-entering
-  // object seem to come back now and then.
-  if (!(tempa > 0) || MeanPerigeeUnderSurface(aodp * tempa * tempa, eo - s.tempe)) {
-    WriteDecayed(SatStat);
-    return;
-  }
   const double a = aodp * tempa * tempa;
   const double e = eo - tempe;
+  // Drag has brought the semi-major axis down to nothing or the mean orbit
+  // out of the model's reach.
+  if (!(tempa > 0) || MeanOrbitRunOut(a, e)) {
+    WriteDecayed(SatStat);
+    return {a, e};
+  }
   const double xl = xmp + omega + s.xnode + m.xnodp * templ;
   PeriodicsAndOutput(a, e, omega, xl, s.xnode, k.xincl, shape, SatStat);
+  return {a, e};
 }
+
+}  // namespace model
+
+void sgp4(ZvSatelliteData* SatStat) { model::TrackWithDecay(SatStat, model::Sgp4Model); }
 
 }  // namespace tletrack

@@ -154,8 +154,13 @@ KeplerSolution SolveKepler(double capu, double axn, double ayn) {
     k.temp4 = ayn * k.cosepw;
     k.temp5 = axn * k.cosepw;
     k.temp6 = ayn * k.sinepw;
-    const double epw = (capu - k.temp4 + k.temp3 - k.temp2) / (1 - k.temp5 - k.temp6) + k.temp2;
-    if (std::fabs(epw - k.temp2) <= kKeplerTolerance) break;
+    double step = (capu - k.temp4 + k.temp3 - k.temp2) / (1 - k.temp5 - k.temp6);
+    if (std::fabs(step) > kKeplerLargestStep) step = step > 0 ? kKeplerLargestStep : -kKeplerLargestStep;
+    const double epw = step + k.temp2;
+    if (std::fabs(epw - k.temp2) <= kKeplerTolerance) {
+      k.converged = true;
+      break;
+    }
     if (k.passes < kKeplerPasses) k.temp2 = epw;
   }
   return k;
@@ -180,6 +185,11 @@ void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnod
   const double ayn = e * std::sin(omega) + aynl;
 
   const KeplerSolution kepler = SolveKepler(rem(xlt - xnode), axn, ayn);
+  // An eccentric anomaly the iteration never settled on is no position.
+  if (!kepler.converged) {
+    WriteInvalid(SatStat);
+    return;
+  }
   const double sinepw = kepler.sinepw;
   const double cosepw = kepler.cosepw;
   double temp3 = kepler.temp3;

@@ -81,12 +81,14 @@ SecularUpdate SecularUpdateOf(const ZvSatelliteData& elements, const EpochTerms&
 
 // Kepler's equation in the model's form: capu = rem(xlt - xnode) and the
 // long-period eccentricity components axn, ayn. At most kKeplerPasses passes,
-// ending at a correction of at most kKeplerTolerance; every value returned
-// belongs to the last iterate evaluated, temp2.
+// each Newton step cut to +-kKeplerLargestStep, ending at a correction of at
+// most kKeplerTolerance; every value returned belongs to the last iterate
+// evaluated, temp2. converged is false when the passes ran out first.
 struct KeplerSolution {
   double temp2;  // the last iterate at which the terms below were evaluated
   double sinepw, cosepw, temp3, temp4, temp5, temp6;
   int passes;
+  bool converged;
 };
 KeplerSolution SolveKepler(double capu, double axn, double ayn);
 

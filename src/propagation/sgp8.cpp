@@ -2,6 +2,7 @@
 // eccentricity integrated in closed form through a time-power-law fit.
 #include <cmath>
 
+#include "propagation/decay_search.h"
 #include "propagation/model_constants.h"
 #include "propagation/sgp8_terms.h"
 #include "propagation/tracker_output.h"
@@ -164,17 +165,14 @@ Sgp8DragAt sgp8_drag_at(const Sgp8Epoch& e, const Sgp8Drag& drag, double tsince)
   return {e.xnodp + drag.xnd, e.eo + drag.ed, drag.xnd * (tsince - drag.ovgpp)};
 }
 
-}  // namespace model
-
-void sgp8(ZvSatelliteData* SatStat) {
-  using namespace model;
+MeanOrbit Sgp8Model(ZvSatelliteData* SatStat) {
   SatStat->iflag = 1;
   const double tsince = SatStat->DeltaT;
   Sgp8Epoch e;
   Sgp8Drag drag;
   if (!std::isfinite(tsince) || !sgp8_epoch(*SatStat, &e) || !sgp8_drag(e, &drag)) {
     WriteInvalid(SatStat);
-    return;
+    return NoMeanOrbit();
   }
 
   double xmam = rem(e.xmo + e.xlldot * tsince);
@@ -186,7 +184,11 @@ void sgp8(ZvSatelliteData* SatStat) {
   omgasm = omgasm + z7 * e.xgdt1;
   xnodes = xnodes + z7 * e.xhdt1;
 
-  sgp8_position(e, {at.xn, at.em, xmam, omgasm, xnodes}, e.sinio2, SatStat);
+  return sgp8_position(e, {at.xn, at.em, xmam, omgasm, xnodes}, e.sinio2, SatStat);
 }
+
+}  // namespace model
+
+void sgp8(ZvSatelliteData* SatStat) { model::TrackWithDecay(SatStat, model::Sgp8Model); }
 
 }  // namespace tletrack

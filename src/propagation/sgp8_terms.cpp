@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 #include "propagation/sgp4_terms.h"
 #include "propagation/tracker_output.h"
@@ -114,40 +115,59 @@ Sgp8Kepler sgp8_kepler(double xmam, double em) {
     k.sine = std::sin(zc2);
     k.cose = std::cos(zc2);
     k.zc5 = 1 / (1 - em * k.cose);
-    const double cape = (xmam + em * k.sine - zc2) * k.zc5 + zc2;
-    if (std::fabs(cape - zc2) <= kKeplerTolerance) break;
+    double step = (xmam + em * k.sine - zc2) * k.zc5;
+    if (std::fabs(step) > kKeplerLargestStep) step = step > 0 ? kKeplerLargestStep : -kKeplerLargestStep;
+    const double cape = step + zc2;
+    if (std::fabs(cape - zc2) <= kKeplerTolerance) {
+      k.converged = true;
+      break;
+    }
     zc2 = cape;
   }
   return k;
 }
 
 double reduce_g10(double g10) {
+  // Ordinary values lie within 3 pi + 1 and keep their exact arithmetic;
+  // anything larger is first brought into (-2 pi, 2 pi) by a remainder, so
+  // the loop below adds 2 pi at most twice whatever the size.
+  if (!(std::fabs(g10) <= 4 * kPi)) g10 = std::fmod(g10, kTwoPi);
   if (!std::isfinite(g10)) return g10;
   while (g10 < 0) g10 += kTwoPi;
   if (g10 > kPi) g10 -= kTwoPi;
   return g10;
 }
 
-void sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
-                   ZvSatelliteData* SatStat) {
+MeanOrbit MeanOrbitOf(double xn, double em) {
+  return {xn > 0 ? std::pow(xke / xn, kTwoThirds) : std::numeric_limits<double>::quiet_NaN(), em};
+}
+
+MeanOrbit sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
+                        ZvSatelliteData* SatStat) {
   const double xn = mean.xn;
   const double em = mean.em;
   const double xmam = mean.xmam;
   const double omgasm = mean.omgasm;
   const double xnodes = mean.xnodes;
+  const MeanOrbit orbit = MeanOrbitOf(xn, em);
   if (std::isnan(xn) || std::isnan(em) || std::isnan(xmam) || !std::isfinite(omgasm) ||
       !std::isfinite(xnodes)) {
     WriteInvalid(SatStat);
-    return;
+    return NoMeanOrbit();
   }
   // Drag has taken the mean orbit out of the ellipses the model describes.
   if (!(xn > 0) || !std::isfinite(xn) || !(std::fabs(em) < 1) || !std::isfinite(xmam) ||
-      MeanPerigeeUnderSurface(std::pow(xke / xn, kTwoThirds), em)) {
+      MeanOrbitRunOut(orbit.a, em)) {
     WriteDecayed(SatStat);
-    return;
+    return orbit;
   }
 
   const Sgp8Kepler kepler = sgp8_kepler(xmam, em);
+  // An eccentric anomaly the iteration never settled on is no position.
+  if (!kepler.converged) {
+    WriteInvalid(SatStat);
+    return orbit;
+  }
   const double sine = kepler.sine;
   const double cose = kepler.cose;
   const double zc5 = kepler.zc5;
@@ -203,7 +223,7 @@ void sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
   const double zsq = 1 - y4 * y4 - y5 * y5;
   if (!(zsq >= 0)) {
     WriteInvalid(SatStat);
-    return;
+    return orbit;
   }
   const double snlamb = std::sin(xlamb);
   const double cslamb = std::cos(xlamb);
@@ -217,6 +237,7 @@ void sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
   const double uz = y4 * temp;
   const double vz = y5 * temp;
   WriteScaledState(r, rdot, rvdot, {ux, uy, uz}, {vx, vy, vz}, SatStat);
+  return orbit;
 }
 
 }  // namespace tletrack::model

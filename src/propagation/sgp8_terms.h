@@ -3,6 +3,7 @@
 #pragma once
 
 #include "propagation/model_constants.h"
+#include "propagation/tracker_output.h"
 #include "tletrack.h"
 
 namespace tletrack::model {
@@ -27,9 +28,12 @@ struct Sgp8Epoch {
 bool sgp8_epoch(const ZvSatelliteData& SatStat, Sgp8Epoch* epoch);
 
 // Kepler's equation for the eccentric anomaly plus argument of perigee.
+// Each Newton step is cut to +-kKeplerLargestStep; converged is false when
+// the passes ran out before a correction of at most kKeplerTolerance.
 struct Sgp8Kepler {
   double sine, cose, zc5;  // of the last estimate evaluated
   int passes;              // evaluations made, 1 ... kKeplerPasses
+  bool converged;
 };
 Sgp8Kepler sgp8_kepler(double xmam, double em);
 
@@ -46,11 +50,15 @@ struct Sgp8Mean {
 // Kepler's equation, the short-period periodics, the orientation vectors and
 // the scaled position and velocity in SatStat. sini2 is the sine of half the
 // inclination entering y4 and y5: the epoch's for SGP8, the perturbed one
-// for SDP8. A mean state past the model's reach (xn <= 0, |em| >= 1) writes
-// the decayed state; periodics beyond the unit sphere (y4^2 + y5^2 > 1) or a
+// for SDP8. A mean state past the model's reach (xn <= 0, |em| >= 1,
+// MeanOrbitRunOut) writes the decayed state; periodics beyond the unit sphere (y4^2 + y5^2 > 1) or a
 // non-finite result the invalid one (WriteDecayed, WriteInvalid).
-void sgp8_position(const Sgp8Epoch& epoch, const Sgp8Mean& mean, double sini2,
-                   ZvSatelliteData* SatStat);
+// Returns the mean orbit it was handed (MeanOrbitOf).
+MeanOrbit sgp8_position(const Sgp8Epoch& epoch, const Sgp8Mean& mean, double sini2,
+                        ZvSatelliteData* SatStat);
+
+// The mean semi-major axis of mean motion xn (rad/min) with eccentricity em.
+MeanOrbit MeanOrbitOf(double xn, double em);
 
 // Internal to SGP8, here for its tests: the second- and third-order drag
 // terms and the time-power-law fit of mean motion and eccentricity.

@@ -28,10 +28,12 @@ SgpSecular SgpSecularOf(const ZvSatelliteData& elements, const SgpEpoch& epoch, 
 
 // Kepler's equation for u = rem(xl - xnodes) and the long-period components
 // axnsl, aynsl: at most kKeplerPasses corrections, each cut to +-1 radian;
-// sineo1 and coseo1 belong to the final eo1.
+// sineo1 and coseo1 belong to the final eo1; converged is false when the
+// corrections ran out before one under 1.0e-12.
 struct SgpKepler {
   double eo1, sineo1, coseo1;
   int corrections;
+  bool converged;
 };
 SgpKepler SolveSgpKepler(double u, double axnsl, double aynsl);
 

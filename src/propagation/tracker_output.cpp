@@ -13,7 +13,8 @@ bool OrbitInDomain(const ZvSatelliteData& elements) {
   for (const double v : {k.DeltaT, k.xincl, k.xnodeo, k.eo, k.omegao, k.xmo, k.xno}) {
     if (!std::isfinite(v)) return false;
   }
-  return k.eo >= 0 && k.eo < 1 && k.xno > 0;
+  return k.eo >= 0 && k.eo < 1 && k.xno > 0 && std::fabs(k.DeltaT) <= kLongestTsinceMinutes &&
+         EpochOnCalendar(k.year, k.KepDay);
 }
 
 bool OutputsFinite(const ZvSatelliteData& SatStat) {
@@ -49,6 +50,10 @@ void WriteScaledState(double r, double rdot, double rvdot, const UnitVector& u,
   // An osculating radius inside the model's Earth means the orbit has come
   // down, even where the flattened surface would still lie a little lower:
   // otherwise a re-entering object flickers between decayed and ok.
+  if (!(r * xkmper <= kFarthestStateKm)) {
+    WriteInvalid(SatStat);
+    return;
+  }
   if (r < 1.0) {
     WriteDecayed(SatStat);
     return;
@@ -69,7 +74,16 @@ void WriteScaledState(double r, double rdot, double rvdot, const UnitVector& u,
   if (!OutputsFinite(*SatStat)) WriteInvalid(SatStat);
 }
 
-bool MeanPerigeeUnderSurface(double a, double e) { return a * (1 - e) < 1.0; }
+bool MeanOrbitRunOut(double a, double e) {
+  constexpr double kLeastSemiMajorAxis = 0.95;  // earth radii
+  constexpr double kLeastEccentricity = -0.001;
+  return !(a >= kLeastSemiMajorAxis) || !(e >= kLeastEccentricity);
+}
+
+MeanOrbit NoMeanOrbit() {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  return {nan, nan};
+}
 
 void WriteInvalid(ZvSatelliteData* SatStat) {
   const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -9,7 +9,8 @@
 
 namespace tletrack::model {
 
-// DeltaT and the orbit's elements finite, 0 <= eo < 1, xno > 0.
+// DeltaT and the orbit's elements finite, 0 <= eo < 1, xno > 0,
+// |DeltaT| <= kLongestTsinceMinutes and an epoch on the calendar.
 bool OrbitInDomain(const ZvSatelliteData& elements);
 
 // Whether x..zdot are all finite.
@@ -25,17 +26,24 @@ void WriteOrientedState(double rk, double uk, double xnodek, double xinck, doubl
 // The same from the unit vectors along the radius (u) and across it in the
 // orbit plane (v), with the radial and transverse rates; for models that
 // build the vectors their own way. A radius r under 1 earth radius writes the
-// decayed mark.
+// decayed mark, one beyond kFarthestStateKm the invalid one.
 struct UnitVector {
   double x, y, z;
 };
 void WriteScaledState(double r, double rdot, double rvdot, const UnitVector& u,
                       const UnitVector& v, ZvSatelliteData* SatStat);
 
-// Whether the mean orbit's perigee, a(1 - e) in earth radii, has sunk into
-// the Earth: from then on the object has come down, whatever the short-period
-// terms would still add.
-bool MeanPerigeeUnderSurface(double a, double e);
+// Whether the mean orbit (semi-major axis a in earth radii, eccentricity e)
+// has left the model's reach: a below 0.95 earth radii or e below -0.001.
+bool MeanOrbitRunOut(double a, double e);
+
+// The mean semi-major axis (earth radii) and eccentricity a tracker reached
+// at the requested time, before the periodic terms; NaN where it stopped
+// earlier. The decay search judges the mean perigee a(1 - |e|) by them.
+struct MeanOrbit {
+  double a, e;
+};
+MeanOrbit NoMeanOrbit();
 
 void WriteInvalid(ZvSatelliteData* SatStat);
 void WriteDecayed(ZvSatelliteData* SatStat);

@@ -9,11 +9,11 @@ namespace {
 constexpr double kDs50OfClockZero = 7306.0;
 constexpr double kMinutesPerDay = 1440.0;
 
-// The epoch year for thetag; a year no calendar holds leaves the model time
-// undefined, which the tracker then reports as invalid.
-bool EpochYear(double year, int* jy) {
-  if (!std::isfinite(year) || std::fabs(year) > 1.0e6) return false;
-  *jy = static_cast<int>(std::trunc(year));
+// The epoch year for thetag; an epoch no calendar holds leaves the model
+// time undefined, which the tracker then reports as invalid.
+bool EpochYear(const ZvSatelliteData& record, int* jy) {
+  if (!EpochOnCalendar(record.year, record.KepDay)) return false;
+  *jy = static_cast<int>(std::trunc(record.year));
   return true;
 }
 }  // namespace
@@ -30,7 +30,7 @@ void Viewpoint(ZvSatelliteData* Keps) {
 
   Keps->DeltaT = static_cast<double>(Keps->TimeT) / 24 / 60 / 60 + kDs50OfClockZero;
   int jy = 0;
-  if (EpochYear(Keps->year, &jy)) {
+  if (EpochYear(*Keps, &jy)) {
     // Days from 1950 January 0.0 to the epoch year's start, to within one:
     // the shortfall falls on the years that are multiples of 4.
     const int days_to_year = static_cast<int>((Keps->year - 50.0) * 365.25 + 0.501);

@@ -1,6 +1,10 @@
 #include "sky/aos_prediction.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "propagation/model_constants.h"
+#include "sky/station_look.h"
 
 namespace tletrack {
 
@@ -46,13 +50,36 @@ std::int64_t AosStep(const ZvSatelliteData& state) {
   return delta_t;
 }
 
+std::int64_t PassStep(const ZvSatelliteData& state, double peak, double station_radius) {
+  const std::int64_t coarse = AosStep(state);
+  if (coarse == 0 || state.sat_id < 0 || !(state.eo >= 0.0 && state.eo < 1.0)) return coarse;
+  // The lowest the object comes: its perigee, or lower if it is there now.
+  const double a = std::pow(model::xke / state.xno, model::kTwoThirds) * xkmper;
+  double r = std::min(a * (1 - state.eo), xkmper + state.GeodeticAltitude);
+  // The up of an ellipsoid's normal leans up to 0.2 degrees off the radius.
+  peak += 0.2 * beta / 5.0;
+  r = std::max(r, station_radius + 50.0);
+  const double horizon = std::acos(station_radius / r);
+  const double closest = std::acos(station_radius / r * std::cos(peak)) - peak;
+  const double half_chord = std::acos(std::cos(horizon) / std::cos(closest));
+  const double e = state.eo;
+  const double fastest =
+      state.xno / 60.0 * (1 + e) * (1 + e) / std::pow(1 - e * e, 1.5) + kEarthSpin;  // rad/s
+  const double shortest = 0.9 * 2 * half_chord / fastest;
+  if (!std::isfinite(shortest)) return coarse;
+  const auto step = std::max<std::int64_t>(1, static_cast<std::int64_t>(shortest));
+  return std::min(coarse, step);
+}
+
 bool MeetsCrossingCondition(double elevation, int AOS) { return (AOS != 0) != (elevation < 0); }
 
 }  // namespace sky
 
 namespace {
-struct Station {
-  double lat, lon;
+// The station and the horizon the search looks for.
+struct Sight {
+  Station station;
+  bool refraction;
 };
 
 void Propagate(ZvSatelliteData* Keps, std::int64_t time) {
@@ -66,9 +93,9 @@ void Propagate(ZvSatelliteData* Keps, std::int64_t time) {
   }
 }
 
-bool CrossingCondition(const ZvSatelliteData& Keps, const Station& station, int AOS) {
-  double az = 0, el = 0, rng = 0;
-  SatelliteObservation(Keps, station.lat, station.lon, &az, &el, &rng);
+bool CrossingCondition(const ZvSatelliteData& Keps, const Sight& sight, int AOS) {
+  double el = sky::ElevationFrom(sight.station, Keps);
+  if (sight.refraction) el = ApparentElevation(el);
   return sky::MeetsCrossingCondition(el, AOS);
 }
 
@@ -83,11 +110,16 @@ std::int64_t Advance(std::int64_t t, std::int64_t step, std::int64_t limit) {
 
 std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime, double lat,
                      double lon, int AOS) {
-  const Station station{lat, lon};
+  return AOS_LOS(Keps, StartTime, EndTime, Station{lat, lon, 0.0, StationModel::spherical}, AOS);
+}
+
+std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime,
+                     const Station& where, int AOS, bool refraction, std::int64_t step) {
+  const Sight station{where, refraction};
   Keps.iflag = 1;
   Propagate(&Keps, StartTime);
   if (StatusOf(Keps) != EvaluationStatus::ok) return 0;
-  std::int64_t delta_t = sky::AosStep(Keps);
+  std::int64_t delta_t = step > 0 ? step : sky::AosStep(Keps);
   if (delta_t == 0) return 0;
 
   bool next = CrossingCondition(Keps, station, AOS);

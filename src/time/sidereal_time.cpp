@@ -20,11 +20,23 @@ double SiderealRevolutions(double centuries) {
 }
 }  // namespace
 
+bool EpochOnCalendar(double year, double KepDay) {
+  constexpr double kFirstYear = -1900, kLastYear = 9999 - 1900;  // years 0 ... 9999
+  constexpr double kDaysOfTheLongestYear = 367;
+  return year >= kFirstYear && year <= kLastYear && KepDay >= 0 && KepDay < kDaysOfTheLongestYear;
+}
+
 // jy counts years since 1900 (57 ... 156 for the element window 1957-2056);
 // the leap-day count below is exact for 1901-2099.
 double thetag(std::int64_t TimeT, int jy, double d, double* nowpds50, double* kepspds50,
               double* kepsthetag) {
   *nowpds50 = static_cast<double>(TimeT) / 24 / 60 / 60 + kDs50OfClockZero;
+  const auto angle_at_clock = [TimeT] {
+    const double t = (JD(TimeT) - kJd1900Jan05) / kDaysPerCentury;
+    double theta = SiderealRevolutions(t);
+    theta += static_cast<double>(TimeT) / 24 / 60 / 60;
+    return kTwoPi * std::fmod(theta, 1.0);
+  };
 
   int n = (jy - 69) / 4;
   if (jy < 70) n = (jy - 72) / 4;
@@ -33,17 +45,20 @@ double thetag(std::int64_t TimeT, int jy, double d, double* nowpds50, double* ke
   // The epoch as whole clock seconds plus a fraction keeps the full
   // precision of the day fraction in the Julian date.
   const double epoch_seconds = (*kepspds50 - kDs50OfClockZero) * 24 * 60 * 60;
+  // Beyond the range of whole seconds (an epoch day no calendar holds) the
+  // epoch has no sidereal angle; the clock side below is still computed.
+  constexpr double kWholeSecondsLimit = 9.0e18;
+  if (!(std::fabs(epoch_seconds) < kWholeSecondsLimit)) {
+    *kepspds50 = *kepsthetag = std::nan("");
+    return angle_at_clock();
+  }
   const auto whole = static_cast<std::int64_t>(epoch_seconds);
   const double fraction = epoch_seconds - static_cast<double>(whole);
   const double te = (JD(whole) + fraction / 24 / 60 / 60 - kJd1900Jan05) / kDaysPerCentury;
   double theta_epoch = SiderealRevolutions(te);
   theta_epoch += (static_cast<double>(whole) + fraction) / 24 / 60 / 60;
   *kepsthetag = kTwoPi * std::fmod(theta_epoch, 1.0);
-
-  const double t = (JD(TimeT) - kJd1900Jan05) / kDaysPerCentury;
-  double theta = SiderealRevolutions(t);
-  theta += static_cast<double>(TimeT) / 24 / 60 / 60;
-  return kTwoPi * std::fmod(theta, 1.0);
+  return angle_at_clock();
 }
 
 }  // namespace tletrack

@@ -1,0 +1,131 @@
+#include "sky/station_look.h"
+
+#include <cmath>
+#include <limits>
+
+namespace tletrack {
+
+namespace {
+constexpr double kSphereRadius = 6378.135;  // km: the spherical station's sphere
+constexpr double kDegree = 0.017453292519943295;
+
+struct Frame {
+  EarthFixedVector position, up, north, east;
+};
+
+Frame LocalFrame(const Station& station) {
+  const double sinlat = std::sin(station.latitude);
+  const double coslat = std::cos(station.latitude);
+  const double sinlon = std::sin(station.longitude);
+  const double coslon = std::cos(station.longitude);
+  Frame frame{};
+  frame.up = {coslat * coslon, coslat * sinlon, sinlat};
+  frame.north = {-sinlat * coslon, -sinlat * sinlon, coslat};
+  frame.east = {-sinlon, coslon, 0.0};
+  frame.position = StationPosition(station);
+  return frame;
+}
+
+double Dot(const EarthFixedVector& a, const EarthFixedVector& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// The object's position and its velocity relative to the turning Earth.
+void EarthFixedState(const ZvSatelliteData& evaluated, EarthFixedVector* r, EarthFixedVector* v) {
+  const double c = std::cos(evaluated.meridian);
+  const double s = std::sin(evaluated.meridian);
+  *r = {evaluated.x * c + evaluated.y * s, -evaluated.x * s + evaluated.y * c, evaluated.z};
+  *v = {evaluated.xdot * c + evaluated.ydot * s + sky::kEarthSpin * r->y,
+        -evaluated.xdot * s + evaluated.ydot * c - sky::kEarthSpin * r->x, evaluated.zdot};
+}
+
+EarthFixedVector Minus(const EarthFixedVector& a, const EarthFixedVector& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+}  // namespace
+
+EarthFixedVector StationPosition(const Station& station) {
+  const double sinlat = std::sin(station.latitude);
+  const double coslat = std::cos(station.latitude);
+  const double sinlon = std::sin(station.longitude);
+  const double coslon = std::cos(station.longitude);
+  if (station.model == StationModel::spherical) {
+    return {kSphereRadius * coslat * coslon, kSphereRadius * coslat * sinlon,
+            kSphereRadius * sinlat};
+  }
+  constexpr double f = sky::kWgs84Flattening;
+  constexpr double esq = 2 * f - f * f;
+  // Radius of curvature in the prime vertical.
+  const double n = sky::kWgs84Radius / std::sqrt(1 - esq * sinlat * sinlat);
+  const double h = station.height;
+  return {(n + h) * coslat * coslon, (n + h) * coslat * sinlon, (n * (1 - esq) + h) * sinlat};
+}
+
+Observation ObserveFrom(const Station& station, const ZvSatelliteData& evaluated) {
+  Observation seen{};
+  EarthFixedVector r{}, v{};
+  EarthFixedState(evaluated, &r, &v);
+  EarthFixedVector position{};
+  if (station.model == StationModel::spherical) {
+    // The sphere's look angles stay those of the station observation itself.
+    SatelliteObservation(evaluated, station.latitude, station.longitude, &seen.azimuth,
+                         &seen.elevation, &seen.range);
+    position = StationPosition(station);
+  } else {
+    const Frame frame = LocalFrame(station);
+    position = frame.position;
+    const EarthFixedVector d = Minus(r, frame.position);
+    seen.range = std::sqrt(Dot(d, d));
+    const double up = Dot(d, frame.up);
+    const double east = Dot(d, frame.east);
+    const double north = Dot(d, frame.north);
+    seen.azimuth = std::atan2(east, north);
+    seen.elevation = std::atan2(up, std::sqrt(east * east + north * north));
+  }
+  if (evaluated.sat_id < 0) {
+    seen.range_rate = std::numeric_limits<double>::quiet_NaN();
+  } else {
+    const EarthFixedVector d = Minus(r, position);
+    seen.range_rate = Dot(d, v) / std::sqrt(Dot(d, d));
+  }
+  return seen;
+}
+
+double ApparentElevation(double geometric) {
+  const double h = geometric / kDegree;
+  auto arcminutes = [](double degrees) {
+    const double r = 1.02 / std::tan((degrees + 10.3 / (degrees + 5.11)) * kDegree);
+    return r > 0 ? r : 0.0;  // a hair below 0 near the zenith
+  };
+  double correction = 0;
+  if (h >= -1.0) {
+    correction = arcminutes(h);
+  } else if (h > -2.0) {
+    correction = arcminutes(-1.0) * (h + 2.0);
+  }
+  return geometric + correction / 60.0 * kDegree;
+}
+
+namespace sky {
+
+double ElevationFrom(const Station& station, const ZvSatelliteData& evaluated, double* azimuth) {
+  if (station.model == StationModel::spherical) {
+    double az = 0, el = 0, rng = 0;
+    SatelliteObservation(evaluated, station.latitude, station.longitude, &az, &el, &rng);
+    if (azimuth) *azimuth = az;
+    return el;
+  }
+  const Frame frame = LocalFrame(station);
+  EarthFixedVector r{}, v{};
+  EarthFixedState(evaluated, &r, &v);
+  const EarthFixedVector d = Minus(r, frame.position);
+  const double up = Dot(d, frame.up);
+  const double east = Dot(d, frame.east);
+  const double north = Dot(d, frame.north);
+  if (azimuth) *azimuth = std::atan2(east, north);
+  return std::atan2(up, std::sqrt(east * east + north * north));
+}
+
+}  // namespace sky
+
+}  // namespace tletrack
