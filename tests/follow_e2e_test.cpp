@@ -400,6 +400,32 @@ TEST(FollowTest, WhenTheRunEndsTheLastCommandIsTheLastLine) {
   EXPECT_NEAR(elevation, std::stod(rows.back()[kElevation]), 0.005);
 }
 
+TEST(FollowTest, ARefusalIsReportedOncePerKindAndTheFollowGoesOn) {
+  // A rotator that refuses every pointing, and a radio that refuses split.
+  FakeDaemon rotator([](const std::string& line) {
+    return line.rfind("P ", 0) == 0 ? std::string("RPRT -1\n") : GoodRotator(line);
+  });
+  FakeDaemon radio([](const std::string& line) {
+    return std::string(line.rfind("S ", 0) == 0 ? "RPRT -11\n" : "RPRT 0\n");
+  });
+  const ProgramResult run = RunProgram(Follow(
+      "25544", kIssTop, "1",
+      {"--uplink", "145990000", "--rotctld", rotator.address(), "--rigctld", radio.address()}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Rows(run.out).size(), 6u);
+  EXPECT_EQ(Count(run.err, "refused"), 2u) << run.err;
+  EXPECT_EQ(Count(run.err, "tletrack: rotctld at " + rotator.address() + " refused 'P "), 1u)
+      << run.err;
+  EXPECT_EQ(Count(run.err, "tletrack: rigctld at " + radio.address() +
+                               " refused 'S 1 VFOB': RPRT -11"),
+            1u)
+      << run.err;
+  EXPECT_EQ(Count(run.err, "lost"), 0u) << run.err;
+  // Pointing goes on every interval, and the transmit frequency is set.
+  EXPECT_EQ(Starting(rotator.received(), "P ").size(), 6u);
+  EXPECT_FALSE(Starting(radio.received(), "I ").empty());
+}
+
 TEST(FollowTest, ADaemonThatCannotBeReachedIsStatus2WithItsAddress) {
   for (const std::string option : {"--rotctld", "--rigctld"}) {
     const int port = FreeLoopbackPort();
