@@ -1,6 +1,10 @@
 // --follow run through the real program, beside the real hamlib daemons
 // (dummy devices) and fake daemons that misbehave.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -533,6 +537,47 @@ TEST(FollowTest, StopSignalsEndTheRunAfterClosingTheConnections) {
     }
     EXPECT_EQ(rotator.closed_by_client(), 1) << "signal " << signal;
   }
+}
+
+TEST(FollowTest, AStopEndsTheRunEvenWhenNobodyReadsTheOutput) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  fcntl(out[1], F_SETPIPE_SZ, 4096);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    std::string program = TLETRACK_EXE;
+    std::vector<std::string> args = {program, "--follow", "25544", "keps", kKeps, "station",
+                                     kStation, "--interval", "0.01"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  // Full once a whole pipe of lines is waiting and no more arrive.
+  int waiting = 0, before = -1;
+  for (int i = 0; i < 500 && (waiting < 3500 || waiting != before); ++i) {
+    before = waiting;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ioctl(out[0], FIONREAD, &waiting);
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 500 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(out[0]);
+  ASSERT_NE(done, 0) << "the program hung on its full output";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
 }
 
 TEST(FollowTest, BadUsageIsStatus2) {

@@ -1,8 +1,9 @@
 // --follow: one object in real time, a line per interval at exact moments,
 // with Doppler-shifted frequencies, pointing the rotator and tuning the
 // radio through the hamlib daemons while it prints.
+#include <fcntl.h>
 #include <poll.h>
-#include <sys/signalfd.h>
+#include <stdio_ext.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -111,35 +112,47 @@ bool LoadFollowed(const Options& options, ZvSatelliteData* followed, std::string
   return false;
 }
 
-// SIGINT, SIGTERM and SIGHUP, blocked and read from a descriptor, so that
-// they end the wait of the loop and nothing else.
+// SIGINT, SIGTERM and SIGHUP: a handler notes the signal and wakes the wait
+// of the loop through a pipe. No SA_RESTART, so that a write to a standard
+// output nobody reads is interrupted too.
+volatile std::sig_atomic_t stop_signal = 0;
+int wake_pipe[2] = {-1, -1};
+
+extern "C" void NoteStopSignal(int signal) {
+  stop_signal = signal;
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t written = write(wake_pipe[1], &byte, 1);
+}
+
 class StopSignals {
  public:
   StopSignals() {
-    sigemptyset(&set_);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set_, signal);
-    sigprocmask(SIG_BLOCK, &set_, &previous_);
-    fd_ = signalfd(-1, &set_, SFD_NONBLOCK | SFD_CLOEXEC);
+    stop_signal = 0;
+    ok_ = pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) == 0;
+    struct sigaction action {};
+    action.sa_handler = NoteStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &previous_[i]);
   }
   ~StopSignals() {
-    if (fd_ >= 0) close(fd_);
-    sigprocmask(SIG_SETMASK, &previous_, nullptr);
+    for (std::size_t i = 0; i < 3; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+    for (int& fd : wake_pipe) {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
   }
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
-  int fd() const { return fd_; }
-  // The signal that arrived, or 0.
-  int Take() const {
-    signalfd_siginfo info{};
-    if (read(fd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return 0;
-    return static_cast<int>(info.ssi_signo);
-  }
+  bool ok() const { return ok_; }
+  int fd() const { return wake_pipe[0]; }
+  // The signal that asked to stop, or 0.
+  int Taken() const { return stop_signal; }
 
  private:
-  sigset_t set_{};
-  sigset_t previous_{};
-  int fd_ = -1;
+  static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction previous_[3] {};
+  bool ok_ = false;
 };
 
 // A timer on the monotonic clock that fires at absolute moments, so that
@@ -298,7 +311,7 @@ int RunFollow(const Options& options) {
   }
 
   LineTimer timer;
-  if (!timer.ok() || signals.fd() < 0) {
+  if (!timer.ok() || !signals.ok()) {
     return Fail(1, std::string("cannot set up the line timer: ") + std::strerror(errno));
   }
   const FollowView view(followed, observer);
@@ -320,7 +333,6 @@ int RunFollow(const Options& options) {
   long long line = 0;
   bool printed_all = false;
   SteadyTime drain_until{};
-  int stop_signal = 0;
   timer.FireAt(monotonic_start);
   while (true) {
     std::vector<pollfd> entries = {{signals.fd(), POLLIN, 0}, {timer.fd(), POLLIN, 0}};
@@ -341,10 +353,7 @@ int RunFollow(const Options& options) {
     if (poll(entries.data(), entries.size(), timeout) < 0 && errno != EINTR) {
       return Fail(1, std::string("cannot wait for the next line: ") + std::strerror(errno));
     }
-    if (entries[0].revents & POLLIN) {
-      stop_signal = signals.Take();
-      if (stop_signal != 0) break;
-    }
+    if (signals.Taken() != 0) break;
     if (!printed_all && (entries[1].revents & POLLIN)) {
       timer.Clear();
       const double time = clock_start + static_cast<double>(line) * interval;
@@ -356,6 +365,12 @@ int RunFollow(const Options& options) {
       }
       writer.Row(LineCells(time, followed, look, downlink, uplink));
       if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        if (signals.Taken() != 0) {
+          // A stop while nobody read the output: what is left unwritten
+          // must not block the exit again.
+          __fpurge(stdout);
+          break;
+        }
         return Fail(1, std::string("cannot write output: ") + std::strerror(errno));
       }
       if (rotator_link) planner.At(time, look);
@@ -378,7 +393,7 @@ int RunFollow(const Options& options) {
     }
   }
   for (const auto& link : links) link->Close();
-  return stop_signal != 0 ? 128 + stop_signal : 0;
+  return signals.Taken() != 0 ? 128 + signals.Taken() : 0;
 }
 
 }  // namespace tletrack::cli
