@@ -446,7 +446,9 @@ TEST(FollowTest, ADaemonThatCannotBeReachedIsStatus2WithItsAddress) {
 TEST(FollowTest, AKilledDaemonIsReportedOnceAndTheFollowGoesOnUntilItIsBack) {
   const int port = FreeLoopbackPort();
   auto rigctld = std::make_unique<HamlibDaemon>("rigctld", port);
-  StartedProgram follow(Follow("25544", kIssTop, "4",
+  // Long enough for the retries (after 0.25, 0.75, 1.75 and 3.75 s) to find
+  // the daemon back even on a slow machine.
+  StartedProgram follow(Follow("25544", kIssTop, "6",
                                {"--downlink", "437800000", "--rigctld", rigctld->address()}));
   ASSERT_TRUE(follow.WaitForLines(4, kHang));
   rigctld->Kill();
@@ -454,7 +456,7 @@ TEST(FollowTest, AKilledDaemonIsReportedOnceAndTheFollowGoesOnUntilItIsBack) {
   rigctld->Start();
   const ProgramResult run = follow.Wait(kHang);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(Rows(run.out).size(), 21u);
+  EXPECT_EQ(Rows(run.out).size(), 31u);
   EXPECT_EQ(Count(run.err, "tletrack: lost rigctld at 127.0.0.1:" + std::to_string(port)), 1u)
       << run.err;
   EXPECT_EQ(Count(run.err, "answers again"), 1u) << run.err;
