@@ -5,6 +5,7 @@
 // library keeps no state between calls and may be used from several threads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -57,13 +58,17 @@ struct ZvSatelliteData {
   double meridian;  // Greenwich mean sidereal angle, rad
   double x, y, z;           // km, inertial
   double xdot, ydot, zdot;  // km/s
+  // 1 when the reader filled sat_id, year, KepDay and the elements itself
+  // (an OMM set): KepParser then keeps them and only selects the tracker.
+  int elements_given;
 };
 
 // ---- Element sets -------------------------------------------------------
 
-// Reads every element set from the stream's current position to its end,
-// appending one record per set to SatStat in file order. Returns the number
-// of sets read, or -1 when the stream reports a read error.
+// Reads every element set (of any form, see below) from the stream's current
+// position to its end, appending one record per set to SatStat in file
+// order. Returns the number of sets read, or -1 when the stream reports a
+// read error or passes an input bound.
 int BulkKepReader(std::FILE* kepfile, std::vector<ZvSatelliteData>* SatStat);
 
 // Opens and reads a whole element file. On failure returns false with the
@@ -71,18 +76,63 @@ int BulkKepReader(std::FILE* kepfile, std::vector<ZvSatelliteData>* SatStat);
 bool LoadElementFile(const std::string& path, std::vector<ZvSatelliteData>* SatStat,
                      std::string* reason);
 
+// ---- Element input of every form ----------------------------------------
+// Two-line and three-line sets, OMM CSV, OMM JSON and OMM XML, chosen by
+// content. Input is held in memory, so it is bounded: reading stops with an
+// error past kElementInputLimit bytes, or past kElementSearchLimit bytes in
+// which nothing looks like an element set (an endless stream of zeros, say).
+constexpr std::size_t kElementInputLimit = std::size_t{1} << 30;   // 1 GiB
+constexpr std::size_t kElementSearchLimit = std::size_t{1} << 20;  // 1 MiB
+
+enum class ElementForm { none, two_line, omm_csv, omm_json, omm_xml };
+const char* ElementFormName(ElementForm form);  // "two-line", "OMM CSV", ...
+
+// An OMM set left out, by its position among the file's sets (1 first).
+struct ElementSkip {
+  int set;
+  std::string why;  // "ECCENTRICITY is not a number"
+};
+
+// What the reader noticed; the library prints nothing.
+struct ElementReadReport {
+  ElementForm form = ElementForm::none;
+  std::vector<ElementSkip> skipped;
+  int checksum_failures = 0;       // two-line sets kept despite a bad checksum
+  int first_checksum_failure = 0;  // catalogue number of the first of them
+  std::string hint;  // when no set was found: what the input looks like instead
+};
+
+// Every set of the stream (from its position to its end) or of the buffer,
+// appended in file order. False with a reason on a read error or when the
+// input passes a bound above; a file without sets is not a failure here.
+bool ReadElementStream(std::FILE* kepfile, std::vector<ZvSatelliteData>* SatStat,
+                       ElementReadReport* report, std::string* reason);
+bool ReadElementText(const char* data, std::size_t size, std::vector<ZvSatelliteData>* SatStat,
+                     ElementReadReport* report, std::string* reason);
+bool LoadElementFile(const std::string& path, std::vector<ZvSatelliteData>* SatStat,
+                     ElementReadReport* report, std::string* reason);
+
+// The report's warnings as lines for "tletrack: LINE", the input named by
+// `source` ("'keps.txt'", "standard input").
+std::vector<std::string> ElementWarnings(const ElementReadReport& report, const std::string& source);
+
 // Searches the stream from its start for the set whose catalogue number is
 // SatStat->sat_id. Returns 0 when found, 1 when not.
 int KepReader(std::FILE* kepfile, ZvSatelliteData* SatStat);
 
 // Converts the two element lines in text[] to model units and chooses the
-// near-earth or deep-space tracker (1 or 2).
+// near-earth or deep-space tracker (1 or 2). A record whose elements_given
+// is set keeps its elements and only has its tracker chosen.
 void KepParser(ZvSatelliteData* Keps);
 void SelectTracker(ZvSatelliteData* SatStat);
 
 // Catalogue number of element line 1, columns 3-7: five digits or the
 // Alpha-5 form (A0000 = 100000 ... Z9999 = 339999).
 int CatalogueNumber(const char* line);
+
+// Whether a two-line line's modulo-10 checksum (column 69: the sum of its
+// digits, minus signs counting 1) holds. A line without column 69 holds.
+bool ChecksumHolds(const char* line);
 
 // ---- Time ---------------------------------------------------------------
 

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the tests and the display need,
 # asking apt only when something is missing.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libbenchmark-dev libncurses-dev tmux libhamlib-utils)
+packages=(cmake g++ make libgtest-dev libbenchmark-dev libncurses-dev tmux
+  nlohmann-json3-dev libpugixml-dev libhamlib-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

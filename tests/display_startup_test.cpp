@@ -52,6 +52,22 @@ TEST(ReadKepsTest, AnElementFileThatCannotBeOpenedIsAnErrorBeforeAnyMessage) {
   EXPECT_EQ(Contents(out.get()), "");
 }
 
+TEST(ReadKepsTest, KeepsTheSelectedSetsAndRefusesAFileWithoutSets) {
+  const TempFile keps(kTwoSets, ".tle");
+  const TextStream out("");
+  std::vector<ZvSatelliteData> Keps;
+  std::string error;
+  ASSERT_TRUE(ReadKeps(keps.path(), out.get(), &Keps, &error, "(alias*")) << error;
+  ASSERT_EQ(Keps.size(), 1u) << "matched against the name as read, before cleaning";
+  EXPECT_EQ(std::string(Keps[0].text[0]).substr(0, 7), "1 20580");
+  Keps.clear();
+  EXPECT_FALSE(ReadKeps(keps.path(), out.get(), &Keps, &error, "99999"));
+  EXPECT_EQ(error, "no element set in '" + keps.path() + "' matches --select '99999'");
+  const TempFile empty("");
+  EXPECT_FALSE(ReadKeps(empty.path(), out.get(), &Keps, &error));
+  EXPECT_EQ(error, "no element sets in '" + empty.path() + "' (the file is empty)");
+}
+
 TEST(FindStationTest, ReadsANamedStationInRadiansWithoutAsking) {
   const TempFile file("52.0 -1.5 100\n");
   const TextStream in("");

@@ -43,11 +43,25 @@ TEST(BulkKepReader, GivesEachSetItsNameLineWithoutTrailingBlanks) {
   EXPECT_EQ(records[0].sat_id, 0) << "the reader interprets no number";
 }
 
-TEST(BulkKepReader, WithoutNameLinesTheNameIsThePreviousLineTwo) {
-  const auto records = ReadAll(kLine1 + "\n" + kLine2 + "\n" + kDeepLine1 + "\n" + kDeepLine2 + "\n");
+// The previous set's line 2 as the name was a fault: such sets are named by
+// their catalogue numbers, while a real name line keeps its place.
+TEST(BulkKepReader, WithoutNameLinesEachSetIsNamedByItsCatalogueNumber) {
+  const auto records = ReadAll(kLine1 + "\n" + kLine2 + "\n" + kDeepLine1 + "\n" + kDeepLine2 +
+                               "\nNAMED\n" + kLine1 + "\n" + kLine2 + "\n" + kDeepLine1 + "\n" +
+                               kDeepLine2 + "\n");
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_STREQ(records[0].name, "88888");
+  EXPECT_STREQ(records[1].name, "11801");
+  EXPECT_STREQ(records[2].name, "NAMED");
+  EXPECT_STREQ(records[3].name, "11801");
+}
+
+TEST(BulkKepReader, ANameLineBeginningWithZeroBlankLosesThatPrefix) {
+  const auto records = ReadAll("0 ISS (ZARYA)\n" + kLine1 + "\n" + kLine2 + "\n0\n" + kDeepLine1 +
+                               "\n" + kDeepLine2 + "\n");
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_STREQ(records[0].name, "");
-  EXPECT_EQ(std::string(records[1].name), kLine2);
+  EXPECT_STREQ(records[0].name, "ISS (ZARYA)");
+  EXPECT_STREQ(records[1].name, "0") << "only the prefix with its blank goes";
 }
 
 TEST(BulkKepReader, AnEmptyNameLineStaysALoneNewline) {

@@ -215,6 +215,29 @@ TEST(FollowTest, JsonWritesOneObjectPerLine) {
   for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, object)) << line;
 }
 
+TEST(FollowTest, ANamePatternThatMatchesOneSetChoosesIt) {
+  for (const char* pattern : {"ISS*", "iss (zarya)", "I?S*", "25544-25544"}) {
+    const ProgramResult run = RunProgram(Follow(pattern, kIssTop, "0.2"));
+    ASSERT_EQ(run.status, 0) << pattern << ": " << run.err;
+    const auto rows = Rows(run.out);
+    ASSERT_EQ(rows.size(), 2u) << pattern;
+    EXPECT_EQ(rows[0][kId], "25544") << pattern;
+    EXPECT_EQ(rows[0][kName], "ISS") << pattern;
+  }
+}
+
+TEST(FollowTest, ANamePatternThatMatchesSeveralSetsListsThem) {
+  const ProgramResult run = RunProgram(Follow("NOAA*", kIssTop, "0.2"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "tletrack: --follow 'NOAA*' matches 2 objects, not one: 33591 NOAA 19, 28654 NOAA 18\n");
+  const ProgramResult none = RunProgram(Follow("ZARYA*", kIssTop, "0.2"));
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.err, "tletrack: no object in element file '" + kKeps +
+                          "' matches --follow 'ZARYA*'\n");
+}
+
 TEST(FollowTest, TheSunIsFollowedWithoutAnElementFile) {
   const ProgramResult run = RunProgram({"--follow", "sun", "station", kStation, "--clock",
                                         "2026-12-22T12:00:00Z", "--for", "1", "--downlink", "1e9"});
@@ -586,7 +609,7 @@ TEST(FollowTest, BadUsageIsStatus2) {
   const std::vector<std::vector<std::string>> cases = {
       {"--follow", "25544", "keps", kKeps},                                        // no station
       {"--follow", "99999", "keps", kKeps, "station", kStation},                   // no such object
-      {"--follow", "ISS*", "keps", kKeps, "station", kStation},                    // not an ID
+      {"--follow", "25544,20580", "keps", kKeps, "station", kStation},             // two IDs
       {"--follow", "25544", "keps", kKeps, "station", kStation, "--rigctld", "127.0.0.1"},
       {"--follow", "25544", "keps", kKeps, "station", kStation, "--rotctld", "127.0.0.1:0"},
       {"--follow", "25544", "keps", kKeps, "station", kStation, "--interval", "0"},

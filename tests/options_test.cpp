@@ -93,6 +93,32 @@ TEST(CommandLineTest, ReadsTheClockAndTheOnceMode) {
   EXPECT_EQ(*options.format, Format::csv);
 }
 
+TEST(CommandLineTest, CollectsTheIgnoredWordsButNotTheConsumedOnes) {
+  const Options options = Parse({"bettr", "keps", "x.tle", "sunny", "whatever", "--clock", "now"});
+  EXPECT_EQ(options.ignored_words, (std::vector<std::string>{"bettr", "whatever"}));
+  EXPECT_TRUE(Parse({"better", "keps", "-"}).ignored_words.empty());
+  EXPECT_EQ(Parse({"keps", "-"}).keps_file, "-");
+}
+
+TEST(CommandLineTest, ReadsSelectAndRefusesMalformedLists) {
+  EXPECT_EQ(Parse({"--select", "25544,NOAA*,1-9"}).select, "25544,NOAA*,1-9");
+  for (const char* list : {"", "25544,", ",x", "9-1"}) {
+    bool ok = true;
+    std::string error;
+    Parse({"--select", list}, &ok, &error);
+    EXPECT_FALSE(ok) << list;
+    EXPECT_EQ(error.rfind("invalid --select", 0), 0u) << error;
+  }
+}
+
+TEST(CommandLineTest, KeepsTheFractionOfEphemerisTimesAndRoundsTheClock) {
+  const Options options = Parse({"--at", "2026-12-22T03:00:00.75Z", "--clock", "2026-12-22T03:00:00.5Z"});
+  ASSERT_TRUE(options.at_exact.has_value());
+  EXPECT_DOUBLE_EQ(*options.at_exact, 1797908400.75);
+  EXPECT_EQ(*options.at, 1797908401);
+  EXPECT_EQ(*options.clock, 1797908401);
+}
+
 TEST(CommandLineTest, ReadsTheFollowModeAndWhatItDrives) {
   bool ok = false;
   std::string error;

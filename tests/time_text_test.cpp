@@ -28,12 +28,41 @@ TEST(ParseTime, AcceptsIsoUtcWithTOrBlankAndOptionalZ) {
 
 TEST(ParseTime, RefusesAnythingElse) {
   for (const char* text :
-       {"", "2026-12-22", "2026-12-22T03:00Z", "2026-13-01T00:00:00Z", "2026-02-29T00:00:00Z",
+       {"", "2026-12-2", "2026-12-22T03:00Z", "2026-13-01T00:00:00Z", "2026-02-29T00:00:00Z",
         "2026-12-22T24:00:00Z", "2026-12-22T03:00:60Z", "2026-12-22x03:00:00Z", "2026-12-22T03:00:00ZZ",
-        "2026-12-22T03:00:00+01:00", "yesterday", "NOW", "2026-12-22T03:00:00.5Z"}) {
+        "2026-12-22T03:00:00+1", "2026-12-22T03:00:00+24:00", "2026-12-22T03:00:00.Z",
+        "2026-12-22T03:00:00.5Z1", "yesterday", "NOW", "2026-12-22T", "0x7e9-12-22T03:00:00Z"}) {
     std::int64_t seconds = 7;
     EXPECT_FALSE(ParseTime(text, 0, &seconds)) << text;
     EXPECT_EQ(seconds, 7);
+  }
+}
+
+// A date alone, fractions and UTC offsets read too (the old refusals of
+// these forms are lifted on purpose); whole-second clocks round to nearest.
+TEST(ParseTime, AcceptsFractionsOffsetsAndADateAlone) {
+  struct Case {
+    const char* text;
+    double exact;
+    std::int64_t rounded;
+  };
+  const Case cases[] = {
+      {"2026-12-22", 1797897600, 1797897600},
+      {"2026-12-22T03:00:00.5Z", 1797908400.5, 1797908401},
+      {"2026-12-22T03:00:00.499Z", 1797908400.499, 1797908400},
+      {"2026-12-22T04:00:00+01:00", 1797908400, 1797908400},
+      {"2026-12-21T22:00:00-0500", 1797908400, 1797908400},
+      {"2026-12-22T05:30:00+0230", 1797908400, 1797908400},
+      {"1969-12-31T23:59:59.75Z", -0.25, 0},
+      {"1980-10-01T23:41:24.114Z", 339291684.114, 339291684},  // the ephemeris' own output
+  };
+  for (const Case& c : cases) {
+    double exact = 0;
+    std::int64_t rounded = 0;
+    ASSERT_TRUE(ParseTimeExact(c.text, 0, &exact)) << c.text;
+    ASSERT_TRUE(ParseTime(c.text, 0, &rounded)) << c.text;
+    EXPECT_NEAR(exact, c.exact, 1e-6) << c.text;
+    EXPECT_EQ(rounded, c.rounded) << c.text;
   }
 }
 

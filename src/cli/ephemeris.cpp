@@ -45,30 +45,36 @@ void WriteRow(RecordWriter* writer, const ZvSatelliteData& record, double clock,
   });
 }
 
-bool ClockTimes(const Options& options, std::vector<std::int64_t>* times, std::string* error) {
+// Clock times with their fractions of a second: the ephemeris evaluates at
+// minutes since the epoch and keeps them.
+bool ClockTimes(const Options& options, std::vector<double>* times, std::string* error) {
   if (options.at) {
     if (options.from || options.to || options.step) {
       *error = "conflicting options: --at cannot go with --from, --to or --step";
       return false;
     }
-    times->push_back(*options.at);
+    times->push_back(options.at_exact.value_or(static_cast<double>(*options.at)));
     return true;
   }
   if (!options.from || !options.to || !options.step) {
     *error = "missing option: --from, --to and --step go together";
     return false;
   }
-  if (*options.to < *options.from) {
+  const double from = options.from_exact.value_or(static_cast<double>(*options.from));
+  const double to = options.to_exact.value_or(static_cast<double>(*options.to));
+  if (to < from) {
     *error = "invalid time range: --to is before --from";
     return false;
   }
-  const std::int64_t count = (*options.to - *options.from) / *options.step + 1;
+  const double count = std::floor((to - from) / static_cast<double>(*options.step)) + 1;
   if (count > kMaxTimes) {
-    *error = "too many times: " + std::to_string(count) + " (at most " + std::to_string(kMaxTimes) +
-             "; use a larger --step)";
+    *error = "too many times: " + std::to_string(static_cast<std::int64_t>(count)) + " (at most " +
+             std::to_string(kMaxTimes) + "; use a larger --step)";
     return false;
   }
-  for (std::int64_t t = *options.from; t <= *options.to; t += *options.step) times->push_back(t);
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(count); ++i) {
+    times->push_back(from + static_cast<double>(i * *options.step));
+  }
   return true;
 }
 
@@ -81,7 +87,7 @@ int RunEphemeris(const Options& options) {
     return Fail(2, by_tsince ? "conflicting options: --tsince cannot go with --at, --from, --to or --step"
                              : "missing option: --ephemeris needs --tsince, --at or --from/--to/--step");
   }
-  std::vector<std::int64_t> times;
+  std::vector<double> times;
   std::string error;
   if (by_clock && !ClockTimes(options, &times, &error)) return Fail(2, error);
 
@@ -106,12 +112,20 @@ int RunEphemeris(const Options& options) {
         WriteRow(&writer, record, clock, true);
       }
     } else {
-      for (std::int64_t t : times) {
+      for (double t : times) {
         ZvSatelliteData record = stored;
-        record.TimeT = t;
+        const double whole = std::floor(t);
+        record.TimeT = static_cast<std::int64_t>(whole);
         record.iflag = 1;
         Viewpoint(&record);
-        WriteRow(&writer, record, static_cast<double>(t), stored.sat_id >= 0);
+        // The fraction of a second moves a satellite on from the whole one;
+        // the Sun and the Moon keep the clock's whole seconds.
+        if (t != whole && stored.sat_id >= 0) {
+          record.DeltaT += (t - whole) / 60.0;
+          record.iflag = 1;
+          RunTracker(&record);
+        }
+        WriteRow(&writer, record, stored.sat_id >= 0 ? t : whole, stored.sat_id >= 0);
       }
     }
   }

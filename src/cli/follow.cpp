@@ -29,6 +29,7 @@
 #include "cli/follow_view.h"
 #include "cli/radio_client.h"
 #include "cli/record_writer.h"
+#include "cli/selection.h"
 #include "cli/rotator_client.h"
 #include "cli/station_file.h"
 #include "cli/time_text.h"
@@ -63,53 +64,58 @@ std::string MillisecondTime(double seconds) {
   return text;
 }
 
-bool IsNumber(const std::string& text) {
-  std::size_t i = text[0] == '-' ? 1 : 0;
-  if (i == text.size() || text.size() > 10) return false;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-  }
-  return true;
-}
-
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
-// The object that --follow names: its catalogue number, or sun, moon, -1, -2.
+// The object that --follow names: sun, moon (or -1, -2), or one item as
+// --select takes it (a catalogue number, a range, a name pattern with * and
+// ? against the whole name as read) that must match exactly one set.
 bool LoadFollowed(const Options& options, ZvSatelliteData* followed, std::string* error) {
   const std::string id = Lower(options.follow_id);
-  int wanted = 0;
-  if (id == "sun") {
-    wanted = kSunId;
-  } else if (id == "moon") {
-    wanted = kMoonId;
-  } else if (IsNumber(id)) {
-    wanted = std::stoi(id);
-  } else {
+  if (id == "sun" || id == "moon" || id == "-1" || id == "-2") {
+    // The Sun and the Moon need no element file.
+    std::vector<ZvSatelliteData> records;
+    const bool sun = id == "sun" || id == "-1";
+    AddSunAndMoon(&records, sun, !sun);
+    *followed = records.front();
+    return true;
+  }
+  std::string problem;
+  if (options.follow_id.find(',') != std::string::npos ||
+      !CheckSelection(options.follow_id, &problem)) {
     *error = "invalid --follow '" + options.follow_id +
-             "' (expected a catalogue number, sun or moon)";
+             "' (expected one catalogue number, name pattern, sun or moon)";
     return false;
   }
-  Options load = options;
-  load.sun = wanted == kSunId;
-  load.moon = wanted == kMoonId;
   std::vector<ZvSatelliteData> records;
-  if (wanted >= 0) {
-    if (!LoadTrackedObjects(load, &records, error)) return false;
-  } else {
-    // The Sun and the Moon need no element file.
-    AddSunAndMoon(&records, load.sun, load.moon);
-  }
+  if (!ReadElementSets(options.keps_file, options.select, nullptr, &records, error)) return false;
+  std::vector<ZvSatelliteData> matching;
   for (const ZvSatelliteData& record : records) {
-    if (record.sat_id == wanted) {
-      *followed = record;
-      return true;
-    }
+    if (Selected(options.follow_id, record)) matching.push_back(record);
   }
-  *error = "no object " + options.follow_id + " in element file '" + options.keps_file + "'";
-  return false;
+  for (ZvSatelliteData& record : matching) CleanName(record.name);
+  ParseAll(&matching, options.tracker_quality);
+  if (matching.empty()) {
+    *error = "no object in element file '" + options.keps_file + "' matches --follow '" +
+             options.follow_id + "'";
+    return false;
+  }
+  if (matching.size() > 1) {
+    constexpr std::size_t kListed = 10;
+    std::string list;
+    for (std::size_t i = 0; i < matching.size() && i < kListed; ++i) {
+      list += (i ? ", " : "") + std::to_string(matching[i].sat_id) + " " +
+              PrintableName(matching[i].name);
+    }
+    if (matching.size() > kListed) list += ", ...";
+    *error = "--follow '" + options.follow_id + "' matches " + std::to_string(matching.size()) +
+             " objects, not one: " + list;
+    return false;
+  }
+  *followed = matching.front();
+  return true;
 }
 
 // SIGINT, SIGTERM and SIGHUP: a handler notes the signal and wakes the wait

@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseCommandLine(argc, argv, Now(), &options, &error)) return Fail(2, error);
+  for (const std::string& word : options.ignored_words) {
+    std::fprintf(stderr, "tletrack: ignoring unknown word '%s'\n", word.c_str());
+  }
   switch (options.mode) {
     case Mode::help:
       std::fputs(UsageText(), stdout);

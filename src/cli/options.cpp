@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cli/decimal_number.h"
+#include "cli/selection.h"
 #include "cli/time_text.h"
 
 namespace tletrack::cli {
@@ -37,14 +39,8 @@ bool Matches(const std::string& word, const OptionWord& option) {
   return true;
 }
 
-bool ParseNumber(const std::string& text, double* value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  *value = std::strtod(text.c_str(), &end);
-  return end && *end == '\0' && errno == 0 && std::isfinite(*value) &&
-         !std::isspace(static_cast<unsigned char>(text[0]));
-}
+// Plain decimal only: "0x10" or "inf" is a typo, not a number.
+bool ParseNumber(const std::string& text, double* value) { return ParseDecimal(text, value); }
 
 bool ParseList(const std::string& text, std::vector<double>* values) {
   std::size_t start = 0;
@@ -102,15 +98,18 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
         *out = argv[++i];
         return true;
       };
-      auto take_time = [&](std::optional<std::int64_t>* out) {
+      auto take_time = [&](std::optional<std::int64_t>* out, std::optional<double>* exact = nullptr) {
         std::string text;
         if (!take_value(&text)) return false;
         std::int64_t seconds = 0;
-        if (!ParseTime(text, now, &seconds)) {
+        double exact_seconds = 0;
+        if (!ParseTime(text, now, &seconds) ||
+            !ParseTimeExact(text, static_cast<double>(now), &exact_seconds)) {
           *error = "invalid time '" + text + "' (expected YYYY-MM-DDTHH:MM:SSZ)";
           return false;
         }
         *out = seconds;
+        if (exact) *exact = exact_seconds;
         return true;
       };
       auto no_value = [&]() {
@@ -138,11 +137,11 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
           return false;
         }
       } else if (word == "--at") {
-        if (!take_time(&options->at)) return false;
+        if (!take_time(&options->at, &options->at_exact)) return false;
       } else if (word == "--from") {
-        if (!take_time(&options->from)) return false;
+        if (!take_time(&options->from, &options->from_exact)) return false;
       } else if (word == "--to") {
-        if (!take_time(&options->to)) return false;
+        if (!take_time(&options->to, &options->to_exact)) return false;
       } else if (word == "--clock") {
         if (!take_time(&options->clock)) return false;
       } else if (word == "--step") {
@@ -163,6 +162,13 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
           return false;
         }
         options->days = days;
+      } else if (word == "--select") {
+        if (!take_value(&options->select)) return false;
+        std::string problem;
+        if (!CheckSelection(options->select, &problem)) {
+          *error = "invalid --select '" + options->select + "': " + problem;
+          return false;
+        }
       } else if (word == "--format") {
         std::string text;
         if (!take_value(&text)) return false;
@@ -199,7 +205,7 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
       } else if (word == "--follow") {
         if (!take_value(&options->follow_id)) return false;
         if (options->follow_id.empty()) {
-          *error = "invalid --follow '' (expected a catalogue number, sun or moon)";
+          *error = "invalid --follow '' (expected a catalogue number, name pattern, sun or moon)";
           return false;
         }
         if (!SetMode(options, Mode::follow, error)) return false;
@@ -263,7 +269,9 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
       }
       (option == "keps" ? options->keps_file : options->station_file) = argv[++i];
     }
-    // Any other word is ignored, as the tracker always has.
+    // Any other word is ignored, as the tracker always has, but said: a typo
+    // would silently select the least accurate family.
+    if (option.empty()) options->ignored_words.push_back(word);
   }
   if (!help && !version && options->mode != Mode::follow) {
     const char* follow_only = !options->rotctld.empty() ? "--rotctld"
@@ -310,7 +318,9 @@ const char* UsageText() {
          "                (default: SGP)\n"
          "  sun, moon     add the Sun, the Moon       aos       next AOS of objects below\n"
          "  subsat        sub-satellite point of objects below the horizon (wins over aos)\n"
-         "  keps FILE     element file (default keps.dat)\n"
+         "  keps FILE     element file (default keps.dat): two-line or three-line\n"
+         "                sets, or OMM CSV, JSON or XML; keps - reads standard input\n"
+         "                (batch modes only)\n"
          "  station FILE  station file: latitude, east longitude (degrees), height (metres)\n"
          "  geodetic      the station on the WGS-84 ellipsoid at its height, as other\n"
          "                observers' tools place it (default: the tracker's sphere)\n"
@@ -323,12 +333,16 @@ const char* UsageText() {
          "  --once        the tracking table once, at the clock time, to standard output\n"
          "                (CSV/JSON gain Doppler-shifted downlink, uplink with --downlink,\n"
          "                --uplink)\n"
-         "  --follow ID   one object (catalogue number, sun or moon) in real time from\n"
+         "  --follow ID   one object (catalogue number, name pattern as in --select that\n"
+         "                matches one set, sun or moon) in real time from\n"
          "                --clock, a line per --interval (default 1 s) for --for seconds\n"
          "                (default: until stopped), with Doppler-shifted --downlink and\n"
          "                --uplink; points the rotator of --rotctld (default port 4533)\n"
          "                while the object is at or above --min-el (default 0) and tunes\n"
          "                the radio of --rigctld (default port 4532)\n"
+         "\n"
+         "  --select LIST keep only these sets: catalogue numbers (25544), ranges\n"
+         "                (25544-25600) and name patterns (NOAA*, ISS?), comma-separated\n"
          "\n"
          "The observer (every mode unless said):\n"
          "  --refraction  apparent elevations for an optical observer (standard atmosphere)\n"
@@ -341,7 +355,8 @@ const char* UsageText() {
          "  Example: tletrack --passes keps keps.dat station home.txt better geodetic\n"
          "           --min-el 10 --visible --sort time --local\n"
          "\n"
-         "TIME is ISO 8601 UTC (2026-12-22T03:00:00Z) or now.\n"
+         "TIME is ISO 8601 (2026-12-22T03:00:00Z, 2026-12-22T03:00:00.5Z,\n"
+         "2026-12-22T04:00:00+01:00, 2026-12-22) or now.\n"
          "  --clock TIME  start the display's clock at TIME\n"
          "  --help        this text            --version  the version\n"
          "\n"

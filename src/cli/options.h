@@ -20,7 +20,7 @@ struct Options {
   bool moon = false;
   bool aos_mode = false;
   bool subsat_mode = false;
-  std::string keps_file = "keps.dat";
+  std::string keps_file = "keps.dat";  // "-": standard input (batch modes)
   std::string station_file;  // empty: none named
   // Long options (TIME values already resolved to clock seconds).
   std::vector<double> tsince;  // --tsince, minutes
@@ -31,6 +31,15 @@ struct Options {
   std::optional<double> days;
   std::optional<std::int64_t> clock;
   std::optional<Format> format;
+  // --at, --from, --to with their fractions of a second, which the
+  // ephemeris keeps (the fields above hold them rounded to the second).
+  std::optional<double> at_exact;
+  std::optional<double> from_exact;
+  std::optional<double> to_exact;
+  // --select LIST: the sets to keep (empty: all).
+  std::string select;
+  // Words that match no option word: ignored, with a warning.
+  std::vector<std::string> ignored_words;
   // The observer's view: option word "geodetic" and its long options.
   bool geodetic = false;
   bool refraction = false;    // --refraction: apparent elevations

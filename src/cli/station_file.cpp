@@ -1,5 +1,11 @@
 #include "cli/station_file.h"
 
+#include <cctype>
+#include <initializer_list>
+#include <string>
+
+#include "cli/decimal_number.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,7 +18,27 @@ namespace {
 constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr double kLowestHeight = -1000.0;   // m
 constexpr double kHighestHeight = 100000.0;  // m
+constexpr std::size_t kLongestWord = 64;
+
+// The leading numbers of the file, separated by white space, in plain
+// decimal (no "0x10"); stops at the first word that is not one. Returns how
+// many were read.
+int ReadNumbers(std::FILE* file, std::initializer_list<double*> values) {
+  int read = 0;
+  for (double* value : values) {
+    std::string word;
+    int c = std::fgetc(file);
+    while (c != EOF && std::isspace(c)) c = std::fgetc(file);
+    while (c != EOF && !std::isspace(c) && word.size() <= kLongestWord) {
+      word += static_cast<char>(c);
+      c = std::fgetc(file);
+    }
+    if (!ParseDecimal(word, value)) break;
+    ++read;
+  }
+  return read;
 }
+}  // namespace
 
 StationError ReadStationFile(const std::string& path, Station* station, std::string* detail,
                              bool geodetic) {
@@ -23,7 +49,7 @@ StationError ReadStationFile(const std::string& path, Station* station, std::str
     return StationError::cannot_open;
   }
   double lat = 0, lon = 0, height = 0;
-  const int read = std::fscanf(file.get(), " %lf %lf %lf", &lat, &lon, &height);
+  const int read = ReadNumbers(file.get(), {&lat, &lon, &height});
   if (read < 2 || !std::isfinite(lat) || !std::isfinite(lon)) {
     *detail = "station file '" + path + "' must hold a latitude and a longitude in degrees";
     return StationError::too_few_numbers;

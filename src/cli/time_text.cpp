@@ -1,7 +1,9 @@
 #include "cli/time_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <ctime>
 
 namespace tletrack::cli {
@@ -54,32 +56,72 @@ int DaysInMonth(std::int64_t y, int m) {
 }
 }  // namespace
 
-bool ParseTime(const std::string& text, std::int64_t now, std::int64_t* seconds) {
+bool ParseTimeExact(const std::string& text, double now, double* seconds) {
   if (text == "now") {
     *seconds = now;
     return true;
   }
-  // YYYY-MM-DD?HH:MM:SS[Z], every digit in place.
-  static const char kPattern[] = "dddd-dd-ddTdd:dd:dd";
-  const std::size_t length = sizeof kPattern - 1;
-  if (text.size() != length && !(text.size() == length + 1 && text.back() == 'Z')) return false;
-  for (std::size_t i = 0; i < length; ++i) {
-    const char c = text[i];
-    const char p = kPattern[i];
-    if (p == 'd' ? (c < '0' || c > '9') : p == 'T' ? (c != 'T' && c != ' ') : c != p) return false;
-  }
-  auto number = [&](std::size_t at, std::size_t digits) {
-    int value = 0;
-    for (std::size_t i = at; i < at + digits; ++i) value = value * 10 + (text[i] - '0');
-    return value;
+  std::size_t at = 0;
+  auto digits = [&](std::size_t count, int* value) {
+    if (at + count > text.size()) return false;
+    int v = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      v = v * 10 + (text[i] - '0');
+    }
+    at += count;
+    *value = v;
+    return true;
   };
-  const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
-  const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
-  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
-      minute > 59 || second > 59)
+  auto expect = [&](char wanted) {
+    if (at >= text.size() || text[at] != wanted) return false;
+    ++at;
+    return true;
+  };
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  // YYYY-MM-DD, then optionally ?HH:MM:SS[.fff...] and Z or an offset.
+  if (!digits(4, &year) || !expect('-') || !digits(2, &month) || !expect('-') || !digits(2, &day))
     return false;
-  *seconds = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-             hour * 3600 + minute * 60 + second;
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
+  double fraction = 0;
+  int offset_minutes = 0;
+  if (at < text.size()) {
+    if (!(expect('T') || expect(' ')) || !digits(2, &hour) || !expect(':') || !digits(2, &minute) ||
+        !expect(':') || !digits(2, &second))
+      return false;
+    if (hour > 23 || minute > 59 || second > 59) return false;
+    if (at < text.size() && text[at] == '.') {
+      const std::size_t start = at++;
+      while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+      if (at == start + 1) return false;
+      std::from_chars(text.data() + start, text.data() + at, fraction);  // no locale
+    }
+    if (expect('Z')) {
+    } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+      const int sign = text[at++] == '-' ? -1 : 1;
+      int offset_hours = 0, offset_rest = 0;
+      if (!digits(2, &offset_hours)) return false;
+      if (at < text.size()) {
+        expect(':');
+        if (!digits(2, &offset_rest)) return false;
+      }
+      if (offset_hours > 23 || offset_rest > 59) return false;
+      offset_minutes = sign * (offset_hours * 60 + offset_rest);
+    }
+    if (at != text.size()) return false;
+  }
+  const std::int64_t whole =
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+      hour * 3600 + minute * 60 + second - offset_minutes * 60;
+  *seconds = static_cast<double>(whole) + fraction;
+  return true;
+}
+
+bool ParseTime(const std::string& text, std::int64_t now, std::int64_t* seconds) {
+  double exact = 0;
+  if (!ParseTimeExact(text, static_cast<double>(now), &exact)) return false;
+  // Whole-second clocks take the nearest second.
+  *seconds = static_cast<std::int64_t>(std::floor(exact + 0.5));
   return true;
 }
 

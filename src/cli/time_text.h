@@ -7,8 +7,12 @@
 
 namespace tletrack::cli {
 
-// "2026-12-22T03:00:00Z"; a blank for T and a missing Z are accepted; "now"
-// gives `now`. False when the text is not such a time.
+// "2026-12-22T03:00:00Z"; a blank for T and a missing Z are accepted, so
+// are a fraction of a second ("03:00:00.5Z"), a UTC offset instead of Z
+// ("+01:00", "-0500") and a date alone (its midnight UTC); "now" gives
+// `now`. False when the text is not such a time.
+bool ParseTimeExact(const std::string& text, double now, double* seconds);
+// The same, rounded to the nearest second for the whole-second clocks.
 bool ParseTime(const std::string& text, std::int64_t now, std::int64_t* seconds);
 
 // "2026-12-22T03:00:00Z".

@@ -1,6 +1,10 @@
 #include "cli/tracked_objects.h"
 
+#include <cerrno>
 #include <cstring>
+#include <memory>
+
+#include "cli/selection.h"
 
 namespace tletrack::cli {
 
@@ -44,13 +48,55 @@ void AddSunAndMoon(std::vector<ZvSatelliteData>* records, bool sun, bool moon) {
   }
 }
 
-bool LoadTrackedObjects(const Options& options, std::vector<ZvSatelliteData>* records,
-                        std::string* error) {
+bool ReadElementSets(const std::string& path, const std::string& select, std::FILE* announce,
+                     std::vector<ZvSatelliteData>* records, std::string* error) {
+  const bool standard_input = path == "-";
+  const std::string source = standard_input ? "standard input" : "'" + path + "'";
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, &std::fclose);
+  if (!standard_input) {
+    file.reset(std::fopen(path.c_str(), "r"));
+    if (!file) {
+      *error = "cannot open element file '" + path + "': " + std::strerror(errno);
+      return false;
+    }
+  }
+  if (announce) {
+    std::fprintf(announce, " Reading Keplerian data from %s\n", path.c_str());
+    std::fflush(announce);
+  }
+  std::vector<ZvSatelliteData> read;
+  ElementReadReport report;
   std::string reason;
-  if (!LoadElementFile(options.keps_file, records, &reason)) {
-    *error = "cannot open element file '" + options.keps_file + "': " + reason;
+  if (!ReadElementStream(standard_input ? stdin : file.get(), &read, &report, &reason)) {
+    *error = "cannot read element file " + source + ": " + reason;
     return false;
   }
+  for (const std::string& line : ElementWarnings(report, source)) {
+    std::fprintf(stderr, "tletrack: %s\n", line.c_str());
+  }
+  if (read.empty()) {
+    *error = "no element sets in " + source + (report.hint.empty() ? "" : " (" + report.hint + ")");
+    return false;
+  }
+  if (!select.empty()) {
+    const std::vector<std::string> unmatched = UnmatchedItems(select, read);
+    if (!ApplySelection(select, &read)) {
+      *error = "no element set in " + source + " matches --select '" + select + "'";
+      return false;
+    }
+    // A typo in one item of a list would otherwise go unnoticed.
+    for (const std::string& item : unmatched) {
+      std::fprintf(stderr, "tletrack: --select '%s' matches no element set in %s\n", item.c_str(),
+                   source.c_str());
+    }
+  }
+  records->insert(records->end(), read.begin(), read.end());
+  return true;
+}
+
+bool LoadTrackedObjects(const Options& options, std::vector<ZvSatelliteData>* records,
+                        std::string* error) {
+  if (!ReadElementSets(options.keps_file, options.select, nullptr, records, error)) return false;
   for (ZvSatelliteData& record : *records) CleanName(record.name);
   ParseAll(records, options.tracker_quality);
   AddSunAndMoon(records, options.sun, options.moon);

@@ -2,6 +2,7 @@
 // parsed, on the chosen tracker family, with the Sun and Moon in front.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,15 @@ void ParseAll(std::vector<ZvSatelliteData>* records, int tracker_quality);
 
 // Puts the Moon, then the Sun, in front when asked: the Sun ends first.
 void AddSunAndMoon(std::vector<ZvSatelliteData>* records, bool sun, bool moon);
+
+// The element sets of `path` ("-": standard input), in file order: the
+// reader's warnings go to standard error as "tletrack: ..." lines, and only
+// the sets `select` names are kept (empty: all). Says " Reading Keplerian
+// data from PATH" on `announce` once the file is open, when one is given.
+// On failure (no file, no sets, nothing selected) returns false with the
+// message for "tletrack: MESSAGE".
+bool ReadElementSets(const std::string& path, const std::string& select, std::FILE* announce,
+                     std::vector<ZvSatelliteData>* records, std::string* error);
 
 // The whole sequence for the batch modes. On failure returns false with the
 // message for "tletrack: MESSAGE".

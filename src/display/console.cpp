@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "display/table_rows.h"
+
 namespace tletrack::display {
 
 void Console::cprintf(const char* format, ...) {
@@ -54,7 +56,20 @@ void CellTerminal::PutText(const char* text) {
       continue;
     }
     if (y_ > height) break;  // below the window: dropped
-    PutClipped(left_ + x_ - 1, top_ + y_ - 1, *p);
+    // A UTF-8 character takes one cell; a byte that is not one shows '?'.
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte >= 0x80) {
+      const std::string rest(p);
+      const std::size_t length = Utf8Length(rest, 0);
+      if (length == 0) {
+        PutClipped(left_ + x_ - 1, top_ + y_ - 1, '?');
+      } else {
+        PutClipped(left_ + x_ - 1, top_ + y_ - 1, rest.substr(0, length));
+        p += length - 1;
+      }
+    } else {
+      PutClipped(left_ + x_ - 1, top_ + y_ - 1, *p);
+    }
     if (++x_ > width) {
       x_ = 1;
       ++y_;
@@ -65,6 +80,16 @@ void CellTerminal::PutText(const char* text) {
 void CellTerminal::PutClipped(int column, int row, char c) {
   if (column > Columns() || row > Rows()) return;
   PutCell(column, row, c, foreground_, background_);
+}
+
+void CellTerminal::PutClipped(int column, int row, const std::string& glyph) {
+  if (column > Columns() || row > Rows()) return;
+  PutGlyph(column, row, glyph, foreground_, background_);
+}
+
+void CellTerminal::PutGlyph(int column, int row, const std::string&, int foreground,
+                            int background) {
+  PutCell(column, row, '?', foreground, background);
 }
 
 }  // namespace tletrack::display

@@ -4,6 +4,7 @@
 // page keys), plus what a terminal of today needs around them.
 #pragma once
 
+#include <string>
 
 namespace tletrack::display {
 
@@ -78,6 +79,10 @@ class CellTerminal : public Terminal {
   void PutText(const char* text) override;
   // Column and row are 1-based screen positions inside the screen.
   virtual void PutCell(int column, int row, char c, int foreground, int background) = 0;
+  // One character beyond ASCII, as its UTF-8 bytes, in one cell; a screen
+  // that cannot show it shows '?'.
+  virtual void PutGlyph(int column, int row, const std::string& glyph, int foreground,
+                        int background);
 
   // The conio start: whole screen, light grey on black.
   int left_ = 1, top_ = 1, right_ = 80, bottom_ = 25;
@@ -87,6 +92,7 @@ class CellTerminal : public Terminal {
 
  private:
   void PutClipped(int column, int row, char c);
+  void PutClipped(int column, int row, const std::string& glyph);
 };
 
 }  // namespace tletrack::display

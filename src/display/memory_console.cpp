@@ -26,7 +26,10 @@ std::string MemoryConsole::RowText(int row) const { return Text(row, 1, columns_
 
 std::string MemoryConsole::Text(int row, int first, int last) const {
   std::string text;
-  for (int column = first; column <= last; ++column) text += At(column, row).c;
+  for (int column = first; column <= last; ++column) {
+    const Cell& cell = At(column, row);
+    text += cell.glyph.empty() ? std::string(1, cell.c) : cell.glyph;
+  }
   return text;
 }
 
@@ -65,7 +68,17 @@ bool MemoryConsole::TakeResize() {
 
 void MemoryConsole::PutCell(int column, int row, char c, int foreground, int background) {
   cells_[static_cast<std::size_t>((row - 1) * kMaxColumns + (column - 1))] = {c, foreground,
-                                                                              background};
+                                                                              background, {}};
+}
+
+}  // namespace tletrack::display
+
+namespace tletrack::display {
+
+void MemoryConsole::PutGlyph(int column, int row, const std::string& glyph, int foreground,
+                             int background) {
+  cells_[static_cast<std::size_t>((row - 1) * kMaxColumns + (column - 1))] = {'?', foreground,
+                                                                              background, glyph};
 }
 
 }  // namespace tletrack::display

@@ -17,6 +17,7 @@ class MemoryConsole : public CellTerminal {
     char c = ' ';
     int foreground = kLightGray;
     int background = kBlack;
+    std::string glyph;  // a character beyond ASCII, when c is not the one
   };
 
   explicit MemoryConsole(int columns = 80, int rows = 25);
@@ -51,6 +52,8 @@ class MemoryConsole : public CellTerminal {
 
  protected:
   void PutCell(int column, int row, char c, int foreground, int background) override;
+  void PutGlyph(int column, int row, const std::string& glyph, int foreground,
+                int background) override;
 
  private:
   int columns_;

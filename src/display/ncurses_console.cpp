@@ -1,11 +1,14 @@
 #include "display/ncurses_console.h"
 
+// The wide-character calls, for names beyond ASCII.
+#define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <unistd.h>
 // curses' getch() macro would swallow the console operation of that name.
 #undef getch
 
 #include <csignal>
+#include <cwchar>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -127,6 +130,25 @@ void NcursesConsole::PutCell(int column, int row, char c, int foreground, int ba
   // One cell per byte: control and non-ASCII bytes would take other widths.
   const chtype glyph = byte >= 0x20 && byte < 0x7f ? byte : '?';
   mvaddch(row - 1, column - 1, glyph | static_cast<chtype>(Attributes(foreground, background)));
+}
+
+void NcursesConsole::PutGlyph(int column, int row, const std::string& glyph, int foreground,
+                              int background) {
+  // Only a character the locale can encode and that takes one column fits
+  // the table's one cell per character.
+  wchar_t wide[2] = {0, 0};
+  std::mbstate_t state{};
+  const std::size_t used = MB_CUR_MAX > 1 ? std::mbrtowc(&wide[0], glyph.data(), glyph.size(), &state)
+                                          : static_cast<std::size_t>(-1);
+  if (used != glyph.size() || wcwidth(wide[0]) != 1) {
+    PutCell(column, row, '?', foreground, background);
+    return;
+  }
+  const int attributes = Attributes(foreground, background);
+  cchar_t cell;
+  setcchar(&cell, wide, static_cast<attr_t>(attributes) & ~A_COLOR,
+           static_cast<short>(PAIR_NUMBER(attributes)), nullptr);
+  mvadd_wch(row - 1, column - 1, &cell);
 }
 
 void NcursesConsole::_setcursortype(int type) { curs_set(type == kNoCursor ? 0 : 1); }

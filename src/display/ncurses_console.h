@@ -33,6 +33,8 @@ class NcursesConsole : public CellTerminal {
 
  protected:
   void PutCell(int column, int row, char c, int foreground, int background) override;
+  void PutGlyph(int column, int row, const std::string& glyph, int foreground,
+                int background) override;
 
  private:
   // Reads one input event, waiting up to `milliseconds` (-1: no limit).

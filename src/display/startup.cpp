@@ -67,21 +67,8 @@ int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
 }  // namespace
 
 bool ReadKeps(const std::string& KepFileName, std::FILE* out,
-              std::vector<ZvSatelliteData>* Keps, std::string* error) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-      std::fopen(KepFileName.c_str(), "r"), &std::fclose);
-  if (!file) {
-    *error = "cannot open element file '" + KepFileName + "': " + std::strerror(errno);
-    return false;
-  }
-  std::fprintf(out, " Reading Keplerian data from %s\n", KepFileName.c_str());
-  std::fflush(out);
-  errno = 0;
-  if (BulkKepReader(file.get(), Keps) < 0) {
-    *error = "cannot read element file '" + KepFileName +
-             "': " + (errno != 0 ? std::strerror(errno) : "read error");
-    return false;
-  }
+              std::vector<ZvSatelliteData>* Keps, std::string* error, const std::string& select) {
+  if (!cli::ReadElementSets(KepFileName, select, out, Keps, error)) return false;
   for (ZvSatelliteData& record : *Keps) cli::CleanName(record.name);
   return true;
 }
@@ -109,13 +96,17 @@ bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out,
 }
 
 int RunDisplay(const cli::Options& options) {
+  if (options.keps_file == "-") {
+    return cli::Fail(2, "keps -: the live display cannot read elements from standard input "
+                        "(its keys and station prompt need it); use --once, --ephemeris or --passes");
+  }
   if (!isatty(STDOUT_FILENO)) {
     return cli::Fail(2, "standard output is not a terminal: the live display needs one "
                         "(--once, --ephemeris and --passes write to files and pipes)");
   }
   std::vector<ZvSatelliteData> Keps;
   std::string error;
-  if (!ReadKeps(options.keps_file, stdout, &Keps, &error)) return cli::Fail(2, error);
+  if (!ReadKeps(options.keps_file, stdout, &Keps, &error, options.select)) return cli::Fail(2, error);
   std::string StationName = options.station_file;
   cli::Station station;
   if (!FindStation(&StationName, stdin, stdout, &station, &error, options.geodetic)) {

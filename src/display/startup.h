@@ -11,10 +11,11 @@
 
 namespace tletrack::display {
 
-// Opens the element file, says so on `out`, reads every set and cleans the
-// names. On failure returns false with the message for "tletrack: MESSAGE".
+// Opens the element file, says so on `out`, reads every set (those of
+// `select`, when given) and cleans the names. On failure returns false with the message for "tletrack: MESSAGE".
 bool ReadKeps(const std::string& KepFileName, std::FILE* out,
-              std::vector<ZvSatelliteData>* Keps, std::string* error);
+              std::vector<ZvSatelliteData>* Keps, std::string* error,
+              const std::string& select = "");
 
 // Reads the station from `StationName`, asking on `out` and reading a name
 // from `in` for as long as no file can be opened. Fails when `in` ends at

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "cli/time_text.h"
 #include "display/console.h"
@@ -19,20 +21,23 @@ constexpr int kRangeColumn = 29;
 constexpr int kZuluColumn = 39;
 constexpr int kStatusColumn = 16;  // under "Elev."
 
-// The row is built the way the screen has always built it: a 43-byte line,
-// the name first, each field printed over it from its column.
+// The row is built the way the screen has always built it: a 43-cell line,
+// the name first, each field printed over it from its column, the cell after
+// a field cleared. A cell holds one character (of a UTF-8 name, the whole
+// character); an empty cell is a gap.
 constexpr std::size_t kLineSize = 43;
+using Cells = std::vector<std::string>;
 
-void PutAt(char* Line, int column, const char* text) {
+void PutAt(Cells& Line, int column, const char* text) {
   const std::size_t at = static_cast<std::size_t>(column - 1);
   std::size_t n = std::strlen(text);
   if (at + n > kLineSize - 1) n = kLineSize - 1 - at;
-  std::memcpy(Line + at, text, n);
-  Line[at + n] = '\0';
+  for (std::size_t i = 0; i < n; ++i) Line[at + i] = std::string(1, text[i]);
+  Line[at + n].clear();
 }
 
 template <typename... Values>
-void PrintAt(char* Line, int column, const char* format, Values... values) {
+void PrintAt(Cells& Line, int column, const char* format, Values... values) {
   char field[64];
   std::snprintf(field, sizeof field, format, values...);
   PutAt(Line, column, field);
@@ -102,9 +107,10 @@ bool Highlighted(const ZvSatelliteData& evaluated, const LookAngles& look) {
 
 std::string TableRow(const ZvSatelliteData& evaluated, const LookAngles& look, TableMode mode,
                      std::int64_t next_aos) {
-  char Line[kLineSize] = {};
-  // A longer name is cut to the buffer.
-  PutAt(Line, 1, std::string(evaluated.name, strnlen(evaluated.name, sizeof evaluated.name)).c_str());
+  Cells Line(kLineSize);
+  // A longer name is cut to the line, at a character's boundary.
+  const Cells name = NameCells(std::string(evaluated.name, strnlen(evaluated.name, sizeof evaluated.name)));
+  for (std::size_t i = 0; i < name.size() && i < kLineSize - 1; ++i) Line[i] = name[i];
   const EvaluationStatus status = RowStatus(evaluated, look);
   switch (LayoutOf(mode, status, look.elevation)) {
     case RowLayout::look_angles:
@@ -129,18 +135,70 @@ std::string TableRow(const ZvSatelliteData& evaluated, const LookAngles& look, T
       break;
     case RowLayout::unusable:
       // No numbers: the rest of a long name must not show through either.
-      std::memset(Line + kFieldColumn - 1, 0, kLineSize - kFieldColumn + 1);
+      for (std::size_t i = kFieldColumn - 1; i < kLineSize; ++i) Line[i].clear();
       PutAt(Line, kStatusColumn, StatusText(status));
       break;
   }
-  // The gaps the fields left after the name become blanks, and so does
-  // anything in the name that would not take one cell.
-  std::string text(kRowWidth, ' ');
+  // The gaps the fields left after the name become blanks.
+  std::string text;
   for (int i = 0; i < kRowWidth; ++i) {
-    const auto c = static_cast<unsigned char>(Line[i]);
-    if (c >= 0x20 && c != 0x7f) text[static_cast<std::size_t>(i)] = static_cast<char>(c);
+    const std::string& cell = Line[static_cast<std::size_t>(i)];
+    text += cell.empty() ? std::string(" ") : cell;
   }
   return text;
+}
+
+Cells NameCells(const std::string& name) {
+  Cells cells;
+  for (std::size_t at = 0; at < name.size();) {
+    const auto c = static_cast<unsigned char>(name[at]);
+    if (c < 0x80) {
+      // Anything that would not take one cell becomes a blank.
+      cells.push_back(c >= 0x20 && c != 0x7f ? std::string(1, static_cast<char>(c)) : " ");
+      ++at;
+      continue;
+    }
+    const std::size_t length = Utf8Length(name, at);
+    // Broken bytes show as '?', never as half a character; so does a C1
+    // control, which is one character but nothing to show.
+    const bool control = length == 2 && c == 0xc2 && static_cast<unsigned char>(name[at + 1]) < 0xa0;
+    cells.push_back(length == 0 || control ? "?" : name.substr(at, length));
+    at += length == 0 ? 1 : length;
+  }
+  return cells;
+}
+
+std::size_t Utf8Length(const std::string& text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  std::uint32_t code = 0;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2, code = lead & 0x1f;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3, code = lead & 0x0f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4, code = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(text[at + i]);
+    if ((c & 0xc0) != 0x80) return 0;
+    code = (code << 6) | (c & 0x3f);
+  }
+  // Overlong forms, surrogates and code points beyond U+10FFFF are not UTF-8.
+  if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || code > 0x10ffff ||
+      (code >= 0xd800 && code <= 0xdfff))
+    return 0;
+  return length;
+}
+
+std::string CutToCharacters(const std::string& text, std::size_t count) {
+  std::string cut;
+  const Cells cells = NameCells(text);
+  for (std::size_t i = 0; i < cells.size() && i < count; ++i) cut += cells[i];
+  return cut;
 }
 
 bool AosSearchDue(std::int64_t kept, std::int64_t clock_time) {

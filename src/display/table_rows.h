@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cli/station_file.h"
 #include "tletrack.h"
@@ -47,8 +48,17 @@ bool Highlighted(const ZvSatelliteData& evaluated, const LookAngles& look);
 
 constexpr int kRowWidth = 40;
 
-// The 40 characters of the row. `next_aos` is used only by the next-AOS
-// layout, where 0 says that no rise was found within the day.
+// A name as the screen's cells: one per character of its UTF-8, a '?' for
+// each byte that is not UTF-8, a blank for a control character.
+std::vector<std::string> NameCells(const std::string& name);
+// Bytes of the well-formed UTF-8 character at `at` (2 to 4), or 0.
+std::size_t Utf8Length(const std::string& text, std::size_t at);
+// The first `count` characters, cleaned as NameCells cleans them.
+std::string CutToCharacters(const std::string& text, std::size_t count);
+
+// The 40 characters of the row (UTF-8: a character per column). `next_aos`
+// is used only by the next-AOS layout, where 0 says that no rise was found
+// within the day.
 std::string TableRow(const ZvSatelliteData& evaluated, const LookAngles& look, TableMode mode,
                      std::int64_t next_aos);
 

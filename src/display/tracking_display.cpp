@@ -25,8 +25,8 @@ bool PollKey(Terminal& terminal, int birds, int* offset) {
 }
 
 void ShowAosSearch(Terminal& terminal, const char* name) {
-  // Cut to 42 characters, as the row buffer always cut it.
-  const std::string message = (std::string("Computing Next AOS for ") + name).substr(0, 42);
+  // Cut to 42 characters, as the row buffer always cut it, never inside one.
+  const std::string message = CutToCharacters(std::string("Computing Next AOS for ") + name, 42);
   terminal.window(1, 3, kAreaColumns, 3);
   terminal.clrscr();
   terminal.textcolor(kBlack + kBlink);

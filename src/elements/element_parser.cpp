@@ -1,6 +1,8 @@
 #include <cmath>
+#include <cstring>
 
 #include "elements/field_conversion.h"
+#include "elements/model_units.h"
 #include "tletrack.h"
 
 namespace tletrack {
@@ -37,6 +39,11 @@ int CatalogueNumber(const char* line) {
 void KepParser(ZvSatelliteData* Keps) {
   using fields::ReadDecimal;
   using fields::Slice;
+  // An OMM set comes with its elements; its text is only a rendering.
+  if (Keps->elements_given) {
+    SelectTracker(Keps);
+    return;
+  }
   const char* line1 = Keps->text[0];
   const char* line2 = Keps->text[1];
 
@@ -56,6 +63,11 @@ void KepParser(ZvSatelliteData* Keps) {
   Keps->xmo = ReadDecimal(Slice(line2, 43, 8));
   Keps->xno = ReadDecimal(Slice(line2, 52, 11));
 
+  elements::ToModelUnits(Keps);
+  SelectTracker(Keps);
+}
+
+void elements::ToModelUnits(ZvSatelliteData* Keps) {
   Keps->xnodeo *= kDegreesToRadians;
   Keps->omegao *= kDegreesToRadians;
   Keps->xmo *= kDegreesToRadians;
@@ -65,8 +77,6 @@ void KepParser(ZvSatelliteData* Keps) {
   Keps->xno = (temp * 1440) * Keps->xno;
   Keps->xndt2o = Keps->xndt2o * temp;
   Keps->xndd6o = (temp / 1440) * Keps->xndd6o;
-
-  SelectTracker(Keps);
 }
 
 void SelectTracker(ZvSatelliteData* SatStat) {
@@ -87,6 +97,21 @@ void SelectTracker(ZvSatelliteData* SatStat) {
   const double xnodp = SatStat->xno / (1 + delo);
   const double period = kTwoPi / xnodp / 1440;
   SatStat->tracker = period >= kDeepSpacePeriodDays ? kTrackerSdp4 : kTrackerSgp4;
+}
+
+}  // namespace tletrack
+
+namespace tletrack {
+
+bool ChecksumHolds(const char* line) {
+  const std::size_t length = std::strlen(line);
+  if (length < 69 || line[68] < '0' || line[68] > '9') return true;
+  int sum = 0;
+  for (int i = 0; i < 68; ++i) {
+    if (line[i] >= '0' && line[i] <= '9') sum += line[i] - '0';
+    if (line[i] == '-') sum += 1;
+  }
+  return sum % 10 == line[68] - '0';
 }
 
 }  // namespace tletrack
