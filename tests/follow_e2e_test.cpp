@@ -134,6 +134,15 @@ TEST(FollowTest, PrintsALineAtTheClockPlusEachMultipleOfTheInterval) {
   }
 }
 
+TEST(FollowTest, AClockWithAFractionStartsAtThatFraction) {
+  const ProgramResult run = RunProgram(Follow("25544", "2026-12-22T01:07:40.35Z", "0.2"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto rows = Rows(run.out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][kTime], "2026-12-22T01:07:40.350Z");
+  EXPECT_EQ(rows[1][kTime], "2026-12-22T01:07:40.550Z");
+}
+
 TEST(FollowTest, WholeSecondsAgreeWithTheOneShotTable) {
   // On the sphere, and on the ellipsoid with the station's height.
   for (const std::vector<std::string>& words :

@@ -323,8 +323,7 @@ int RunFollow(const Options& options) {
   const FollowView view(followed, observer);
   PassPlanner planner(view, &rotator, options.min_el);
   const double interval = options.interval.value_or(1.0);
-  const double clock_start =
-      options.clock ? static_cast<double>(*options.clock) : RealTimeNow();
+  const double clock_start = options.clock_exact ? *options.clock_exact : RealTimeNow();
   const long long monotonic_start = MonotonicNow();
   // Lines 0 .. last cover --for seconds, both ends included.
   const long long last_line =

@@ -143,7 +143,7 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
       } else if (word == "--to") {
         if (!take_time(&options->to, &options->to_exact)) return false;
       } else if (word == "--clock") {
-        if (!take_time(&options->clock)) return false;
+        if (!take_time(&options->clock, &options->clock_exact)) return false;
       } else if (word == "--step") {
         std::string text;
         if (!take_value(&text)) return false;

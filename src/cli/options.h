@@ -30,6 +30,7 @@ struct Options {
   std::optional<std::int64_t> step;  // seconds
   std::optional<double> days;
   std::optional<std::int64_t> clock;
+  std::optional<double> clock_exact;  // --clock with its fraction, for --follow
   std::optional<Format> format;
   // --at, --from, --to with their fractions of a second, which the
   // ephemeris keeps (the fields above hold them rounded to the second).
