@@ -5,9 +5,11 @@
 // library keeps no state between calls and may be used from several threads.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,68 @@ enum class EvaluationStatus {
 };
 EvaluationStatus StatusOf(const ZvSatelliteData& evaluated);
 const char* StatusText(EvaluationStatus status);  // "ok", "decayed", "invalid"
+
+// ---- Prepared orbits ----------------------------------------------------
+
+// The tracker family, as the option words choose it: SGP for every period,
+// "better" SGP4/SDP4, "best" SGP8/SDP8 (the deep-space model from a period of
+// 225 minutes on).
+enum class Family { sgp, better, best };
+
+// One evaluation: inertial position (km) and velocity (km/s), and whether
+// they can be used; the numbers are NaN (invalid) or 0 (decayed) otherwise.
+struct State {
+  std::array<double, 3> position;
+  std::array<double, 3> velocity;
+  EvaluationStatus status;
+};
+
+// A record's orbit prepared once: the tracker's epoch terms (and the
+// deep-space constants) are computed in the constructor, so an evaluation
+// costs only the time-dependent part. Results are bit for bit those of the
+// record entry points. At and the other members are const and may be called
+// from many threads on the same orbit. A copy shares the prepared state;
+// resonant deep-space orbits fill integrator checkpoints on demand (at most
+// 256 KB per orbit, see README).
+class Orbit {
+ public:
+  // `parsed` holds KepParser's elements; the family and the period choose
+  // the tracker, the record's own tracker code is not read. A Sun or Moon
+  // record (sat_id -1, -2) gives their routines, with the epoch at clock 0.
+  Orbit(const ZvSatelliteData& parsed, Family family);
+  // The tracker the record's code names, as RunTracker and Viewpoint run it
+  // (any other code keeps the record's position).
+  static Orbit OfRecord(const ZvSatelliteData& record);
+
+  // Position and velocity at `minutes_since_epoch`, as RunTracker leaves a
+  // copy of the record with that DeltaT, and the status StatusOf gives it.
+  State At(double minutes_since_epoch) const;
+  // The whole record as Viewpoint leaves a copy evaluated at clock time
+  // TimeT: model time, position, velocity and the sub-satellite point.
+  ZvSatelliteData RecordAt(std::int64_t TimeT) const;
+  // The same record with the model run at `minutes_since_epoch` instead of
+  // TimeT's own minutes, as RunTracker leaves that record with its DeltaT
+  // changed (for moments between whole clock seconds).
+  ZvSatelliteData RecordAt(std::int64_t TimeT, double minutes_since_epoch) const;
+
+  // The element epoch as clock time (seconds since 1970, with fraction);
+  // NaN when the epoch year is one no calendar holds.
+  double Epoch() const;
+  // Minutes from the epoch to TimeT, as Viewpoint derives DeltaT.
+  double MinutesSinceEpoch(std::int64_t TimeT) const;
+  // The tracker code in use (kTrackerSgp ... kTrackerSdp8), and its name
+  // ("SGP" ... "SDP8", "SUN", "MOON").
+  int tracker() const;
+  const char* tracker_name() const;
+  // The record it was built from, with tracker() as its code.
+  const ZvSatelliteData& record() const;
+
+  struct Prepared;  // the library's own
+
+ private:
+  explicit Orbit(std::shared_ptr<const Prepared> prepared);
+  std::shared_ptr<const Prepared> prepared_;
+};
 
 // ---- Geometry and sky ---------------------------------------------------
 

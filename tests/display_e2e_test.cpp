@@ -115,14 +115,16 @@ TEST(DisplayEndToEndTest, AosModeShowsTheNextRiseOfObjectsBelowTheHorizon) {
 TEST(DisplayEndToEndTest, SignalsEndTheProgramAndGiveTheTerminalBack) {
   SKIP_WITHOUT_TMUX();
   struct Case {
-    const char* signal;  // for kill, or "" for Ctrl-C
+    const char* signal;  // for kill, or "" for the key
+    const char* key;     // the key that sends it from the terminal
     const char* exit;
   };
-  for (const Case& c : {Case{"", "EXIT=130"}, Case{"TERM", "EXIT=143"}, Case{"HUP", "EXIT=129"}}) {
+  for (const Case& c : {Case{"", "C-c", "EXIT=130"}, Case{"", "'C-\\'", "EXIT=131"},
+                        Case{"TERM", "", "EXIT=143"}, Case{"HUP", "", "EXIT=129"}}) {
     TmuxSession session(kData, kSample);
     ASSERT_TRUE(session.WaitForRow(16, kFooter));
     if (*c.signal == '\0') {
-      ExpectEndsCleanly(session, "C-c", c.exit);
+      ExpectEndsCleanly(session, c.key, c.exit);
     } else {
       ASSERT_FALSE(session.Pid().empty());
       testing_support::Output(std::string("kill -") + c.signal + " " + session.Pid());

@@ -131,5 +131,17 @@ TEST(FindStationTest, AStationFileWithoutTwoNumbersOrWithABadLatitudeIsAnError) 
   }
 }
 
+TEST(FindStationTest, AStationFileThatIsADirectoryIsAnErrorThatSaysSo) {
+  const std::string directory = TLETRACK_SAMPLE_DATA;
+  const TextStream in("");
+  const TextStream out("");
+  std::string name = directory;
+  cli::Station station;
+  std::string error;
+  EXPECT_FALSE(FindStation(&name, in.get(), out.get(), &station, &error));
+  EXPECT_EQ(error, "cannot read station file '" + directory + "': Is a directory");
+  EXPECT_EQ(Contents(out.get()), "");
+}
+
 }  // namespace
 }  // namespace tletrack::display

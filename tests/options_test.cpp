@@ -93,6 +93,19 @@ TEST(CommandLineTest, ReadsTheClockAndTheOnceMode) {
   EXPECT_EQ(*options.format, Format::csv);
 }
 
+TEST(CommandLineTest, ReadsJobsAsAWholeNumberOfThreads) {
+  EXPECT_FALSE(Parse({"--passes"}).jobs.has_value());
+  EXPECT_EQ(Parse({"--passes", "--jobs", "1"}).jobs, 1);
+  EXPECT_EQ(Parse({"--ephemeris", "--jobs=16"}).jobs, 16);
+  for (const char* value : {"0", "-2", "1.5", "two", "", "100000", "nan"}) {
+    bool ok = true;
+    std::string error;
+    Parse({"--once", "--jobs", value}, &ok, &error);
+    EXPECT_FALSE(ok) << value;
+    EXPECT_EQ(error.rfind("invalid --jobs '" + std::string(value) + "'", 0), 0u) << error;
+  }
+}
+
 TEST(CommandLineTest, CollectsTheIgnoredWordsButNotTheConsumedOnes) {
   const Options options = Parse({"bettr", "keps", "x.tle", "sunny", "whatever", "--clock", "now"});
   EXPECT_EQ(options.ignored_words, (std::vector<std::string>{"bettr", "whatever"}));

@@ -367,5 +367,19 @@ TEST(PassesCommand, RejectsAMissingOrBadStation) {
   }
 }
 
+// The pass list of the whole catalogue's day, Sun and Moon included, is the
+// one the search gave before it ran on prepared orbits, to the byte.
+TEST(PassesCommand, CatalogueDayIsTheListTheSearchAlwaysGave) {
+  const ProgramRun run = RunProgram("--passes keps " TLETRACK_CATALOG " station " + kStation +
+                                    " better sun moon --from 2018-01-21T00:00:00Z");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::ifstream fixture(TLETRACK_TEST_DATA "/catalog-2018-passes-2018-01-21.csv");
+  ASSERT_TRUE(fixture.good());
+  const std::string expected((std::istreambuf_iterator<char>(fixture)),
+                             std::istreambuf_iterator<char>());
+  ASSERT_GT(std::count(expected.begin(), expected.end(), '\n'), 5000);
+  EXPECT_TRUE(run.out == expected) << "the pass list differs from the fixture";
+}
+
 }  // namespace
 }  // namespace tletrack

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "cli/time_text.h"
 
 namespace tletrack::cli {
@@ -82,6 +84,44 @@ TEST(ClockText, WritesTheTwentyFourCharacterDateAndTime) {
   EXPECT_EQ(ClockText(951825600), "Tue Feb 29 12:00:00 2000");
   EXPECT_EQ(ClockText(-86400), "Wed Dec 31 00:00:00 1969");
   EXPECT_EQ(ClockText(1797908400).size(), 24u);
+}
+
+TEST(TimeText, WritesOnlyTheYearsZeroToNineThousandNineHundredNinetyNine) {
+  EXPECT_EQ(IsoTime(kFirstWritableTime), "0000-01-01T00:00:00Z");
+  EXPECT_EQ(IsoTime(kLastWritableTime), "9999-12-31T23:59:59Z");
+  EXPECT_EQ(ClockText(kLastWritableTime), "Fri Dec 31 23:59:59 9999");
+  EXPECT_EQ(IsoTimeMillis(static_cast<double>(kLastWritableTime) + 0.25),
+            "9999-12-31T23:59:59.250Z");
+  std::int64_t parsed = 0;
+  ASSERT_TRUE(ParseTime("0000-01-01T00:00:00Z", 0, &parsed));
+  EXPECT_EQ(parsed, kFirstWritableTime);
+  ASSERT_TRUE(ParseTime("9999-12-31T23:59:59Z", 0, &parsed));
+  EXPECT_EQ(parsed, kLastWritableTime);
+  // One second (or a rounding) beyond either end, or no time at all.
+  for (const std::int64_t seconds : {kFirstWritableTime - 1, kLastWritableTime + 1,
+                                     std::numeric_limits<std::int64_t>::min(),
+                                     std::numeric_limits<std::int64_t>::max()}) {
+    EXPECT_EQ(IsoTime(seconds), "") << seconds;
+    EXPECT_EQ(ClockText(seconds), "") << seconds;
+  }
+  for (const double seconds : {static_cast<double>(kLastWritableTime) + 0.9996,
+                               static_cast<double>(kFirstWritableTime) - 0.0001, 1e300, -1e300,
+                               std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity()}) {
+    EXPECT_EQ(IsoTimeMillis(seconds), "") << seconds;
+  }
+  for (const double seconds : {static_cast<double>(kFirstWritableTime) - 0.0001, 1e300, -1e300,
+                               std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_FALSE(IsWritableTime(seconds)) << seconds;
+  }
+}
+
+TEST(TimeText, ClampsMomentsThatCannotBeWrittenForStorage) {
+  EXPECT_EQ(ClampedClockSeconds(12.75), 12);
+  EXPECT_EQ(ClampedClockSeconds(-0.5), -1);
+  EXPECT_EQ(ClampedClockSeconds(1e300), kLastWritableTime);
+  EXPECT_EQ(ClampedClockSeconds(-1e300), kFirstWritableTime);
+  EXPECT_EQ(ClampedClockSeconds(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/ordered_work.h"
 #include "cli/record_writer.h"
+#include "cli/standard_output.h"
 #include "cli/time_text.h"
 #include "cli/tracked_objects.h"
 #include "tletrack.h"
@@ -14,26 +17,21 @@ namespace tletrack::cli {
 namespace {
 
 constexpr std::int64_t kMaxTimes = 1000000;
+// Rows of one object that one thread formats at a time.
+constexpr std::size_t kRowsPerUnit = 1024;
 
-// The element epoch as clock seconds (with fraction).
-double EpochClock(const ZvSatelliteData& record) {
-  double now = 0, epoch = 0, angle = 0;
-  thetag(0, static_cast<int>(record.year), record.KepDay, &now, &epoch, &angle);
-  return (epoch - 7306.0) * 86400.0;
-}
-
-void WriteRow(RecordWriter* writer, const ZvSatelliteData& record, double clock, bool has_tsince) {
-  const EvaluationStatus status = StatusOf(record);
+void AppendRow(const RecordWriter& writer, std::string* chunk, const ZvSatelliteData& record,
+               EvaluationStatus status, std::string_view name, double clock, bool has_tsince) {
   const bool ok = status == EvaluationStatus::ok;
   const bool satellite = record.sat_id >= 0;
   auto number = [&](double value, int decimals) { return ok ? Cell::Fixed(value, decimals) : Cell::Empty(); };
   // The Sun and the Moon have a position only.
   auto velocity = [&](double value) { return satellite ? number(value, 9) : Cell::Empty(); };
-  writer->Row({
+  writer.FormatRow(chunk, {
       Cell::Integer(record.sat_id),
-      Cell::Text(PrintableName(record.name)),
+      Cell::Text(name),
       Cell::Text(TrackerName(record)),
-      Cell::Text(IsoTimeMillis(clock)),
+      Cell::TimeMillis(clock),
       has_tsince ? Cell::Fixed(record.DeltaT, 6) : Cell::Empty(),
       number(record.x, 6),
       number(record.y, 6),
@@ -43,6 +41,38 @@ void WriteRow(RecordWriter* writer, const ZvSatelliteData& record, double clock,
       velocity(record.zdot),
       Cell::Text(StatusText(status)),
   });
+}
+
+// The one evaluation per row: the set `tsince` minutes after its epoch, or
+// the object at a clock time.
+ZvSatelliteData AtTsince(const Orbit& orbit, const ZvSatelliteData& stored, double tsince,
+                         EvaluationStatus* status) {
+  const State state = orbit.At(tsince);
+  ZvSatelliteData record = stored;
+  record.DeltaT = tsince;
+  record.x = state.position[0];
+  record.y = state.position[1];
+  record.z = state.position[2];
+  record.xdot = state.velocity[0];
+  record.ydot = state.velocity[1];
+  record.zdot = state.velocity[2];
+  *status = state.status;
+  return record;
+}
+
+// A satellite at a clock time is its set at the minutes since the epoch of
+// that time, fraction included; the Sun and the Moon keep the clock's whole
+// seconds and need the whole record.
+ZvSatelliteData AtClock(const Orbit& orbit, const ZvSatelliteData& stored, double t,
+                        EvaluationStatus* status) {
+  const double whole = std::floor(t);
+  const auto second = static_cast<std::int64_t>(whole);
+  if (stored.sat_id >= 0) {
+    return AtTsince(orbit, stored, orbit.MinutesSinceEpoch(second) + (t - whole) / 60.0, status);
+  }
+  const ZvSatelliteData record = orbit.RecordAt(second);
+  *status = StatusOf(record);
+  return record;
 }
 
 // Clock times with their fractions of a second: the ephemeris evaluates at
@@ -97,41 +127,64 @@ int RunEphemeris(const Options& options) {
   RecordWriter writer(stdout, options.format.value_or(Format::csv),
                       {"id", "name", "tracker", "time", "tsince", "x", "y", "z", "xdot", "ydot", "zdot",
                        "status"});
-  for (const ZvSatelliteData& stored : objects) {
+  // A unit of work is about kRowsPerUnit rows: several objects at few
+  // times, or a block of one object's many times.
+  const std::size_t time_count = by_tsince ? options.tsince.size() : times.size();
+  const std::size_t objects_per_unit = std::max<std::size_t>(1, kRowsPerUnit / time_count);
+  const std::size_t blocks_per_object = (time_count + kRowsPerUnit - 1) / kRowsPerUnit;
+  // Each object's model is prepared once and shared by the threads.
+  std::vector<Orbit> orbits;
+  orbits.reserve(objects.size());
+  for (const ZvSatelliteData& stored : objects) orbits.push_back(Orbit::OfRecord(stored));
+  auto rows = [&](std::size_t object, std::size_t first, std::size_t last, std::string* chunk) {
+    const ZvSatelliteData& stored = objects[object];
+    const Orbit& orbit = orbits[object];
+    // Minutes since an epoch mean nothing for the Sun and the Moon.
+    if (by_tsince && stored.sat_id < 0) return;
+    // The name as evaluation leaves it (the Sun and the Moon get theirs
+    // there), the same at every time: taken once.
+    std::string name;
+    auto row = [&](const ZvSatelliteData& record, EvaluationStatus status, double clock,
+                   bool has_tsince) {
+      if (name.empty()) name = PrintableName(record.name);
+      AppendRow(writer, chunk, record, status, name, clock, has_tsince);
+    };
     if (by_tsince) {
-      // Minutes since an epoch mean nothing for the Sun and the Moon.
-      if (stored.sat_id < 0) continue;
-      const double epoch = EpochClock(stored);
-      for (double tsince : options.tsince) {
-        ZvSatelliteData record = stored;
-        record.DeltaT = tsince;
-        record.iflag = 1;
-        const double clock = epoch + tsince * 60.0;
-        record.TimeT = static_cast<std::int64_t>(std::floor(clock));
-        RunTracker(&record);
-        WriteRow(&writer, record, clock, true);
+      // NaN for an epoch no calendar holds: the time is left empty.
+      const double epoch = orbit.Epoch();
+      for (std::size_t i = first; i < last; ++i) {
+        const double tsince = options.tsince[i];
+        EvaluationStatus status;
+        const ZvSatelliteData record = AtTsince(orbit, stored, tsince, &status);
+        row(record, status, epoch + tsince * 60.0, true);
       }
     } else {
-      for (double t : times) {
-        ZvSatelliteData record = stored;
-        const double whole = std::floor(t);
-        record.TimeT = static_cast<std::int64_t>(whole);
-        record.iflag = 1;
-        Viewpoint(&record);
-        // The fraction of a second moves a satellite on from the whole one;
-        // the Sun and the Moon keep the clock's whole seconds.
-        if (t != whole && stored.sat_id >= 0) {
-          record.DeltaT += (t - whole) / 60.0;
-          record.iflag = 1;
-          RunTracker(&record);
-        }
-        WriteRow(&writer, record, stored.sat_id >= 0 ? t : whole, stored.sat_id >= 0);
+      for (std::size_t i = first; i < last; ++i) {
+        const double t = times[i];
+        const bool satellite = stored.sat_id >= 0;
+        EvaluationStatus status;
+        const ZvSatelliteData record = AtClock(orbit, stored, t, &status);
+        row(record, status, satellite ? t : std::floor(t), satellite);
       }
     }
-  }
-  writer.Finish();
-  if (std::ferror(stdout)) return Fail(1, "cannot write the ephemeris to standard output");
-  return 0;
+  };
+  auto produce = [&](std::size_t unit, std::string* chunk) {
+    if (objects_per_unit > 1) {
+      const std::size_t end = std::min(objects.size(), (unit + 1) * objects_per_unit);
+      for (std::size_t k = unit * objects_per_unit; k < end; ++k) rows(k, 0, time_count, chunk);
+      return;
+    }
+    const std::size_t first = unit % blocks_per_object * kRowsPerUnit;
+    rows(unit / blocks_per_object, first, std::min(time_count, first + kRowsPerUnit), chunk);
+  };
+  const std::size_t units = objects_per_unit > 1
+                                ? (objects.size() + objects_per_unit - 1) / objects_per_unit
+                                : objects.size() * blocks_per_object;
+  ProduceInOrder(units, options.jobs.value_or(DefaultJobs()), produce, [&](const std::string& chunk) {
+    writer.Put(chunk);
+    return !writer.failed();
+  });
+  return FinishStandardOutput(writer.Finish());
 }
 
 }  // namespace tletrack::cli

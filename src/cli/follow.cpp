@@ -258,10 +258,11 @@ class PassPlanner {
   double search_after_ = -std::numeric_limits<double>::infinity();
 };
 
-std::vector<Cell> LineCells(double time, const ZvSatelliteData& followed, const FollowLook& look,
-                            std::optional<long long> downlink, std::optional<long long> uplink) {
-  std::vector<Cell> cells = {Cell::Text(MillisecondTime(time)), Cell::Integer(followed.sat_id),
-                             Cell::Text(PrintableName(followed.name))};
+// One line. Its text cells point into `time_text` and `name`.
+std::vector<Cell> LineCells(const std::string& time_text, int id, const std::string& name,
+                            const FollowLook& look, std::optional<long long> downlink,
+                            std::optional<long long> uplink) {
+  std::vector<Cell> cells = {Cell::Text(time_text), Cell::Integer(id), Cell::Text(name)};
   if (look.status == EvaluationStatus::ok) {
     cells.push_back(Cell::Fixed(look.azimuth, 2));
     cells.push_back(Cell::Fixed(look.elevation, 2));
@@ -333,7 +334,8 @@ int RunFollow(const Options& options) {
   const Format format =
       options.format.value_or(Format::csv) == Format::json ? Format::json : Format::csv;
   RecordWriter writer(stdout, format, kKeys, JsonLayout::lines);
-  std::fflush(stdout);
+  writer.Flush();
+  const std::string name = PrintableName(followed.name);
 
   long long line = 0;
   bool printed_all = false;
@@ -368,15 +370,16 @@ int RunFollow(const Options& options) {
         if (options.downlink) downlink = WholeHertz(ReceivedDownlink(*options.downlink, look.range_rate));
         if (options.uplink) uplink = WholeHertz(UplinkToTransmit(*options.uplink, look.range_rate));
       }
-      writer.Row(LineCells(time, followed, look, downlink, uplink));
-      if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      const std::string time_text = MillisecondTime(time);
+      writer.Row(LineCells(time_text, followed.sat_id, name, look, downlink, uplink));
+      if (const int failure = writer.Flush(); failure != 0) {
         if (signals.Taken() != 0) {
           // A stop while nobody read the output: what is left unwritten
           // must not block the exit again.
           __fpurge(stdout);
           break;
         }
-        return Fail(1, std::string("cannot write output: ") + std::strerror(errno));
+        return Fail(1, std::string("cannot write output: ") + std::strerror(failure));
       }
       if (rotator_link) planner.At(time, look);
       if (downlink || uplink) radio.Tune(downlink, uplink);

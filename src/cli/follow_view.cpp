@@ -33,27 +33,24 @@ double WrappedAngle(double angle) {
 }  // namespace
 
 FollowView::FollowView(const ZvSatelliteData& stored, const Observer& observer)
-    : stored_(stored), observer_(observer) {}
+    : orbit_(Orbit::OfRecord(stored)),
+      observer_(observer),
+      horizon_(orbit_, observer.station, observer.refraction) {}
 
 ZvSatelliteData FollowView::EvaluatedAt(double time) const {
   const double whole = std::floor(time);
   const double fraction = time - whole;
-  ZvSatelliteData copy = stored_;
-  copy.TimeT = static_cast<std::int64_t>(whole);
-  copy.iflag = 1;
-  Viewpoint(&copy);
-  if (fraction > 0) {
-    // Clock time runs in whole seconds: the tracker is run again at the
-    // exact model time, and the Earth turned on by the fraction.
-    if (copy.sat_id >= 0) {
-      copy.DeltaT += fraction / 60.0;
-      copy.iflag = 1;
-      RunTracker(&copy);
-    }
-    const double turn = sky::kEarthSpin * fraction;
-    copy.meridian += turn;
-    copy.lon = WrappedAngle(copy.lon - turn);
-  }
+  const auto clock = static_cast<std::int64_t>(whole);
+  if (fraction == 0) return orbit_.RecordAt(clock);
+  // Clock time runs in whole seconds: the model runs at the exact time, and
+  // the Earth is turned on by the fraction.
+  ZvSatelliteData copy = orbit_.record().sat_id >= 0
+                             ? orbit_.RecordAt(clock, orbit_.MinutesSinceEpoch(clock) +
+                                                          fraction / 60.0)
+                             : orbit_.RecordAt(clock);
+  const double turn = sky::kEarthSpin * fraction;
+  copy.meridian += turn;
+  copy.lon = WrappedAngle(copy.lon - turn);
   return copy;
 }
 
@@ -114,8 +111,7 @@ std::optional<PlannedPass> FollowView::NextPass(double from, double window, doub
     const auto start = static_cast<std::int64_t>(std::ceil(cursor));
     const auto stop = static_cast<std::int64_t>(std::floor(end));
     if (start >= stop) return std::nullopt;
-    std::int64_t rise =
-        AOS_LOS(stored_, start, stop, observer_.station, 1, observer_.refraction);
+    std::int64_t rise = sky::NextCrossing(horizon_, start, stop, 1);
     if (rise == 0) return std::nullopt;
     // The search ends near the crossing, on either side: walk to the first
     // second at or above the horizon.

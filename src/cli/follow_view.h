@@ -6,6 +6,7 @@
 
 #include "cli/rotator_client.h"
 #include "cli/station_file.h"
+#include "sky/aos_prediction.h"
 #include "tletrack.h"
 
 namespace tletrack::cli {
@@ -27,6 +28,7 @@ struct PlannedPass {
 
 class FollowView {
  public:
+  // `stored`: a parsed record with its tracker code.
   FollowView(const ZvSatelliteData& stored, const Observer& observer);
 
   // The object evaluated at `time` (clock seconds with a fraction).
@@ -42,8 +44,9 @@ class FollowView {
  private:
   double ElevationAt(double time) const;
 
-  ZvSatelliteData stored_;
+  Orbit orbit_;
   Observer observer_;
+  sky::HorizonView horizon_;
 };
 
 }  // namespace tletrack::cli

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/standard_output.h"
 #include "cli/time_text.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
   // Character handling for the terminal only: numbers are always written
   // with a decimal point, whatever the user's locale says.
   std::setlocale(LC_CTYPE, "");
+  OccupyClosedStandardStreams();
 
   Options options;
   std::string error;
@@ -20,10 +22,10 @@ int main(int argc, char** argv) {
   switch (options.mode) {
     case Mode::help:
       std::fputs(UsageText(), stdout);
-      return 0;
+      return FinishStandardOutput();
     case Mode::version:
       std::printf("tletrack %s\n", TLETRACK_VERSION);
-      return 0;
+      return FinishStandardOutput();
     case Mode::ephemeris:
       return RunEphemeris(options);
     case Mode::passes:

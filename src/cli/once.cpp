@@ -1,15 +1,19 @@
 // The tracking table once, at one clock time, to standard output: the frame's
 // text and one row per stored object as the display writes them, or the
 // same objects as CSV or JSON.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/doppler.h"
+#include "cli/ordered_work.h"
 #include "cli/record_writer.h"
+#include "cli/standard_output.h"
 #include "cli/station_file.h"
 #include "cli/time_text.h"
 #include "cli/tracked_objects.h"
@@ -25,87 +29,121 @@ using display::TableMode;
 
 constexpr double kDegree = 0.017453292519943295;  // radians per degree
 constexpr int kFrameRows = 5;
+// Objects one thread takes at a time: a few rows, or a few next-AOS searches.
+constexpr std::size_t kObjectsPerUnit = 8;
 
 std::string TrimRight(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
-void WriteText(const std::vector<ZvSatelliteData>& records, const Options& options,
-               const Observer& station, std::int64_t clock_time) {
+// The rows of a few objects make one unit of work; they leave in the
+// objects' order.
+bool WriteInOrder(RecordWriter* writer, std::size_t count, const Options& options,
+                  const std::function<void(std::size_t, std::string*)>& produce_object) {
+  const std::size_t units = (count + kObjectsPerUnit - 1) / kObjectsPerUnit;
+  return ProduceInOrder(
+      units, options.jobs.value_or(DefaultJobs()),
+      [&](std::size_t unit, std::string* chunk) {
+        const std::size_t end = std::min(count, (unit + 1) * kObjectsPerUnit);
+        for (std::size_t k = unit * kObjectsPerUnit; k < end; ++k) produce_object(k, chunk);
+      },
+      [&](const std::string& chunk) {
+        writer->Put(chunk);
+        return !writer->failed();
+      });
+}
+
+void AppendTextRow(std::string* chunk, const ZvSatelliteData& record, TableMode mode,
+                   const Observer& station, std::int64_t clock_time) {
+  const Orbit orbit = Orbit::OfRecord(record);
+  const ZvSatelliteData evaluated = orbit.RecordAt(clock_time);
+  const LookAngles look = display::Observe(evaluated, station);
+  std::int64_t next_aos = 0;
+  if (display::LayoutOf(mode, display::RowStatus(evaluated, look), look.elevation) ==
+      display::RowLayout::next_aos) {
+    // 0, no rise within the day, is shown as such.
+    next_aos = display::SearchNextAos(orbit, clock_time, station);
+  }
+  chunk->append(display::TableRow(evaluated, look, mode, next_aos));
+  // The highlight has no colour here: a mark beyond the 40 columns.
+  if (display::Highlighted(evaluated, look)) chunk->append(" *");
+  chunk->push_back('\n');
+}
+
+int WriteText(const std::vector<ZvSatelliteData>& records, const Options& options,
+              const Observer& station, std::int64_t clock_time) {
   const TableMode mode = display::ModeOf(options.aos_mode, options.subsat_mode);
+  RecordWriter writer(stdout, Format::text, {});
   display::MemoryConsole screen;
   display::DrawFrame(screen, {options.station_file, display::TrackerLine(options.tracker_quality),
                               mode});
   display::DrawClockLine(screen, clock_time);
   for (int row = 1; row <= kFrameRows; ++row) {
-    std::printf("%s\n", TrimRight(screen.Text(row, 1, display::kAreaColumns)).c_str());
+    writer.Put(TrimRight(screen.Text(row, 1, display::kAreaColumns)) + "\n");
   }
-  for (const ZvSatelliteData& record : records) {
-    const ZvSatelliteData evaluated = display::Evaluate(record, clock_time);
-    const LookAngles look = display::Observe(evaluated, station);
-    std::int64_t next_aos = 0;
-    if (display::LayoutOf(mode, display::RowStatus(evaluated, look), look.elevation) ==
-        display::RowLayout::next_aos) {
-      // 0, no rise within the day, is shown as such.
-      next_aos = display::SearchNextAos(evaluated, clock_time, station);
-    }
-    const std::string row = display::TableRow(evaluated, look, mode, next_aos);
-    // The highlight has no colour here: a mark beyond the 40 columns.
-    std::printf("%s%s\n", row.c_str(), display::Highlighted(evaluated, look) ? " *" : "");
-  }
+  WriteInOrder(&writer, records.size(), options, [&](std::size_t unit, std::string* chunk) {
+    AppendTextRow(chunk, records[unit], mode, station, clock_time);
+  });
+  return writer.Finish();
 }
 
-void WriteRecords(const std::vector<ZvSatelliteData>& records, const Options& options,
-                  const Observer& station, std::int64_t clock_time) {
-  const TableMode mode = display::ModeOf(options.aos_mode, options.subsat_mode);
-  std::vector<std::string> keys = {"id",     "name", "elevation", "azimuth",  "range", "range_rate",
-                                   "lat",    "lon",  "height",    "next_aos", "status"};
-  // The Doppler-shifted frequencies, when any was given.
-  const bool doppler = options.downlink || options.uplink;
-  if (doppler) keys.insert(keys.end() - 1, {"downlink", "uplink"});
-  RecordWriter writer(stdout, *options.format, keys);
-  for (const ZvSatelliteData& record : records) {
-    const ZvSatelliteData evaluated = display::Evaluate(record, clock_time);
-    const LookAngles look = display::Observe(evaluated, station);
-    const EvaluationStatus status = display::RowStatus(evaluated, look);
-    std::vector<Cell> cells = {Cell::Integer(evaluated.sat_id),
-                               Cell::Text(PrintableName(evaluated.name))};
-    if (status == EvaluationStatus::ok) {
-      cells.push_back(Cell::Fixed(look.elevation, 2));
-      cells.push_back(Cell::Fixed(look.azimuth, 2));
-      cells.push_back(Cell::Fixed(look.range, 1));
-      // The Sun and the Moon have no velocity: NaN, an empty cell.
-      cells.push_back(Cell::Fixed(look.range_rate, 4));
-      cells.push_back(Cell::Fixed(evaluated.GeodeticLat / kDegree, 2));
-      cells.push_back(Cell::Fixed(evaluated.lon / kDegree, 2));
-      cells.push_back(Cell::Fixed(evaluated.GeodeticAltitude, 1));
-    } else {
-      cells.insert(cells.end(), 7, Cell::Empty());
-    }
-    std::int64_t next_aos = 0;
-    if (mode == TableMode::aos && status == EvaluationStatus::ok && look.elevation < 0) {
-      next_aos = display::SearchNextAos(evaluated, clock_time, station);
-    }
-    // Data, unlike the screen, says plainly when no rise was found.
-    cells.push_back(next_aos != 0 ? Cell::Text(TimeText(next_aos, options.local_time))
-                                  : Cell::Empty());
-    if (doppler) {
-      const bool shifted = status == EvaluationStatus::ok && std::isfinite(look.range_rate);
-      std::optional<long long> downlink, uplink;
-      if (shifted && options.downlink) {
-        downlink = WholeHertz(ReceivedDownlink(*options.downlink, look.range_rate));
-      }
-      if (shifted && options.uplink) {
-        uplink = WholeHertz(UplinkToTransmit(*options.uplink, look.range_rate));
-      }
-      cells.push_back(downlink ? Cell::Integer(*downlink) : Cell::Empty());
-      cells.push_back(uplink ? Cell::Integer(*uplink) : Cell::Empty());
-    }
-    cells.push_back(Cell::Text(StatusText(status)));
-    writer.Row(cells);
+void AppendRecord(const RecordWriter& writer, std::string* chunk, const ZvSatelliteData& record,
+                  TableMode mode, const Observer& station, const Options& options,
+                  std::int64_t clock_time) {
+  const Orbit orbit = Orbit::OfRecord(record);
+  const ZvSatelliteData evaluated = orbit.RecordAt(clock_time);
+  const LookAngles look = display::Observe(evaluated, station);
+  const EvaluationStatus status = display::RowStatus(evaluated, look);
+  const std::string name = PrintableName(evaluated.name);
+  std::vector<Cell> cells = {Cell::Integer(evaluated.sat_id), Cell::Text(name)};
+  if (status == EvaluationStatus::ok) {
+    cells.push_back(Cell::Fixed(look.elevation, 2));
+    cells.push_back(Cell::Fixed(look.azimuth, 2));
+    cells.push_back(Cell::Fixed(look.range, 1));
+    // The Sun and the Moon have no velocity: NaN, an empty cell.
+    cells.push_back(Cell::Fixed(look.range_rate, 4));
+    cells.push_back(Cell::Fixed(evaluated.GeodeticLat / kDegree, 2));
+    cells.push_back(Cell::Fixed(evaluated.lon / kDegree, 2));
+    cells.push_back(Cell::Fixed(evaluated.GeodeticAltitude, 1));
+  } else {
+    cells.insert(cells.end(), 7, Cell::Empty());
   }
-  writer.Finish();
+  std::int64_t next_aos = 0;
+  if (mode == TableMode::aos && status == EvaluationStatus::ok && look.elevation < 0) {
+    next_aos = display::SearchNextAos(orbit, clock_time, station);
+  }
+  // Data, unlike the screen, says plainly when no rise was found.
+  const std::string next_aos_text = next_aos != 0 ? TimeText(next_aos, options.local_time) : "";
+  cells.push_back(next_aos_text.empty() ? Cell::Empty() : Cell::Text(next_aos_text));
+  if (options.downlink || options.uplink) {
+    const bool shifted = status == EvaluationStatus::ok && std::isfinite(look.range_rate);
+    std::optional<long long> downlink, uplink;
+    if (shifted && options.downlink) {
+      downlink = WholeHertz(ReceivedDownlink(*options.downlink, look.range_rate));
+    }
+    if (shifted && options.uplink) {
+      uplink = WholeHertz(UplinkToTransmit(*options.uplink, look.range_rate));
+    }
+    cells.push_back(downlink ? Cell::Integer(*downlink) : Cell::Empty());
+    cells.push_back(uplink ? Cell::Integer(*uplink) : Cell::Empty());
+  }
+  cells.push_back(Cell::Text(StatusText(status)));
+  writer.FormatRow(chunk, cells);
+}
+
+int WriteRecords(const std::vector<ZvSatelliteData>& records, const Options& options,
+                 const Observer& station, std::int64_t clock_time) {
+  const TableMode mode = display::ModeOf(options.aos_mode, options.subsat_mode);
+  std::vector<std::string> keys = {"id",  "name", "elevation", "azimuth",  "range", "range_rate",
+                                   "lat", "lon",  "height",    "next_aos", "status"};
+  // The Doppler-shifted frequencies, when any was given.
+  if (options.downlink || options.uplink) keys.insert(keys.end() - 1, {"downlink", "uplink"});
+  RecordWriter writer(stdout, *options.format, keys);
+  WriteInOrder(&writer, records.size(), options, [&](std::size_t unit, std::string* chunk) {
+    AppendRecord(writer, chunk, records[unit], mode, station, options, clock_time);
+  });
+  return writer.Finish();
 }
 }  // namespace
 
@@ -123,12 +161,8 @@ int RunOnce(const Options& options) {
   }
   const Observer observer = ObserverOf(station, options.geodetic, options.refraction);
   const std::int64_t clock_time = options.clock ? *options.clock : Now();
-  if (options.format) {
-    WriteRecords(records, options, observer, clock_time);
-  } else {
-    WriteText(records, options, observer, clock_time);
-  }
-  return 0;
+  return FinishStandardOutput(options.format ? WriteRecords(records, options, observer, clock_time)
+                                             : WriteText(records, options, observer, clock_time));
 }
 
 }  // namespace tletrack::cli

@@ -54,6 +54,8 @@ bool ParseList(const std::string& text, std::vector<double>* values) {
   }
 }
 
+constexpr int kMaxJobs = 1024;
+
 bool SetMode(Options* options, Mode mode, std::string* error) {
   if (options->mode != Mode::display && options->mode != mode) {
     *error = "conflicting options: choose one of --ephemeris, --passes, --once, --follow";
@@ -162,6 +164,16 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
           return false;
         }
         options->days = days;
+      } else if (word == "--jobs") {
+        std::string text;
+        if (!take_value(&text)) return false;
+        double jobs = 0;
+        if (!ParseNumber(text, &jobs) || jobs != std::floor(jobs) || jobs < 1 || jobs > kMaxJobs) {
+          *error = "invalid --jobs '" + text + "' (expected a whole number of threads, 1 to " +
+                   std::to_string(kMaxJobs) + ")";
+          return false;
+        }
+        options->jobs = static_cast<int>(jobs);
       } else if (word == "--select") {
         if (!take_value(&options->select)) return false;
         std::string problem;
@@ -289,6 +301,24 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
       return false;
     }
   }
+  // What a mode writes about the day after --clock, or about a pass that ends
+  // up to a day after the window, must stay within the years that time text
+  // can hold.
+  constexpr std::int64_t kDayAfter = 86400;
+  if (options->clock && *options->clock > kLastWritableTime - kDayAfter) {
+    *error = "invalid --clock '" + IsoTime(*options->clock) +
+             "' (the day after it must end by 9999-12-31T23:59:59Z)";
+    return false;
+  }
+  if (options->mode == Mode::passes && options->from) {
+    const double last = static_cast<double>(*options->from) +
+                        (options->days.value_or(1.0) + 2.0) * static_cast<double>(kDayAfter);
+    if (last > static_cast<double>(kLastWritableTime)) {
+      *error = "invalid --from '" + IsoTime(*options->from) +
+               "' (the window must end two days before 10000-01-01)";
+      return false;
+    }
+  }
   if (help) {
     options->mode = Mode::help;
   } else if (version) {
@@ -301,12 +331,13 @@ const char* UsageText() {
   return "usage: tletrack [better|best] [sun] [moon] [aos|subsat] [geodetic] [keps FILE]\n"
          "                [station FILE] [--refraction] [--clock TIME]\n"
          "       tletrack --once [option words] [--clock TIME] [--format csv|json] [--local]\n"
+         "                [--jobs N]\n"
          "       tletrack --ephemeris [better|best] [sun] [moon] keps FILE\n"
          "                (--tsince LIST | --at TIME | --from TIME --to TIME --step SECONDS)\n"
-         "                [--format csv|json]\n"
+         "                [--format csv|json] [--jobs N]\n"
          "       tletrack --passes keps FILE station FILE [better|best] [sun] [moon] [geodetic]\n"
          "                [--from TIME] [--days N] [--min-el DEG] [--visible] [--sort time]\n"
-         "                [--refraction] [--local] [--format csv|json]\n"
+         "                [--refraction] [--local] [--format csv|json] [--jobs N]\n"
          "       tletrack --follow ID keps FILE station FILE [better|best] [geodetic]\n"
          "                [--clock TIME] [--for SECONDS] [--interval SECONDS]\n"
          "                [--downlink HZ] [--uplink HZ] [--rotctld HOST[:PORT]]\n"
@@ -340,6 +371,7 @@ const char* UsageText() {
          "                --uplink; points the rotator of --rotctld (default port 4533)\n"
          "                while the object is at or above --min-el (default 0) and tunes\n"
          "                the radio of --rigctld (default port 4532)\n"
+         "  --jobs N      threads for the batch modes (default: one per core; 1: serial)\n"
          "\n"
          "  --select LIST keep only these sets: catalogue numbers (25544), ranges\n"
          "                (25544-25600) and name patterns (NOAA*, ISS?), comma-separated\n"

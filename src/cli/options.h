@@ -32,6 +32,7 @@ struct Options {
   std::optional<std::int64_t> clock;
   std::optional<double> clock_exact;  // --clock with its fraction, for --follow
   std::optional<Format> format;
+  std::optional<int> jobs;  // --jobs: threads of the batch modes (default: one per core)
   // --at, --from, --to with their fractions of a second, which the
   // ephemeris keeps (the fields above hold them rounded to the second).
   std::optional<double> at_exact;

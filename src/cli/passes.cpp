@@ -4,11 +4,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/ordered_work.h"
 #include "cli/record_writer.h"
+#include "cli/standard_output.h"
 #include "cli/station_file.h"
 #include "cli/time_text.h"
 #include "cli/tracked_objects.h"
@@ -59,21 +63,33 @@ struct Pass {
   bool visible = false;
 };
 
-// One object as seen from the station.
+// One object as seen from the station, its orbit prepared once.
 class StationView {
  public:
   StationView(const ZvSatelliteData& record, const Observer& station, double min_el)
-      : record_(record), station_(station), min_el_(min_el) {}
+      : record_(record),
+        station_(station),
+        min_el_(min_el),
+        view_(Orbit::OfRecord(record), station.station, station.refraction) {}
 
-  ZvSatelliteData At(std::int64_t time) const {
-    ZvSatelliteData copy = record_;
-    copy.TimeT = time;
-    copy.iflag = 1;
-    Viewpoint(&copy);
-    return copy;
+  // The search asks for the same moment several times in a row (its step,
+  // its start, the status of a rise): the last record is kept.
+  const ZvSatelliteData& At(std::int64_t time) const {
+    if (!last_ || last_time_ != time) {
+      last_ = view_.RecordAt(time);
+      last_time_ = time;
+    }
+    return *last_;
   }
 
-  Look LookAt(std::int64_t time) const { return LookOf(At(time)); }
+  // LookOf the record at `time`, without the geodetic point.
+  Look LookAt(std::int64_t time) const {
+    double azimuth = 0;
+    const double elevation = view_.ElevationAt(time, &azimuth);
+    azimuth *= kDegreesPerRadian;
+    if (azimuth < 0) azimuth += 360.0;
+    return {azimuth, elevation * kDegreesPerRadian};
+  }
 
   Look LookOf(const ZvSatelliteData& evaluated) const {
     double azimuth = 0;
@@ -147,15 +163,13 @@ class StationView {
   Event EventAt(std::int64_t time) const { return {time, LookAt(time)}; }
 
   // As the search decides it: rising is at or above the horizon, setting below.
-  bool Meets(std::int64_t time, int rising) const {
-    return sky::MeetsCrossingCondition(LookAt(time).elevation, rising);
-  }
+  bool Meets(std::int64_t time, int rising) const { return view_.Meets(time, rising); }
 
   // The next crossing after `from` (the object must not meet the condition
   // there), as the first whole second that meets it; 0 when none before `end`.
   std::int64_t NextCrossing(std::int64_t from, std::int64_t end, int rising) const {
-    std::int64_t t = AOS_LOS(record_, from, end, station_.station, rising, station_.refraction,
-                             StepAt(At(from)));
+    const ZvSatelliteData start = At(from);
+    std::int64_t t = sky::NextCrossing(view_, start, from, end, rising, StepAt(start));
     if (t == 0) return 0;
     // The halving search ends near the crossing, on either side of it.
     if (Meets(t, rising)) {
@@ -166,36 +180,96 @@ class StationView {
     return t;
   }
 
+  // Whether the elevation at a is above the one at b, exactly as the
+  // elevations compare: rough sines (where the view has them) decide when
+  // they lie clearly apart, for the elevation grows with its sine much
+  // faster than rounding; the elevations themselves decide otherwise.
+  bool Above(std::int64_t a, double sine_a, std::int64_t b, double sine_b) const {
+    const double apart = sine_a - sine_b;
+    if (apart > 4 * sky::HorizonView::kRoughSineError) return true;
+    if (apart < -4 * sky::HorizonView::kRoughSineError) return false;
+    return LookAt(a).elevation > LookAt(b).elevation;
+  }
+
+  double Sine(std::int64_t time) const { return view_.RoughElevationSine(time); }
+
+  // The first of the samples first, first + spacing, ... (to last) with the
+  // highest elevation. Where the view bounds how the sine bends, every
+  // fourth sample is evaluated first; a sample between them whose sine
+  // cannot reach the best one's (the tangent from an evaluated neighbour
+  // plus the most it can bend) cannot be the highest and is never
+  // evaluated. The others are, and the first highest of them is the answer.
+  std::int64_t HighestSample(std::int64_t first, std::int64_t last, std::int64_t spacing) const {
+    const std::size_t count = static_cast<std::size_t>((last - first) / spacing) + 1;
+    struct Sample {
+      bool evaluated = false, sloped = false;
+      sky::HorizonView::Slope slope{};
+    };
+    std::vector<Sample> samples(count);
+    auto time_of = [&](std::size_t i) { return first + static_cast<std::int64_t>(i) * spacing; };
+    auto evaluate = [&](std::size_t i) {
+      Sample& sample = samples[i];
+      sample.evaluated = true;
+      sample.sloped = view_.RoughSlopeAt(time_of(i), &sample.slope);
+      if (!sample.sloped) sample.slope.sine = Sine(time_of(i));
+    };
+    constexpr std::size_t kStride = 4;
+    for (std::size_t i = 0; i < count; i += kStride) evaluate(i);
+    if (!samples[count - 1].evaluated) evaluate(count - 1);
+    auto best_of_evaluated = [&] {
+      std::size_t best = 0;
+      for (std::size_t i = 1; i < count; ++i) {
+        if (samples[i].evaluated &&
+            Above(time_of(i), samples[i].slope.sine, time_of(best), samples[best].slope.sine)) {
+          best = i;
+        }
+      }
+      return best;
+    };
+    const double best_sine = samples[best_of_evaluated()].slope.sine;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (samples[i].evaluated) continue;
+      const std::size_t left = i / kStride * kStride;
+      const std::size_t right = std::min(left + kStride, count - 1);
+      double reach = std::numeric_limits<double>::infinity();
+      for (const std::size_t n : {left, right}) {
+        const Sample& near = samples[n];
+        if (!near.sloped) continue;
+        const double h = static_cast<double>(time_of(i) - time_of(n));
+        reach = std::min(reach, near.slope.sine + near.slope.rate * h +
+                                    sky::HorizonView::SlopeSlack(near.slope, std::fabs(h)));
+      }
+      if (!(reach < best_sine - 4 * sky::HorizonView::kRoughSineError)) evaluate(i);
+    }
+    return time_of(best_of_evaluated());
+  }
+
   // The highest elevation in [first, last], to the second: coarse samples
   // find the summit's neighbourhood, a ternary search the summit itself.
   Event Highest(std::int64_t first, std::int64_t last) const {
     const std::int64_t spacing = std::max<std::int64_t>(1, (last - first) / kSummitSamples);
-    std::int64_t best = first;
-    double best_elevation = LookAt(first).elevation;
-    for (std::int64_t t = first + spacing; t <= last; t += spacing) {
-      const double elevation = LookAt(t).elevation;
-      if (elevation > best_elevation) {
-        best = t;
-        best_elevation = elevation;
-      }
-    }
+    const std::int64_t best = HighestSample(first, last, spacing);
     std::int64_t lo = std::max(first, best - spacing);
     std::int64_t hi = std::min(last, best + spacing);
     while (hi - lo > 2) {
       const std::int64_t m1 = lo + (hi - lo) / 3;
       const std::int64_t m2 = hi - (hi - lo) / 3;
-      if (LookAt(m1).elevation < LookAt(m2).elevation) {
+      if (Above(m2, Sine(m2), m1, Sine(m1))) {
         lo = m1 + 1;
       } else {
         hi = m2 - 1;
       }
     }
-    Event highest = EventAt(lo);
+    std::int64_t highest = lo;
+    double highest_sine = Sine(lo);
     for (std::int64_t t = lo + 1; t <= hi; ++t) {
-      const Event candidate = EventAt(t);
-      if (candidate.look.elevation > highest.look.elevation) highest = candidate;
+      const double sine = Sine(t);
+      if (Above(t, sine, highest, highest_sine)) {
+        highest = t;
+        highest_sine = sine;
+      }
     }
-    return highest;
+    return EventAt(highest);
   }
 
   // The pass that starts at `start` (a rise, or the window's start with the
@@ -241,23 +315,66 @@ class StationView {
   ZvSatelliteData record_;
   Observer station_;
   double min_el_;
+  sky::HorizonView view_;
+  mutable std::optional<ZvSatelliteData> last_;
+  mutable std::int64_t last_time_ = 0;
 };
 
 const std::vector<std::string> kKeys = {"id",     "name", "aos",    "aos_az",  "max_time",
                                         "max_el", "los",  "los_az", "visible", "status"};
 
-Cell TimeCell(const std::optional<Event>& event, bool local) {
-  return event ? Cell::Text(TimeText(event->time, local)) : Cell::Empty();
+// A time cell: ISO UTC written in place, or the local time's text kept in
+// `text` for as long as the cell is used.
+Cell TimeCell(std::int64_t time, bool local, std::string* text) {
+  if (!local) return Cell::Time(time);
+  *text = TimeText(time, true);
+  return text->empty() ? Cell::Empty() : Cell::Text(*text);
 }
 
-// One line of the list and the moment it sorts by with --sort time.
+// One formatted line of the list and the moment it sorts by with --sort time.
 struct Line {
   std::int64_t sort_time;
-  std::vector<Cell> cells;
+  std::string text;
 };
 
 Cell AzimuthCell(const std::optional<Event>& event) {
   return event ? Cell::Fixed(event->look.azimuth, 2) : Cell::Empty();
+}
+
+// The lines of one object: its passes, or one line saying why it has none;
+// each goes to `emit` with the moment it sorts by.
+template <typename Emit>
+void ObjectLines(const RecordWriter& writer, const ZvSatelliteData& record,
+                 const Observer& observer, const Options& options, std::int64_t start,
+                 std::int64_t end, std::string* scratch, const Emit& emit) {
+  const bool local = options.local_time;
+  const StationView view(record, observer, options.min_el);
+  const ZvSatelliteData first = view.At(start);
+  const Cell id = Cell::Integer(record.sat_id);
+  const std::string name_text = PrintableName(first.name);
+  const Cell name = Cell::Text(name_text);
+  const EvaluationStatus status = StatusOf(first);
+  if (status != EvaluationStatus::ok) {
+    writer.FormatRow(scratch, {id, name, Cell::Empty(), Cell::Empty(), Cell::Empty(), Cell::Empty(),
+                               Cell::Empty(), Cell::Empty(), Cell::Empty(),
+                               Cell::Text(StatusText(status))});
+    emit(start);
+    return;
+  }
+  std::string aos_text, max_text, los_text;  // local times only
+  for (const Pass& pass : view.PassesIn(start, end)) {
+    if (pass.highest.look.elevation < options.min_el) continue;
+    if (options.visible_only && !pass.visible) continue;
+    // The Sun and the Moon are not looked at against the sky.
+    const Cell visible = record.sat_id < 0 ? Cell::Empty() : Cell::Text(pass.visible ? "yes" : "no");
+    writer.FormatRow(scratch, {id, name,
+                               pass.aos ? TimeCell(pass.aos->time, local, &aos_text) : Cell::Empty(),
+                               AzimuthCell(pass.aos), TimeCell(pass.highest.time, local, &max_text),
+                               Cell::Fixed(pass.highest.look.elevation, 2),
+                               pass.los ? TimeCell(pass.los->time, local, &los_text) : Cell::Empty(),
+                               AzimuthCell(pass.los), visible, Cell::Text(StatusText(status))});
+    emit(pass.aos ? pass.aos->time : start);
+  }
 }
 }  // namespace
 
@@ -272,7 +389,6 @@ int RunPasses(const Options& options) {
     return Fail(2, error);
   }
   const Observer observer = ObserverOf(station, options.geodetic, options.refraction);
-  const bool local = options.local_time;
   std::vector<ZvSatelliteData> records;
   if (!LoadTrackedObjects(options, &records, &error)) return Fail(2, error);
 
@@ -283,45 +399,46 @@ int RunPasses(const Options& options) {
       options.format.value_or(Format::csv) == Format::json ? Format::json : Format::csv;
 
   RecordWriter writer(stdout, format, kKeys);
-  std::vector<Line> lines;  // held back only to be sorted
-  auto emit = [&](Line line) {
-    if (options.sort_by_time) {
-      lines.push_back(std::move(line));
-    } else {
-      writer.Row(line.cells);
-    }
+  const int jobs = options.jobs.value_or(DefaultJobs());
+  auto put = [&](const std::string& chunk) {
+    writer.Put(chunk);
+    return !writer.failed();
   };
-  for (const ZvSatelliteData& record : records) {
-    const StationView view(record, observer, options.min_el);
-    const ZvSatelliteData first = view.At(start);
-    const Cell id = Cell::Integer(record.sat_id);
-    const Cell name = Cell::Text(PrintableName(first.name));
-    const EvaluationStatus status = StatusOf(first);
-    if (status != EvaluationStatus::ok) {
-      emit({start,
-            {id, name, Cell::Empty(), Cell::Empty(), Cell::Empty(), Cell::Empty(), Cell::Empty(),
-             Cell::Empty(), Cell::Empty(), Cell::Text(StatusText(status))}});
-      continue;
-    }
-    for (const Pass& pass : view.PassesIn(start, end)) {
-      if (pass.highest.look.elevation < options.min_el) continue;
-      if (options.visible_only && !pass.visible) continue;
-      // The Sun and the Moon are not looked at against the sky.
-      const Cell visible =
-          record.sat_id < 0 ? Cell::Empty() : Cell::Text(pass.visible ? "yes" : "no");
-      emit({pass.aos ? pass.aos->time : start,
-            {id, name, TimeCell(pass.aos, local), AzimuthCell(pass.aos),
-             Cell::Text(TimeText(pass.highest.time, local)),
-             Cell::Fixed(pass.highest.look.elevation, 2), TimeCell(pass.los, local),
-             AzimuthCell(pass.los), visible, Cell::Text(StatusText(status))}});
-    }
+  if (!options.sort_by_time) {
+    // Each object's lines go out as one chunk, in the element file's order.
+    ProduceInOrder(
+        records.size(), jobs,
+        [&](std::size_t unit, std::string* chunk) {
+          ObjectLines(writer, records[unit], observer, options, start, end, chunk,
+                      [](std::int64_t) {});
+        },
+        put);
+    return FinishStandardOutput(writer.Finish());
   }
-  // Ties keep the element file's order.
+  // Sorted: every line is held back with its moment, per object, then all
+  // are sorted; ties keep the element file's order.
+  std::vector<std::vector<Line>> held(records.size());
+  ProduceInOrder(
+      records.size(), jobs,
+      [&](std::size_t unit, std::string*) {
+        std::string text;
+        ObjectLines(writer, records[unit], observer, options, start, end, &text,
+                    [&](std::int64_t sort_time) {
+                      held[unit].push_back({sort_time, text});
+                      text.clear();
+                    });
+      },
+      [](const std::string&) { return true; });
+  std::vector<Line> lines;
+  for (std::vector<Line>& object_lines : held) {
+    for (Line& line : object_lines) lines.push_back(std::move(line));
+  }
   std::stable_sort(lines.begin(), lines.end(),
                    [](const Line& a, const Line& b) { return a.sort_time < b.sort_time; });
-  for (const Line& line : lines) writer.Row(line.cells);
-  writer.Finish();
-  return 0;
+  for (const Line& line : lines) {
+    if (!put(line.text)) break;
+  }
+  return FinishStandardOutput(writer.Finish());
 }
 
 }  // namespace tletrack::cli

@@ -1,5 +1,7 @@
 #include "cli/selection.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -105,23 +107,25 @@ bool Selected(const std::string& list, const ZvSatelliteData& record) {
 }
 
 std::vector<std::string> UnmatchedItems(const std::string& list,
-                                        const std::vector<ZvSatelliteData>& records) {
+                                        const std::vector<ZvSatelliteData>& records,
+                                        std::size_t first) {
   std::vector<std::string> unmatched;
   for (const std::string& item : Items(list)) {
     bool found = false;
-    for (std::size_t i = 0; i < records.size() && !found; ++i) found = Selected(item, records[i]);
+    for (std::size_t i = first; i < records.size() && !found; ++i) found = Selected(item, records[i]);
     if (!found) unmatched.push_back(item);
   }
   return unmatched;
 }
 
-bool ApplySelection(const std::string& list, std::vector<ZvSatelliteData>* records) {
-  std::vector<ZvSatelliteData> kept;
-  for (const ZvSatelliteData& record : *records) {
-    if (Selected(list, record)) kept.push_back(record);
-  }
-  records->swap(kept);
-  return !records->empty();
+bool ApplySelection(const std::string& list, std::vector<ZvSatelliteData>* records,
+                    std::size_t first) {
+  // In place: the sets are not held twice.
+  const auto from = records->begin() + static_cast<std::ptrdiff_t>(first);
+  records->erase(std::remove_if(from, records->end(),
+                                [&](const ZvSatelliteData& record) { return !Selected(list, record); }),
+                 records->end());
+  return records->size() > first;
 }
 
 }  // namespace tletrack::cli

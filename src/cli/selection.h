@@ -17,12 +17,15 @@ bool CheckSelection(const std::string& list, std::string* problem);
 // name pattern with * and ?, case-insensitive, matched against the whole name.
 bool Selected(const std::string& list, const ZvSatelliteData& record);
 
-// The items of LIST that match none of the records.
+// The items of LIST that match none of the records from `first` on.
 std::vector<std::string> UnmatchedItems(const std::string& list,
-                                        const std::vector<ZvSatelliteData>& records);
+                                        const std::vector<ZvSatelliteData>& records,
+                                        std::size_t first = 0);
 
-// Keeps the matching records in file order. False when none matches.
-bool ApplySelection(const std::string& list, std::vector<ZvSatelliteData>* records);
+// Keeps the matching records from `first` on, in file order, in place (those
+// before `first` stay). False when none of them matches.
+bool ApplySelection(const std::string& list, std::vector<ZvSatelliteData>* records,
+                    std::size_t first = 0);
 
 // '*' any run of characters, '?' one character (a whole UTF-8 character),
 // ASCII letters in either case.

@@ -1,5 +1,7 @@
 #include "cli/station_file.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <initializer_list>
 #include <string>
@@ -47,6 +49,11 @@ StationError ReadStationFile(const std::string& path, Station* station, std::str
   if (!file) {
     *detail = "cannot open station file '" + path + "': " + std::strerror(errno);
     return StationError::cannot_open;
+  }
+  struct stat status {};
+  if (fstat(fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
+    *detail = "cannot read station file '" + path + "': " + std::strerror(EISDIR);
+    return StationError::not_a_file;
   }
   double lat = 0, lon = 0, height = 0;
   const int read = ReadNumbers(file.get(), {&lat, &lon, &height});

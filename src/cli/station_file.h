@@ -17,6 +17,7 @@ struct Station {
 enum class StationError {
   none,
   cannot_open,
+  not_a_file,  // a directory, say: it opens, but holds no numbers to read
   too_few_numbers,
   latitude_out_of_range,
   height_out_of_range,

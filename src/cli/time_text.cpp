@@ -125,20 +125,77 @@ bool ParseTime(const std::string& text, std::int64_t now, std::int64_t* seconds)
   return true;
 }
 
-std::string IsoTime(std::int64_t seconds) {
+bool IsWritableTime(double seconds) {
+  return seconds >= static_cast<double>(kFirstWritableTime) &&
+         seconds < static_cast<double>(kLastWritableTime) + 1.0;
+}
+
+std::int64_t ClampedClockSeconds(double seconds) {
+  if (std::isnan(seconds)) return 0;
+  if (!IsWritableTime(seconds)) return seconds < 0 ? kFirstWritableTime : kLastWritableTime;
+  return static_cast<std::int64_t>(std::floor(seconds));
+}
+
+namespace {
+char* Digits(char* out, long long value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return out + width;
+}
+}  // namespace
+
+std::size_t WriteIsoTime(std::int64_t seconds, char* out) {
+  if (seconds < kFirstWritableTime || seconds > kLastWritableTime) return 0;
   const Civil c = CivilFromSeconds(seconds);
-  char text[40];
-  std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02dZ",
-                static_cast<long long>(c.year), c.month, c.day, c.hour, c.minute, c.second);
-  return text;
+  char* p = Digits(out, c.year, 4);
+  *p++ = '-';
+  p = Digits(p, c.month, 2);
+  *p++ = '-';
+  p = Digits(p, c.day, 2);
+  *p++ = 'T';
+  p = Digits(p, c.hour, 2);
+  *p++ = ':';
+  p = Digits(p, c.minute, 2);
+  *p++ = ':';
+  p = Digits(p, c.second, 2);
+  *p++ = 'Z';
+  return static_cast<std::size_t>(p - out);
+}
+
+std::size_t WriteIsoTimeMillis(double seconds, char* out) {
+  if (!IsWritableTime(seconds)) return 0;
+  double whole = std::floor(seconds);
+  long millis = std::lround((seconds - whole) * 1000.0);
+  if (millis >= 1000) {
+    whole += 1;
+    millis -= 1000;
+  }
+  const std::size_t length = WriteIsoTime(static_cast<std::int64_t>(whole), out);
+  if (length == 0 || millis == 0) return length;
+  // ".mmm" before the Z.
+  char* p = out + length - 1;
+  *p++ = '.';
+  p = Digits(p, millis, 3);
+  *p++ = 'Z';
+  return length + 4;
+}
+
+std::string IsoTime(std::int64_t seconds) {
+  char text[kIsoTimeSize];
+  return std::string(text, WriteIsoTime(seconds, text));
 }
 
 std::string TimeText(std::int64_t seconds, bool local) {
   if (!local) return IsoTime(seconds);
+  if (seconds < kFirstWritableTime || seconds > kLastWritableTime) return {};
   const std::time_t t = static_cast<std::time_t>(seconds);
   tzset();  // TZ as the environment holds it now
   std::tm broken{};
   if (localtime_r(&t, &broken) == nullptr) return IsoTime(seconds);
+  // The zone's offset may still carry a moment past either end of the years.
+  if (broken.tm_year + 1900 < 0 || broken.tm_year + 1900 > 9999) return {};
   const long offset = broken.tm_gmtoff;  // seconds east of UTC
   const long minutes = (offset < 0 ? -offset : offset) / 60;
   char text[96];
@@ -149,24 +206,15 @@ std::string TimeText(std::int64_t seconds, bool local) {
 }
 
 std::string IsoTimeMillis(double seconds) {
-  double whole = std::floor(seconds);
-  long millis = std::lround((seconds - whole) * 1000.0);
-  if (millis >= 1000) {
-    whole += 1;
-    millis -= 1000;
-  }
-  std::string text = IsoTime(static_cast<std::int64_t>(whole));
-  if (millis == 0) return text;
-  char fraction[24];
-  std::snprintf(fraction, sizeof fraction, ".%03ld", millis);
-  text.insert(text.size() - 1, fraction);
-  return text;
+  char text[kIsoTimeSize];
+  return std::string(text, WriteIsoTimeMillis(seconds, text));
 }
 
 std::string ClockText(std::int64_t seconds) {
   static const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (seconds < kFirstWritableTime || seconds > kLastWritableTime) return {};
   const Civil c = CivilFromSeconds(seconds);
   char text[48];
   std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %04lld", kWeekdays[c.weekday],

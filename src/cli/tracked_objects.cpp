@@ -30,6 +30,7 @@ const char* TrackerName(const ZvSatelliteData& record) {
 
 void ParseAll(std::vector<ZvSatelliteData>* records, int tracker_quality) {
   for (ZvSatelliteData& record : *records) {
+    if (record.sat_id < 0) continue;  // the Sun and the Moon have no elements
     KepParser(&record);
     record.tracker = TrackerForFamily(record.tracker, tracker_quality);
   }
@@ -64,23 +65,25 @@ bool ReadElementSets(const std::string& path, const std::string& select, std::FI
     std::fprintf(announce, " Reading Keplerian data from %s\n", path.c_str());
     std::fflush(announce);
   }
-  std::vector<ZvSatelliteData> read;
+  // The sets go straight into the caller's array, after what it holds, so
+  // that each is held once.
+  const std::size_t first = records->size();
   ElementReadReport report;
   std::string reason;
-  if (!ReadElementStream(standard_input ? stdin : file.get(), &read, &report, &reason)) {
+  if (!ReadElementStream(standard_input ? stdin : file.get(), records, &report, &reason)) {
     *error = "cannot read element file " + source + ": " + reason;
     return false;
   }
   for (const std::string& line : ElementWarnings(report, source)) {
     std::fprintf(stderr, "tletrack: %s\n", line.c_str());
   }
-  if (read.empty()) {
+  if (records->size() == first) {
     *error = "no element sets in " + source + (report.hint.empty() ? "" : " (" + report.hint + ")");
     return false;
   }
   if (!select.empty()) {
-    const std::vector<std::string> unmatched = UnmatchedItems(select, read);
-    if (!ApplySelection(select, &read)) {
+    const std::vector<std::string> unmatched = UnmatchedItems(select, *records, first);
+    if (!ApplySelection(select, records, first)) {
       *error = "no element set in " + source + " matches --select '" + select + "'";
       return false;
     }
@@ -90,16 +93,19 @@ bool ReadElementSets(const std::string& path, const std::string& select, std::FI
                    source.c_str());
     }
   }
-  records->insert(records->end(), read.begin(), read.end());
   return true;
 }
 
 bool LoadTrackedObjects(const Options& options, std::vector<ZvSatelliteData>* records,
                         std::string* error) {
-  if (!ReadElementSets(options.keps_file, options.select, nullptr, records, error)) return false;
-  for (ZvSatelliteData& record : *records) CleanName(record.name);
-  ParseAll(records, options.tracker_quality);
+  // The Sun and the Moon go in first, so that the sets read after them are
+  // never moved or copied to make room in front.
+  records->clear();
   AddSunAndMoon(records, options.sun, options.moon);
+  const std::size_t first = records->size();
+  if (!ReadElementSets(options.keps_file, options.select, nullptr, records, error)) return false;
+  for (std::size_t i = first; i < records->size(); ++i) CleanName((*records)[i].name);
+  ParseAll(records, options.tracker_quality);
   return true;
 }
 

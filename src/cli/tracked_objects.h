@@ -20,7 +20,7 @@ int TrackerForFamily(int parsed_tracker, int tracker_quality);
 // "SGP", "SGP4", "SDP4", "SGP8", "SDP8", "SUN", "MOON".
 const char* TrackerName(const ZvSatelliteData& record);
 
-// Parses every record and applies the family.
+// Parses every satellite record and applies the family.
 void ParseAll(std::vector<ZvSatelliteData>* records, int tracker_quality);
 
 // Puts the Moon, then the Sun, in front when asked: the Sun ends first.

@@ -16,14 +16,15 @@
 namespace tletrack::display {
 
 namespace {
-// Set by the handlers of SIGINT, SIGTERM and SIGHUP and read by the loop:
+// Set by the handlers of SIGINT, SIGQUIT, SIGTERM and SIGHUP and read by the loop:
 // a flag is all a handler may safely touch.
 volatile std::sig_atomic_t stop_signal = 0;
 
 extern "C" void AskToStop(int signal) { stop_signal = signal; }
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previous_actions[3];
+constexpr int kStopSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+constexpr int kStopSignalCount = sizeof kStopSignals / sizeof kStopSignals[0];
+struct sigaction previous_actions[kStopSignalCount];
 
 void CatchStopSignals() {
   stop_signal = 0;
@@ -31,11 +32,15 @@ void CatchStopSignals() {
   action.sa_handler = AskToStop;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no restart: a wait for a key ends at once
-  for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &action, &previous_actions[i]);
+  for (int i = 0; i < kStopSignalCount; ++i) {
+    sigaction(kStopSignals[i], &action, &previous_actions[i]);
+  }
 }
 
 void ReleaseStopSignals() {
-  for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &previous_actions[i], nullptr);
+  for (int i = 0; i < kStopSignalCount; ++i) {
+    sigaction(kStopSignals[i], &previous_actions[i], nullptr);
+  }
 }
 
 // PC colour numbers 0-7 in curses' numbering.

@@ -56,6 +56,7 @@ int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
   cli::AddSunAndMoon(&Keps, options.sun, options.moon);
   state.Keps = std::move(Keps);
   state.AOS.assign(state.Keps.size(), 0);
+  PrepareOrbits(state);
   DrawHeadings(terminal, state.frame.mode);
 
   const LoopEnd end = RunTrackingLoop(terminal, state, clock);

@@ -8,6 +8,7 @@
 
 #include "cli/time_text.h"
 #include "display/console.h"
+#include "sky/aos_prediction.h"
 
 namespace tletrack::display {
 
@@ -214,6 +215,18 @@ std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_
   // The station goes in double precision: narrowing it would only move it
   // by up to a few metres.
   return AOS_LOS(evaluated, clock_time, clock_time + kAosWindow, StationLat, StationLon, 1);
+}
+
+std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, double StationLat,
+                           double StationLon) {
+  return sky::NextCrossing(sky::HorizonView(orbit, StationLat, StationLon), clock_time,
+                           clock_time + kAosWindow, 1);
+}
+
+std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time,
+                           const cli::Observer& observer) {
+  return sky::NextCrossing(sky::HorizonView(orbit, observer.station, observer.refraction),
+                           clock_time, clock_time + kAosWindow, 1);
 }
 
 std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_time,

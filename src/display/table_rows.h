@@ -74,6 +74,11 @@ std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_
                            const cli::Observer& observer);
 // Shown in place of the date when no rise falls within the day.
 constexpr const char* kNoAosText = "none within 24 h";
+// The same on the record's prepared orbit.
+std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, double StationLat,
+                           double StationLon);
+std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time,
+                           const cli::Observer& observer);
 
 // Scrolling: applies one key code read after a row to the offset. Returns
 // true when the key ends the loop.

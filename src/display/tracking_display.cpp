@@ -61,7 +61,9 @@ LoopEnd WaitForRoom(Terminal& terminal) {
 
 void DrawRow(Terminal& terminal, TrackingState& state, int row, int bird,
              std::int64_t clock_time, const Clock& clock) {
-  const ZvSatelliteData TempKeps = Evaluate(state.Keps[static_cast<std::size_t>(bird)], clock());
+  PrepareOrbits(state);
+  const Orbit& orbit = state.orbits[static_cast<std::size_t>(bird)];
+  const ZvSatelliteData TempKeps = orbit.RecordAt(clock());
   const LookAngles look = state.observer
                               ? Observe(TempKeps, *state.observer)
                               : Observe(TempKeps, state.StationLat, state.StationLon);
@@ -79,8 +81,8 @@ void DrawRow(Terminal& terminal, TrackingState& state, int row, int bird,
     if (AosSearchDue(kept, clock_time)) {
       ShowAosSearch(terminal, TempKeps.name);
       kept = state.observer
-                 ? SearchNextAos(TempKeps, clock_time, *state.observer)
-                 : SearchNextAos(TempKeps, clock_time, state.StationLat, state.StationLon);
+                 ? SearchNextAos(orbit, clock_time, *state.observer)
+                 : SearchNextAos(orbit, clock_time, state.StationLat, state.StationLon);
       RestoreTrackerLine(terminal, state.frame.tracker_line);
       state.NoAos[static_cast<std::size_t>(bird)] = kept == 0;
     }
@@ -95,7 +97,15 @@ void DrawRow(Terminal& terminal, TrackingState& state, int row, int bird,
   terminal.cprintf("%s", text.c_str());
 }
 
+void PrepareOrbits(TrackingState& state) {
+  // Records keep the tracker code of their family, so each orbit runs it.
+  for (std::size_t i = state.orbits.size(); i < state.Keps.size(); ++i) {
+    state.orbits.push_back(Orbit::OfRecord(state.Keps[i]));
+  }
+}
+
 LoopEnd RunTrackingLoop(Terminal& terminal, TrackingState& state, const Clock& clock) {
+  PrepareOrbits(state);
   const int birds = static_cast<int>(state.Keps.size());
   for (;;) {
     bool ran_out = false;

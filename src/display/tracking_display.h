@@ -16,6 +16,7 @@ namespace tletrack::display {
 
 struct TrackingState {
   std::vector<ZvSatelliteData> Keps;  // the stored records, never evaluated
+  std::vector<Orbit> orbits;          // one prepared orbit per stored record
   std::vector<std::int64_t> AOS;      // next AOS per record, 0 while unknown
   std::vector<bool> NoAos;            // the kept entry stands for no rise in a day
   Frame frame;
@@ -40,6 +41,9 @@ LoopEnd WaitForRoom(Terminal& terminal);
 // time the row began.
 void DrawRow(Terminal& terminal, TrackingState& state, int row, int bird,
              std::int64_t clock_time, const Clock& clock);
+
+// Builds the orbits of the stored records that have none yet.
+void PrepareOrbits(TrackingState& state);
 
 // The main loop, on a frame already drawn.
 LoopEnd RunTrackingLoop(Terminal& terminal, TrackingState& state, const Clock& clock);

@@ -293,9 +293,9 @@ bool LoadElementFile(const std::string& path, std::vector<ZvSatelliteData>* SatS
     *reason = std::strerror(errno);
     return false;
   }
-  std::vector<ZvSatelliteData> records;
-  if (!ReadElementStream(file.get(), &records, report, reason)) return false;
-  SatStat->insert(SatStat->end(), records.begin(), records.end());
+  // The sets go straight into the caller's array, so that each is held once
+  // (a failed read appends none).
+  if (!ReadElementStream(file.get(), SatStat, report, reason)) return false;
   return true;
 }
 

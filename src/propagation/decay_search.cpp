@@ -100,9 +100,19 @@ bool HasPosition(const ZvSatelliteData& evaluated) {
 }
 
 bool NearSurfaceInSpan(const ZvSatelliteData& record, const MeanOrbit& mean) {
-  constexpr double kWatchRadius = 1 + kDecayWatchKm / xkmper;
+  return MeanPerigeeNearSurface(mean) || EpochPerigeeNearSurface(record);
+}
+
+namespace {
+constexpr double kWatchRadius = 1 + kDecayWatchKm / xkmper;
+}  // namespace
+
+bool MeanPerigeeNearSurface(const MeanOrbit& mean) {
   const double at_time = mean.a * (1 - std::fabs(mean.e));
-  if (!(at_time >= kWatchRadius)) return true;
+  return !(at_time >= kWatchRadius);
+}
+
+bool EpochPerigeeNearSurface(const ZvSatelliteData& record) {
   // The epoch's semi-major axis from the element set's mean motion, without
   // the J2 recovery (a part in a thousand, well inside the watch height).
   const double ratio = xke / record.xno;
@@ -196,11 +206,8 @@ bool DecayedBy(double forward, double backward, double tsince) {
   return tsince > 0 ? forward <= tsince : tsince < 0 && backward >= tsince;
 }
 
-namespace {
-
-bool DownARevolutionAgo(const ZvSatelliteData& record, TrackerModel model,
+bool DownARevolutionAgo(const ZvSatelliteData& record, TrackerModel model, double tsince,
                         const ZvSatelliteData& evaluated) {
-  const double tsince = evaluated.DeltaT;
   const double sign = tsince < 0 ? -1.0 : 1.0;
   const Probe now{false, true, evaluated.x, evaluated.y, evaluated.z,
                   evaluated.xdot, evaluated.ydot, evaluated.zdot};
@@ -211,7 +218,6 @@ bool DownARevolutionAgo(const ZvSatelliteData& record, TrackerModel model,
   return l.down && (l.at.decayed || std::fabs(l.perigee) <= std::fabs(tsince));
 }
 
-}  // namespace
 
 void TrackWithDecay(ZvSatelliteData* SatStat, TrackerModel model) {
   const double tsince = SatStat->DeltaT;
@@ -219,15 +225,12 @@ void TrackWithDecay(ZvSatelliteData* SatStat, TrackerModel model) {
   // The models change only the results: the record still holds its elements
   // and its DeltaT, and every probe of the search works on a copy.
   const ZvSatelliteData& record = *SatStat;
-  if (tsince == 0 || !HasPosition(record) || !NearSurfaceInSpan(record, mean)) return;
-  // Down a revolution ago already: since coming down lasts, the search
-  // would end before this moment (and costs far more on a stale set).
-  if (DownARevolutionAgo(record, model, *SatStat)) {
-    WriteDecayed(SatStat);
-    return;
-  }
-  const double first = FirstDecayedMinuteOf(record, model, tsince);
-  if (DecayedBy(first, first, tsince)) WriteDecayed(SatStat);
+  ApplyDecayRule(record, model, tsince, mean, SatStat, [&](bool search, DecayMoments* moments) {
+    if (!search) return false;
+    const double first = FirstDecayedMinuteOf(record, model, tsince);
+    *moments = {first, first};
+    return true;
+  });
 }
 
 }  // namespace model

@@ -20,6 +20,8 @@
 // because the search visits the same moments whatever its limit.
 #pragma once
 
+#include <cstddef>
+
 #include "propagation/tracker_output.h"
 #include "tletrack.h"
 
@@ -28,8 +30,26 @@ namespace tletrack::model {
 constexpr double kDecayWatchKm = 100.0;
 
 // One model evaluation: the tracker's own result in x..zdot (a position, the
-// decayed mark or the invalid one) and the mean orbit it reached.
-using TrackerModel = MeanOrbit (*)(ZvSatelliteData*);
+// decayed mark or the invalid one) and the mean orbit it reached, at the
+// record's DeltaT. Either a record tracker (which prepares on every call) or
+// a prepared orbit's model bound to its prepared state.
+class TrackerModel {
+ public:
+  using Function = MeanOrbit (*)(ZvSatelliteData*);
+  using Bound = MeanOrbit (*)(const void* prepared, ZvSatelliteData*);
+  TrackerModel(Function function = nullptr) : function_(function) {}  // NOLINT: a function is a model
+  TrackerModel(Bound bound, const void* prepared) : bound_(bound), prepared_(prepared) {}
+
+  MeanOrbit operator()(ZvSatelliteData* SatStat) const {
+    return bound_ != nullptr ? bound_(prepared_, SatStat) : function_(SatStat);
+  }
+  bool operator==(std::nullptr_t) const { return function_ == nullptr && bound_ == nullptr; }
+
+ private:
+  Function function_ = nullptr;
+  Bound bound_ = nullptr;
+  const void* prepared_ = nullptr;
+};
 
 // The models of the five tracker codes; nullptr for any other code.
 TrackerModel ModelOf(int tracker);
@@ -41,6 +61,9 @@ bool HasPosition(const ZvSatelliteData& evaluated);
 // reached `mean` at its time: the mean perigee within kDecayWatchKm of the
 // surface there or at the epoch.
 bool NearSurfaceInSpan(const ZvSatelliteData& record, const MeanOrbit& mean);
+// Its two halves: the mean perigee at the time, and the epoch's.
+bool MeanPerigeeNearSurface(const MeanOrbit& mean);
+bool EpochPerigeeNearSurface(const ZvSatelliteData& record);
 
 // FirstDecayedMinute with the model given.
 double FirstDecayedMinuteOf(const ZvSatelliteData& record, TrackerModel model, double limit);
@@ -53,5 +76,53 @@ bool DecayedBy(double forward, double backward, double tsince);
 // The record path: runs the model on SatStat at its DeltaT and writes the
 // decayed mark when an earlier moment in the span was decayed.
 void TrackWithDecay(ZvSatelliteData* SatStat, TrackerModel model);
+
+// The first decayed moments of a record after and before the epoch
+// (+infinity and -infinity for none).
+struct DecayMoments {
+  double forward, backward;
+};
+
+// The rule TrackWithDecay applies after its model has written `evaluated`
+// (x..zdot) at tsince and reached `mean`: record holds the elements.
+// known(search, &moments) gives the first decayed moments (either direction
+// may stand for the search up to tsince, which gives the same answer): with
+// search false only when they are at hand without a search, so that the
+// cheap tests come first. `epoch_near`, when given, is
+// EpochPerigeeNearSurface(record) found before.
+template <typename Known>
+void ApplyDecayRule(const ZvSatelliteData& record, TrackerModel model, double tsince,
+                    const MeanOrbit& mean, ZvSatelliteData* evaluated, const Known& known,
+                    const bool* epoch_near = nullptr);
+
+// Whether the object was down a revolution before tsince already, from the
+// evaluated position at tsince (a shortcut of the rule: coming down lasts).
+bool DownARevolutionAgo(const ZvSatelliteData& record, TrackerModel model, double tsince,
+                        const ZvSatelliteData& evaluated);
+
+template <typename Known>
+void ApplyDecayRule(const ZvSatelliteData& record, TrackerModel model, double tsince,
+                    const MeanOrbit& mean, ZvSatelliteData* evaluated, const Known& known,
+                    const bool* epoch_near) {
+  if (tsince == 0 || !HasPosition(*evaluated)) return;
+  const bool near = epoch_near != nullptr ? MeanPerigeeNearSurface(mean) || *epoch_near
+                                          : NearSurfaceInSpan(record, mean);
+  if (!near) return;
+  // Either test makes the evaluation decayed; moments at hand go first.
+  DecayMoments moments{};
+  const bool at_hand = known(false, &moments);
+  if (at_hand && DecayedBy(moments.forward, moments.backward, tsince)) {
+    WriteDecayed(evaluated);
+    return;
+  }
+  // Down a revolution ago already: since coming down lasts, the search
+  // would end before this moment (and costs far more on a stale set).
+  if (DownARevolutionAgo(record, model, tsince, *evaluated)) {
+    WriteDecayed(evaluated);
+    return;
+  }
+  if (at_hand || !known(true, &moments)) return;
+  if (DecayedBy(moments.forward, moments.backward, tsince)) WriteDecayed(evaluated);
+}
 
 }  // namespace tletrack::model

@@ -9,35 +9,19 @@
 
 namespace tletrack::deep {
 
-// Every quantity dpinit prepares and dpsec/dpper read or advance. Flags are
-// doubles holding 0.0 or 1.0. A default-constructed state has an empty
-// ephemeris cache, so its first dpinit always computes the ephemeris.
-struct DeepSpaceState {
+// What dpsec and dpper read and write: the constants dpinit leaves them and
+// the quantities of one evaluation. A prepared orbit copies only this part
+// for each evaluation. Flags are doubles holding 0.0 or 1.0.
+struct DeepSpacePropagation {
   // Epoch copies (dpinit).
-  double eo = 0, xincl = 0, xmo = 0, omegao = 0, xnodeo = 0;
-  double siniq = 0, cosiq = 0, omgdt = 0;
-  double eq = 0, xqncl = 0, xmao = 0, omegaq = 0, xnq = 0, aqnv = 0, xpidot = 0;
-  double sinq = 0, cosq = 0;
+  double eo = 0, xincl = 0, siniq = 0, cosiq = 0, omgdt = 0;
+  double xqncl = 0, omegaq = 0, xnq = 0;
 
-  // Epoch time: days since 1950 January 0.0 and sidereal angle.
-  double ds50 = 0, thgr = 0;
+  // Epoch sidereal angle.
+  double thgr = 0;
 
-  // Lunar-solar ephemeris at the epoch, cached by epoch day. NaN never
-  // equals a day, which is what makes the cache start empty.
-  double day = 0, preep = std::numeric_limits<double>::quiet_NaN();
-  double xnodce = 0, stem = 0, ctem = 0, zcosil = 0, zsinil = 0, zsinhl = 0, zcoshl = 0;
-  double c = 0, gam = 0, zmol = 0, zx = 0, zy = 0, zcosgl = 0, zsingl = 0, zmos = 0;
-
-  // Scratch of the solar and lunar passes of one dpinit.
-  double zcosg = 0, zsing = 0, zcosi = 0, zsini = 0, zcosh = 0, zsinh = 0;
-  double cc = 0, zn = 0, ze = 0, xnoi = 0;
-  double a1 = 0, a2 = 0, a3 = 0, a4 = 0, a5 = 0, a6 = 0, a7 = 0, a8 = 0, a9 = 0, a10 = 0;
-  double x1 = 0, x2 = 0, x3 = 0, x4 = 0, x5 = 0, x6 = 0, x7 = 0, x8 = 0;
-  double z1 = 0, z2 = 0, z3 = 0, z11 = 0, z12 = 0, z13 = 0, z21 = 0, z22 = 0, z23 = 0;
-  double z31 = 0, z32 = 0, z33 = 0;
-  double s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;
-  double se = 0, si = 0, sl = 0, sgh = 0, sh = 0;
-  int ls = 0;  // 30 after the solar pass, 40 after the lunar pass
+  // Mean anomalies of Moon and Sun at the epoch.
+  double zmol = 0, zmos = 0;
 
   // Lunar periodic coefficients (left by the lunar pass).
   double ee2 = 0, e3 = 0, xi2 = 0, xi3 = 0, xl2 = 0, xl3 = 0, xl4 = 0;
@@ -58,12 +42,7 @@ struct DeepSpaceState {
   double d2201 = 0, d2211 = 0, d3210 = 0, d3222 = 0, d4410 = 0, d4422 = 0;
   double d5220 = 0, d5232 = 0, d5421 = 0, d5433 = 0;
   double xlamo = 0, xfact = 0;
-  double bfact = 0, eoc = 0;
-  double g200 = 0, g201 = 0, g211 = 0, g300 = 0, g310 = 0, g322 = 0, g410 = 0, g422 = 0;
-  double g520 = 0, g521 = 0, g532 = 0, g533 = 0;
-  double sini2 = 0, f220 = 0, f221 = 0, f311 = 0, f321 = 0, f322 = 0, f330 = 0;
-  double f441 = 0, f442 = 0, f522 = 0, f523 = 0, f542 = 0, f543 = 0;
-  double xno2 = 0, ainv2 = 0, temp = 0, temp1 = 0;
+  double temp = 0;
 
   // Resonance integrator: mean motion xni and angle xli at atime minutes.
   double xli = 0, xni = 0, atime = 0, stepp = 0, stepn = 0, step2 = 0;
@@ -80,15 +59,53 @@ struct DeepSpaceState {
   double alfdp = 0, betdp = 0, dalf = 0, dbet = 0, xls = 0, dls = 0;
 };
 
+// Every quantity dpinit prepares, with its own working values besides. A
+// default-constructed state has an empty ephemeris cache, so its first
+// dpinit always computes the ephemeris.
+struct DeepSpaceState : DeepSpacePropagation {
+  // Epoch copies only dpinit uses.
+  double xmo = 0, omegao = 0, xnodeo = 0;
+  double eq = 0, xmao = 0, aqnv = 0, xpidot = 0;
+  double sinq = 0, cosq = 0;
+
+  // Epoch time: days since 1950 January 0.0.
+  double ds50 = 0;
+
+  // Lunar-solar ephemeris at the epoch, cached by epoch day. NaN never
+  // equals a day, which is what makes the cache start empty.
+  double day = 0, preep = std::numeric_limits<double>::quiet_NaN();
+  double xnodce = 0, stem = 0, ctem = 0, zcosil = 0, zsinil = 0, zsinhl = 0, zcoshl = 0;
+  double c = 0, gam = 0, zx = 0, zy = 0, zcosgl = 0, zsingl = 0;
+
+  // Scratch of the solar and lunar passes of one dpinit.
+  double zcosg = 0, zsing = 0, zcosi = 0, zsini = 0, zcosh = 0, zsinh = 0;
+  double cc = 0, zn = 0, ze = 0, xnoi = 0;
+  double a1 = 0, a2 = 0, a3 = 0, a4 = 0, a5 = 0, a6 = 0, a7 = 0, a8 = 0, a9 = 0, a10 = 0;
+  double x1 = 0, x2 = 0, x3 = 0, x4 = 0, x5 = 0, x6 = 0, x7 = 0, x8 = 0;
+  double z1 = 0, z2 = 0, z3 = 0, z11 = 0, z12 = 0, z13 = 0, z21 = 0, z22 = 0, z23 = 0;
+  double z31 = 0, z32 = 0, z33 = 0;
+  double s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;
+  double se = 0, si = 0, sl = 0, sgh = 0, sh = 0;
+  int ls = 0;  // 30 after the solar pass, 40 after the lunar pass
+
+  // Working values of the resonance set-up.
+  double bfact = 0, eoc = 0;
+  double g200 = 0, g201 = 0, g211 = 0, g300 = 0, g310 = 0, g322 = 0, g410 = 0, g422 = 0;
+  double g520 = 0, g521 = 0, g532 = 0, g533 = 0;
+  double sini2 = 0, f220 = 0, f221 = 0, f311 = 0, f321 = 0, f322 = 0, f330 = 0;
+  double f441 = 0, f442 = 0, f522 = 0, f523 = 0, f542 = 0, f543 = 0;
+  double xno2 = 0, ainv2 = 0, temp1 = 0;
+};
+
 void dpinit(DeepSpaceState* state, double eqsq, double input_siniq, double input_cosiq,
             double rteqsq, double ao, double cosq2, double sinomo, double cosomo, double bsq,
             double xlldot, double input_omgdt, double xnodot, double xnodp,
             ZvSatelliteData* SatStat);
 
-void dpsec(DeepSpaceState* state, double* Pxll, double* Pomgasm, double* Pxnodes, double* Pem,
+void dpsec(DeepSpacePropagation* state, double* Pxll, double* Pomgasm, double* Pxnodes, double* Pem,
            double* Pxinc, double* Pxn, double input_t);
 
-void dpper(DeepSpaceState* state, double* Pem, double* Pxinc, double* Pomgasm, double* Pxnodes,
+void dpper(DeepSpacePropagation* state, double* Pem, double* Pxinc, double* Pomgasm, double* Pxnodes,
            double* Pxll);
 
 }  // namespace tletrack::deep

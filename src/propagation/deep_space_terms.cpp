@@ -34,7 +34,7 @@ constexpr double kLyddaneInclination = 0.2;
 
 // Rate of the resonant mean motion (xndot), its derivative times the rate
 // of the angle (xnddt), and the rate of the angle (xldot), at xli, xni, atime.
-void ResonanceDerivatives(DeepSpaceState& st) {
+void ResonanceDerivatives(DeepSpacePropagation& st) {
   if (st.isynfl != 0.0) {
     st.xndot = st.del1 * std::sin(st.xli - st.fasx2) + st.del2 * std::sin(2 * (st.xli - st.fasx4)) +
                st.del3 * std::sin(3 * (st.xli - st.fasx6));
@@ -68,20 +68,20 @@ void ResonanceDerivatives(DeepSpaceState& st) {
 }
 
 // One second-order Taylor step of delt minutes.
-void IntegratorStep(DeepSpaceState& st) {
+void IntegratorStep(DeepSpacePropagation& st) {
   ResonanceDerivatives(st);
   st.xli = st.xli + st.xldot * st.delt + st.xndot * st.step2;
   st.xni = st.xni + st.xndot * st.delt + st.xnddt * st.step2;
   st.atime = st.atime + st.delt;
 }
 
-bool MustRestart(const DeepSpaceState& st) {
+bool MustRestart(const DeepSpacePropagation& st) {
   return st.atime == 0 || (st.t >= 0 && st.atime < 0) || (st.t < 0 && st.atime >= 0);
 }
 
 // Brings the integrator to within one step of t, from the epoch or from
 // where the last call left it, and finishes with a partial Taylor step.
-void IntegrateResonance(DeepSpaceState& st) {
+void IntegrateResonance(DeepSpacePropagation& st) {
   for (;;) {
     if (MustRestart(st)) {
       st.delt = st.t >= 0 ? st.stepp : st.stepn;
@@ -109,7 +109,7 @@ void IntegrateResonance(DeepSpaceState& st) {
 // The phase functions of one body's periodic terms at t: its mean anomaly zm
 // from zm_epoch at rate zn, true anomaly zf to first order in the
 // eccentricity, and f2, f3.
-void PhaseOfBody(DeepSpaceState& st, double zm_epoch, double zn, double twice_eccentricity) {
+void PhaseOfBody(DeepSpacePropagation& st, double zm_epoch, double zn, double twice_eccentricity) {
   st.zm = zm_epoch + zn * st.t;
   st.zf = st.zm + twice_eccentricity * std::sin(st.zm);
   st.sinzf = std::sin(st.zf);
@@ -117,7 +117,7 @@ void PhaseOfBody(DeepSpaceState& st, double zm_epoch, double zn, double twice_ec
   st.f3 = -0.5 * st.sinzf * std::cos(st.zf);
 }
 
-void EvaluatePeriodics(DeepSpaceState& st) {
+void EvaluatePeriodics(DeepSpacePropagation& st) {
   st.savtsn = st.t;
 
   PhaseOfBody(st, st.zmos, zns, kTwiceSolarEccentricity);
@@ -141,9 +141,9 @@ void EvaluatePeriodics(DeepSpaceState& st) {
 
 }  // namespace
 
-void dpsec(DeepSpaceState* state, double* Pxll, double* Pomgasm, double* Pxnodes, double* Pem,
+void dpsec(DeepSpacePropagation* state, double* Pxll, double* Pomgasm, double* Pxnodes, double* Pem,
            double* Pxinc, double* Pxn, double input_t) {
-  DeepSpaceState& st = *state;
+  DeepSpacePropagation& st = *state;
   st.t = input_t;
   st.xll = *Pxll;
   st.omgasm = *Pomgasm;
@@ -190,9 +190,9 @@ void dpsec(DeepSpaceState* state, double* Pxll, double* Pomgasm, double* Pxnodes
   *Pxn = st.xn;
 }
 
-void dpper(DeepSpaceState* state, double* Pem, double* Pxinc, double* Pomgasm, double* Pxnodes,
+void dpper(DeepSpacePropagation* state, double* Pem, double* Pxinc, double* Pomgasm, double* Pxnodes,
            double* Pxll) {
-  DeepSpaceState& st = *state;
+  DeepSpacePropagation& st = *state;
   st.em = *Pem;
   st.xinc = *Pxinc;
   st.omgasm = *Pomgasm;

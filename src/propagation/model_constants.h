@@ -1,6 +1,8 @@
 // Constants shared by the trackers, as the models store them.
 #pragma once
 
+#include <cmath>
+
 namespace tletrack::model {
 
 constexpr double xke = 0.0743669161;  // sqrt(GM), earth radii^1.5 per minute
@@ -32,7 +34,17 @@ constexpr double kLongestTsinceMinutes = 1.0e9;
 // Earth's Hill sphere, where no Earth orbit exists: the series have blown up.
 constexpr double kFarthestStateKm = 1.5e6;
 
-// x - 2pi*trunc(x/2pi): the remainder by 2pi with the sign of x.
-double rem(double x);
+// x - 2pi*trunc(x/2pi): the remainder by 2pi with the sign of x. Inline,
+// and truncating through an integer where that is exact, for it runs several
+// times in every evaluation.
+inline double rem(double x) {
+  const double turns = x / kTwoPi;
+  // copysign keeps trunc's -0 for turns in (-1, 0).
+  const double whole =
+      std::fabs(turns) < 4.0e15
+          ? std::copysign(static_cast<double>(static_cast<long long>(turns)), turns)
+          : std::trunc(turns);
+  return x - kTwoPi * whole;
+}
 
 }  // namespace tletrack::model

@@ -4,6 +4,7 @@
 #include "propagation/decay_search.h"
 #include "propagation/deep_space.h"
 #include "propagation/model_constants.h"
+#include "propagation/prepared_trackers.h"
 #include "propagation/sgp4_terms.h"
 #include "propagation/tracker_output.h"
 #include "tletrack.h"
@@ -12,24 +13,40 @@ namespace tletrack {
 
 namespace model {
 
+Sdp4Prepared PrepareSdp4(const ZvSatelliteData& elements) {
+  Sdp4Prepared p;
+  const std::optional<EpochTerms> initialised = PrepareEpoch(elements);
+  if (!initialised) return p;
+  p.usable = true;
+  p.epoch = *initialised;
+  const MeanMotionRecovery& m = p.epoch.recovery;
+  const SecularRates& rates = p.epoch.rates;
+  const EpochShape& shape = p.epoch.shape;
+  p.axis = std::pow(xke / m.xnodp, kTwoThirds);
+  const double sing = std::sin(elements.omegao);
+  const double cosg = std::cos(elements.omegao);
+  // dpinit stamps the epoch's day count on the record it is given.
+  ZvSatelliteData stamped = elements;
+  deep::dpinit(&p.state, m.eosq, shape.sinio, shape.cosio, m.betao, m.aodp, m.theta2, sing, cosg,
+               m.betao2, rates.xmdot, rates.omgdot, rates.xnodot, m.xnodp, &stamped);
+  return p;
+}
+
 // SGP4's epoch terms and secular update without the near-earth drag
 // refinements, with the lunar-solar and resonance terms on the mean elements.
-MeanOrbit Sdp4Model(ZvSatelliteData* SatStat) {
-  const double tsince = SatStat->DeltaT;
-  const ZvSatelliteData& k = *SatStat;
-  const std::optional<EpochTerms> initialised = InitialiseEpoch(SatStat);
-  if (!initialised) return NoMeanOrbit();
-  const EpochTerms& epoch = *initialised;
+MeanOrbit EvaluateSdp4(const ZvSatelliteData& elements, const Sdp4Prepared& p, double tsince,
+                       const ResonancePoint* from, ZvSatelliteData* out) {
+  if (!p.usable || !TsinceInDomain(tsince)) {
+    WriteInvalid(out);
+    return NoMeanOrbit();
+  }
+  const ZvSatelliteData& k = elements;
+  const EpochTerms& epoch = p.epoch;
   const MeanMotionRecovery& m = epoch.recovery;
-  const SecularRates& rates = epoch.rates;
   const EpochShape& shape = epoch.shape;
-  const double sing = std::sin(k.omegao);
-  const double cosg = std::cos(k.omegao);
 
-  // One state per call: nothing of this propagation outlives it.
-  deep::DeepSpaceState state;
-  deep::dpinit(&state, m.eosq, shape.sinio, shape.cosio, m.betao, m.aodp, m.theta2, sing, cosg,
-               m.betao2, rates.xmdot, rates.omgdot, rates.xnodot, m.xnodp, SatStat);
+  // One state per evaluation: nothing of it outlives the call.
+  deep::DeepSpacePropagation state = StateFrom(p.state, from);
 
   // Secular gravity, drag and the deep-space secular terms.
   SecularUpdate s = SecularUpdateOf(k, epoch, tsince);
@@ -37,19 +54,21 @@ MeanOrbit Sdp4Model(ZvSatelliteData* SatStat) {
   double xinc = 0;
   double xn = m.xnodp;
   deep::dpsec(&state, &s.xmdf, &s.omgadf, &s.xnode, &em, &xinc, &xn, tsince);
-  const double a = std::pow(xke / xn, kTwoThirds) * s.tempa * s.tempa;
+  // Only resonance moves xn; otherwise the power is the prepared one.
+  const double axis = xn == m.xnodp ? p.axis : std::pow(xke / xn, kTwoThirds);
+  const double a = axis * s.tempa * s.tempa;
   double e = em - s.tempe;
   // Mean elements that are not numbers (a resonance run past its bound) are
   // no orbit, not a decayed one.
   if (std::isnan(a) || std::isnan(e)) {
-    WriteInvalid(SatStat);
+    WriteInvalid(out);
     return NoMeanOrbit();
   }
   const MeanOrbit mean{a, e};
   // Drag has brought the semi-major axis down to nothing or the mean orbit
   // out of the model's reach.
   if (!(s.tempa > 0) || MeanOrbitRunOut(a, e)) {
-    WriteDecayed(SatStat);
+    WriteDecayed(out);
     return mean;
   }
   double xmam = s.xmdf + m.xnodp * s.templ;
@@ -61,15 +80,24 @@ MeanOrbit Sdp4Model(ZvSatelliteData* SatStat) {
   // resonance run past its bound) are no orbit, not a decayed one.
   for (const double v : {a, e, xinc, s.omgadf, s.xnode, xl}) {
     if (!std::isfinite(v)) {
-      WriteInvalid(SatStat);
+      WriteInvalid(out);
       return mean;
     }
   }
 
   // The short-period terms keep the epoch inclination's cosio, sinio and
   // their functions, but orient the orbit by the perturbed xinc.
-  PeriodicsAndOutput(a, e, s.omgadf, xl, s.xnode, xinc, shape, SatStat);
+  PeriodicsAndOutput(a, e, s.omgadf, xl, s.xnode, xinc, shape, out);
   return mean;
+}
+
+MeanOrbit Sdp4Model(ZvSatelliteData* SatStat) {
+  SatStat->iflag = 1;
+  const Sdp4Prepared prepared = PrepareSdp4(*SatStat);
+  SatStat->iflag = 0;
+  // As dpinit would have left it; a set it never reaches keeps its own.
+  if (prepared.usable && TsinceInDomain(SatStat->DeltaT)) SatStat->ds50 = prepared.state.ds50;
+  return EvaluateSdp4(*SatStat, prepared, SatStat->DeltaT, nullptr, SatStat);
 }
 
 }  // namespace model

@@ -6,6 +6,7 @@
 #include "propagation/decay_search.h"
 #include "propagation/deep_space.h"
 #include "propagation/model_constants.h"
+#include "propagation/prepared_trackers.h"
 #include "propagation/sgp8_terms.h"
 #include "propagation/tracker_output.h"
 #include "tletrack.h"
@@ -14,22 +15,28 @@ namespace tletrack {
 
 namespace model {
 
-MeanOrbit Sdp8Model(ZvSatelliteData* SatStat) {
-  SatStat->iflag = 1;
-  const double tsince = SatStat->DeltaT;
-  Sgp8Epoch e;
-  if (!sgp8_epoch(*SatStat, &e)) {
-    SatStat->iflag = 0;
-    WriteInvalid(SatStat);
+Sdp8Prepared PrepareSdp8(const ZvSatelliteData& elements) {
+  Sdp8Prepared p;
+  if (!sgp8_epoch(elements, &p.epoch)) return p;
+  p.usable = true;
+  const Sgp8Epoch& e = p.epoch;
+  // Drag is taken as linear in time whatever its size.
+  p.edot = kMinusTwoThirds * e.xndtn * (1 - e.eo);
+  // dpinit stamps the epoch's day count on the record it is given.
+  ZvSatelliteData stamped = elements;
+  deep::dpinit(&p.state, e.eosq, e.sini, e.cosi, e.betao, e.aodp, e.theta2, e.sing, e.cosg,
+               e.betao2, e.xlldot, e.omgdt, e.xnodot, e.xnodp, &stamped);
+  return p;
+}
+
+MeanOrbit EvaluateSdp8(const ZvSatelliteData& /*elements*/, const Sdp8Prepared& p, double tsince,
+                       const ResonancePoint* from, ZvSatelliteData* out) {
+  if (!p.usable || !TsinceInDomain(tsince)) {
+    WriteInvalid(out);
     return NoMeanOrbit();
   }
-  // Drag is taken as linear in time whatever its size.
-  const double edot = kMinusTwoThirds * e.xndtn * (1 - e.eo);
-  SatStat->iflag = 0;
-
-  deep::DeepSpaceState state{};
-  deep::dpinit(&state, e.eosq, e.sini, e.cosi, e.betao, e.aodp, e.theta2, e.sing, e.cosg,
-               e.betao2, e.xlldot, e.omgdt, e.xnodot, e.xnodp, SatStat);
+  const Sgp8Epoch& e = p.epoch;
+  deep::DeepSpacePropagation state = StateFrom(p.state, from);
 
   const double z1 = 0.5 * e.xndt * tsince * tsince;
   const double z7 = kSevenThirds * z1 / e.xnodp;
@@ -44,7 +51,7 @@ MeanOrbit Sdp8Model(ZvSatelliteData* SatStat) {
   deep::dpsec(&state, &xmamdf, &omgasm, &xnodes, &em, &xinc, &xn, tsince);
 
   xn = xn + e.xndt * tsince;
-  em = em + edot * tsince;
+  em = em + p.edot * tsince;
   // The mean orbit before the lunar-solar periodics.
   const MeanOrbit mean = MeanOrbitOf(xn, em);
   double xmam = xmamdf + z1 + z7 * e.xmdt1;
@@ -53,8 +60,17 @@ MeanOrbit Sdp8Model(ZvSatelliteData* SatStat) {
 
   // The perturbed inclination reaches the position through sini2 alone.
   const double sini2 = std::sin(0.5 * xinc);
-  sgp8_position(e, {xn, em, xmam, omgasm, xnodes}, sini2, SatStat);
+  sgp8_position(e, {xn, em, xmam, omgasm, xnodes}, sini2, out);
   return mean;
+}
+
+MeanOrbit Sdp8Model(ZvSatelliteData* SatStat) {
+  SatStat->iflag = 1;
+  const Sdp8Prepared prepared = PrepareSdp8(*SatStat);
+  SatStat->iflag = 0;
+  // As dpinit would have left it; a set it never reaches keeps its own.
+  if (prepared.usable && TsinceInDomain(SatStat->DeltaT)) SatStat->ds50 = prepared.state.ds50;
+  return EvaluateSdp8(*SatStat, prepared, SatStat->DeltaT, nullptr, SatStat);
 }
 
 }  // namespace model

@@ -2,6 +2,7 @@
 
 #include "propagation/decay_search.h"
 #include "propagation/model_constants.h"
+#include "propagation/prepared_trackers.h"
 #include "propagation/sgp_terms.h"
 #include "propagation/tracker_output.h"
 #include "tletrack.h"
@@ -89,26 +90,28 @@ SgpKepler SolveSgpKepler(double u, double axnsl, double aynsl) {
   return k;
 }
 
-MeanOrbit SgpModel(ZvSatelliteData* SatStat) {
-  SatStat->iflag = 1;
-  const double tsince = SatStat->DeltaT;
-  const ZvSatelliteData& k = *SatStat;
-  if (!OrbitInDomain(k) || !std::isfinite(k.xndt2o) || !std::isfinite(k.xndd6o)) {
-    SatStat->iflag = 0;
-    WriteInvalid(SatStat);
-    return NoMeanOrbit();
-  }
-  const SgpEpoch ep = SgpEpochOf(k);
-  SatStat->iflag = 0;
-  if (!(ep.ao > 0) || !std::isfinite(ep.ao) || !std::isfinite(ep.po2no) || !std::isfinite(ep.c5)) {
-    WriteInvalid(SatStat);
-    return NoMeanOrbit();
-  }
+SgpPrepared PrepareSgp(const ZvSatelliteData& elements) {
+  SgpPrepared p;
+  const ZvSatelliteData& k = elements;
+  if (!OrbitElementsInDomain(k) || !std::isfinite(k.xndt2o) || !std::isfinite(k.xndd6o)) return p;
+  p.epoch = SgpEpochOf(k);
+  const SgpEpoch& ep = p.epoch;
+  p.usable = ep.ao > 0 && std::isfinite(ep.ao) && std::isfinite(ep.po2no) && std::isfinite(ep.c5);
+  return p;
+}
 
+MeanOrbit EvaluateSgp(const ZvSatelliteData& elements, const SgpPrepared& p, double tsince,
+                      ZvSatelliteData* out) {
+  if (!p.usable || !TsinceInDomain(tsince)) {
+    WriteInvalid(out);
+    return NoMeanOrbit();
+  }
+  const ZvSatelliteData& k = elements;
+  const SgpEpoch& ep = p.epoch;
   const SgpSecular s = SgpSecularOf(k, ep, tsince);
   const MeanOrbit mean{s.a, s.e};
   if (s.ran_out || MeanOrbitRunOut(s.a, s.e)) {
-    WriteDecayed(SatStat);
+    WriteDecayed(out);
     return mean;
   }
   const double a = s.a;
@@ -122,7 +125,7 @@ MeanOrbit SgpModel(ZvSatelliteData* SatStat) {
   const SgpKepler kepler = SolveSgpKepler(rem(xl - s.xnodes), axnsl, aynsl);
   // An eccentric anomaly the iteration never settled on is no position.
   if (!kepler.converged) {
-    WriteInvalid(SatStat);
+    WriteInvalid(out);
     return mean;
   }
   const double sineo1 = kepler.sineo1;
@@ -136,7 +139,7 @@ MeanOrbit SgpModel(ZvSatelliteData* SatStat) {
   const double pl2 = pl * pl;
   const double r = a * (1 - ecose);
   if (!(pl > 0) || !(r > 0)) {
-    WriteDecayed(SatStat);
+    WriteDecayed(out);
     return mean;
   }
   const double rdot = xke * std::sqrt(a) / r * esine;
@@ -154,8 +157,15 @@ MeanOrbit SgpModel(ZvSatelliteData* SatStat) {
   const double xnodek = s.xnodes + ep.d3o * sin2u / pl2;
   const double xinck = k.xincl + ep.d4o / pl2 * cos2u;
 
-  WriteOrientedState(rk, uk, xnodek, xinck, rdot, rvdot, SatStat);
+  WriteOrientedState(rk, uk, xnodek, xinck, rdot, rvdot, out);
   return mean;
+}
+
+MeanOrbit SgpModel(ZvSatelliteData* SatStat) {
+  SatStat->iflag = 1;
+  const SgpPrepared prepared = PrepareSgp(*SatStat);
+  SatStat->iflag = 0;
+  return EvaluateSgp(*SatStat, prepared, SatStat->DeltaT, SatStat);
 }
 
 }  // namespace model

@@ -244,6 +244,10 @@ bool ElementsInDomain(const ZvSatelliteData& elements) {
   return OrbitInDomain(elements) && std::isfinite(elements.bstar);
 }
 
+bool EpochElementsInDomain(const ZvSatelliteData& elements) {
+  return OrbitElementsInDomain(elements) && std::isfinite(elements.bstar);
+}
+
 bool EpochTermsFinite(const EpochTerms& epoch) {
   const MeanMotionRecovery& m = epoch.recovery;
   const DragCoefficients& g = epoch.drag;
@@ -253,15 +257,10 @@ bool EpochTermsFinite(const EpochTerms& epoch) {
          m.xnodp > 0 && m.aodp > epoch.density.s4;
 }
 
-std::optional<EpochTerms> InitialiseEpoch(ZvSatelliteData* SatStat) {
-  SatStat->iflag = 1;
-  std::optional<EpochTerms> epoch;
-  if (ElementsInDomain(*SatStat)) epoch = EpochTermsOf(*SatStat);
-  SatStat->iflag = 0;
-  if (!epoch || !EpochTermsFinite(*epoch)) {
-    WriteInvalid(SatStat);
-    return std::nullopt;
-  }
+std::optional<EpochTerms> PrepareEpoch(const ZvSatelliteData& elements) {
+  if (!EpochElementsInDomain(elements)) return std::nullopt;
+  const EpochTerms epoch = EpochTermsOf(elements);
+  if (!EpochTermsFinite(epoch)) return std::nullopt;
   return epoch;
 }
 

@@ -3,8 +3,8 @@
 // coefficients, the secular rates, the epoch shape terms, and everything from
 // the long-period periodics to the scaled output.
 //
-// Domain: callers start with InitialiseEpoch, which writes the invalid state
-// for elements the models cannot use. During propagation a model that has
+// Domain: callers start with PrepareEpoch, which gives nothing for elements
+// the models cannot use. During propagation a model that has
 // run out (drag has used up the orbit, tempa <= 0, or the osculating conic no
 // longer exists) writes the decayed state (tracker_output.h).
 #pragma once
@@ -108,14 +108,16 @@ int SimplifiedDragFlag(double aodp, double eo);
 
 // OrbitInDomain, and a finite bstar.
 bool ElementsInDomain(const ZvSatelliteData& elements);
+// The same without DeltaT.
+bool EpochElementsInDomain(const ZvSatelliteData& elements);
 
 // Whether the epoch terms came out finite and the recovered orbit lies
 // above the density function's reference height (aodp > s4).
 bool EpochTermsFinite(const EpochTerms& epoch);
 
-// The start both SGP4 and SDP4 share: iflag raised, the domain checked, the
-// epoch terms derived and iflag cleared. Nothing, with the six outputs marked
-// invalid, when the elements or their epoch terms are unusable.
-std::optional<EpochTerms> InitialiseEpoch(ZvSatelliteData* SatStat);
+// The start both SGP4 and SDP4 share: the domain checked and the epoch
+// terms derived, from elements whatever their DeltaT; nothing when the
+// elements or their terms are unusable.
+std::optional<EpochTerms> PrepareEpoch(const ZvSatelliteData& elements);
 
 }  // namespace tletrack::model

@@ -4,6 +4,7 @@
 
 #include "propagation/decay_search.h"
 #include "propagation/model_constants.h"
+#include "propagation/prepared_trackers.h"
 #include "propagation/sgp8_terms.h"
 #include "propagation/tracker_output.h"
 #include "tletrack.h"
@@ -165,26 +166,35 @@ Sgp8DragAt sgp8_drag_at(const Sgp8Epoch& e, const Sgp8Drag& drag, double tsince)
   return {e.xnodp + drag.xnd, e.eo + drag.ed, drag.xnd * (tsince - drag.ovgpp)};
 }
 
-MeanOrbit Sgp8Model(ZvSatelliteData* SatStat) {
-  SatStat->iflag = 1;
-  const double tsince = SatStat->DeltaT;
-  Sgp8Epoch e;
-  Sgp8Drag drag;
-  if (!std::isfinite(tsince) || !sgp8_epoch(*SatStat, &e) || !sgp8_drag(e, &drag)) {
-    WriteInvalid(SatStat);
+Sgp8Prepared PrepareSgp8(const ZvSatelliteData& elements) {
+  Sgp8Prepared p;
+  p.usable = sgp8_epoch(elements, &p.epoch) && sgp8_drag(p.epoch, &p.drag);
+  return p;
+}
+
+MeanOrbit EvaluateSgp8(const ZvSatelliteData& /*elements*/, const Sgp8Prepared& p, double tsince,
+                       ZvSatelliteData* out) {
+  if (!TsinceInDomain(tsince) || !p.usable) {
+    WriteInvalid(out);
     return NoMeanOrbit();
   }
-
+  const Sgp8Epoch& e = p.epoch;
   double xmam = rem(e.xmo + e.xlldot * tsince);
   double omgasm = e.omegao + e.omgdt * tsince;
   double xnodes = e.xnodeo + e.xnodot * tsince;
-  const Sgp8DragAt at = sgp8_drag_at(e, drag, tsince);
+  const Sgp8DragAt at = sgp8_drag_at(e, p.drag, tsince);
   const double z7 = kSevenThirds * at.z1 / e.xnodp;
   xmam = rem(xmam + at.z1 + z7 * e.xmdt1);
   omgasm = omgasm + z7 * e.xgdt1;
   xnodes = xnodes + z7 * e.xhdt1;
 
-  return sgp8_position(e, {at.xn, at.em, xmam, omgasm, xnodes}, e.sinio2, SatStat);
+  return sgp8_position(e, {at.xn, at.em, xmam, omgasm, xnodes}, e.sinio2, out);
+}
+
+MeanOrbit Sgp8Model(ZvSatelliteData* SatStat) {
+  SatStat->iflag = 1;
+  const Sgp8Prepared prepared = PrepareSgp8(*SatStat);
+  return EvaluateSgp8(*SatStat, prepared, SatStat->DeltaT, SatStat);
 }
 
 }  // namespace model

@@ -26,7 +26,7 @@ bool all_finite(std::initializer_list<double> values) {
 
 bool sgp8_epoch(const ZvSatelliteData& SatStat, Sgp8Epoch* epoch) {
   Sgp8Epoch& e = *epoch;
-  if (!ElementsInDomain(SatStat)) return false;
+  if (!EpochElementsInDomain(SatStat)) return false;
   e.xincl = SatStat.xincl;
   e.xno = SatStat.xno;
   e.xmo = SatStat.xmo;
@@ -172,8 +172,9 @@ MeanOrbit sgp8_position(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
   const double cose = kepler.cose;
   const double zc5 = kepler.zc5;
 
-  // Short-period preliminary quantities.
-  const double am = std::pow(xke / xn, kTwoThirds);
+  // Short-period preliminary quantities; the semi-major axis is the mean
+  // orbit's, xn being positive here.
+  const double am = orbit.a;
   const double beta2m = 1 - em * em;
   const double sinos = std::sin(omgasm);
   const double cosos = std::cos(omgasm);

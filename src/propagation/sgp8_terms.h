@@ -23,7 +23,7 @@ struct Sgp8Epoch {
 };
 
 // Fills epoch from the record's elements. Returns false when the set lies
-// outside the model's domain (ElementsInDomain, a singular drag model or a
+// outside the model's domain (EpochElementsInDomain, a singular drag model or a
 // non-finite epoch term), leaving epoch partly filled.
 bool sgp8_epoch(const ZvSatelliteData& SatStat, Sgp8Epoch* epoch);
 

@@ -9,12 +9,19 @@
 namespace tletrack::model {
 
 bool OrbitInDomain(const ZvSatelliteData& elements) {
+  return TsinceInDomain(elements.DeltaT) && OrbitElementsInDomain(elements);
+}
+
+bool TsinceInDomain(double tsince) {
+  return std::isfinite(tsince) && std::fabs(tsince) <= kLongestTsinceMinutes;
+}
+
+bool OrbitElementsInDomain(const ZvSatelliteData& elements) {
   const ZvSatelliteData& k = elements;
-  for (const double v : {k.DeltaT, k.xincl, k.xnodeo, k.eo, k.omegao, k.xmo, k.xno}) {
+  for (const double v : {k.xincl, k.xnodeo, k.eo, k.omegao, k.xmo, k.xno}) {
     if (!std::isfinite(v)) return false;
   }
-  return k.eo >= 0 && k.eo < 1 && k.xno > 0 && std::fabs(k.DeltaT) <= kLongestTsinceMinutes &&
-         EpochOnCalendar(k.year, k.KepDay);
+  return k.eo >= 0 && k.eo < 1 && k.xno > 0 && EpochOnCalendar(k.year, k.KepDay);
 }
 
 bool OutputsFinite(const ZvSatelliteData& SatStat) {

@@ -12,6 +12,10 @@ namespace tletrack::model {
 // DeltaT and the orbit's elements finite, 0 <= eo < 1, xno > 0,
 // |DeltaT| <= kLongestTsinceMinutes and an epoch on the calendar.
 bool OrbitInDomain(const ZvSatelliteData& elements);
+// The same without DeltaT: what a prepared orbit checks once.
+bool OrbitElementsInDomain(const ZvSatelliteData& elements);
+// The DeltaT half: finite and |tsince| <= kLongestTsinceMinutes.
+bool TsinceInDomain(double tsince);
 
 // Whether x..zdot are all finite.
 bool OutputsFinite(const ZvSatelliteData& SatStat);

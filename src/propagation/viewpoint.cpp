@@ -1,9 +1,12 @@
 #include <cmath>
 #include <limits>
 
+#include "propagation/model_time.h"
 #include "tletrack.h"
 
 namespace tletrack {
+
+namespace model {
 
 namespace {
 constexpr double kDs50OfClockZero = 7306.0;
@@ -16,7 +19,43 @@ bool EpochYear(const ZvSatelliteData& record, int* jy) {
   *jy = static_cast<int>(std::trunc(record.year));
   return true;
 }
+
+double DaysSince1950(std::int64_t TimeT) {
+  return static_cast<double>(TimeT) / 24 / 60 / 60 + kDs50OfClockZero;
+}
 }  // namespace
+
+EpochDay EpochDayOf(const ZvSatelliteData& elements) {
+  int jy = 0;
+  if (!EpochYear(elements, &jy)) return {false, 0.0};
+  double nowpds50 = 0, kepspds50 = 0, kepsthetag = 0;
+  thetag(0, jy, elements.KepDay, &nowpds50, &kepspds50, &kepsthetag);
+  return {true, kepspds50};
+}
+
+double MinutesSince(const EpochDay& epoch, std::int64_t TimeT) {
+  if (!epoch.known) return std::numeric_limits<double>::quiet_NaN();
+  double DeltaT = DaysSince1950(TimeT);
+  DeltaT = DeltaT - epoch.kepspds50;
+  return DeltaT * kMinutesPerDay;
+}
+
+void StampModelTime(const EpochDay& epoch, ZvSatelliteData* Keps) {
+  if (epoch.known) {
+    // Days from 1950 January 0.0 to the epoch year's start, to within one:
+    // the shortfall falls on the years that are multiples of 4.
+    const int days_to_year = static_cast<int>((Keps->year - 50.0) * 365.25 + 0.501);
+    Keps->NowDay = DaysSince1950(Keps->TimeT) - days_to_year;
+  } else {
+    Keps->NowDay = std::numeric_limits<double>::quiet_NaN();
+  }
+  Keps->DeltaT = MinutesSince(epoch, Keps->TimeT);
+
+  // thetag's clock-side day count, without the angles it would compute too.
+  Keps->ds50 = DaysSince1950(Keps->TimeT);
+}
+
+}  // namespace model
 
 void Viewpoint(ZvSatelliteData* Keps) {
   if (Keps->sat_id == kSunId) {
@@ -27,28 +66,7 @@ void Viewpoint(ZvSatelliteData* Keps) {
     luna(Keps);
     return;
   }
-
-  Keps->DeltaT = static_cast<double>(Keps->TimeT) / 24 / 60 / 60 + kDs50OfClockZero;
-  int jy = 0;
-  if (EpochYear(*Keps, &jy)) {
-    // Days from 1950 January 0.0 to the epoch year's start, to within one:
-    // the shortfall falls on the years that are multiples of 4.
-    const int days_to_year = static_cast<int>((Keps->year - 50.0) * 365.25 + 0.501);
-    Keps->NowDay = Keps->DeltaT - days_to_year;
-
-    double nowpds50 = 0, kepspds50 = 0, kepsthetag = 0;
-    thetag(0, jy, Keps->KepDay, &nowpds50, &kepspds50, &kepsthetag);
-    Keps->DeltaT = Keps->DeltaT - kepspds50;
-  } else {
-    Keps->NowDay = std::numeric_limits<double>::quiet_NaN();
-    Keps->DeltaT = std::numeric_limits<double>::quiet_NaN();
-  }
-
-  double nowpds50 = 0, kepspds50 = 0, kepsthetag = 0;
-  thetag(Keps->TimeT, 0, 0.0, &nowpds50, &kepspds50, &kepsthetag);
-  Keps->ds50 = nowpds50;
-  Keps->DeltaT = Keps->DeltaT * kMinutesPerDay;
-
+  model::StampModelTime(model::EpochDayOf(*Keps), Keps);
   RunTracker(Keps);
 }
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "propagation/model_constants.h"
+#include "sky/globe.h"
 #include "sky/station_look.h"
+#include "time/sidereal_angle.h"
 
 namespace tletrack {
 
@@ -12,6 +15,7 @@ namespace sky {
 
 namespace {
 constexpr double xkmper = 6378.135;
+constexpr double kStationRadius = xkmper;  // the spherical station's sphere
 constexpr double beta = 0.08726646259971647;  // 5 degrees
 constexpr double kTwoOverPi = 0.6366197723675814;
 constexpr double kPseudoSatelliteRate = 0.00436;        // rad/min, about one turn a day
@@ -73,32 +77,186 @@ std::int64_t PassStep(const ZvSatelliteData& state, double peak, double station_
 
 bool MeetsCrossingCondition(double elevation, int AOS) { return (AOS != 0) != (elevation < 0); }
 
-}  // namespace sky
+HorizonView::HorizonView(const Orbit& orbit, const Station& station, bool refraction)
+    : orbit_(orbit),
+      station_(station),
+      refraction_(refraction),
+      bounded_(Bounded(orbit.record())),
+      eccentricity_bound_(orbit.record().eo + 0.01),
+      frame_(FrameOf(station.latitude, station.longitude)) {}
 
 namespace {
-// The station and the horizon the search looks for.
-struct Sight {
-  Station station;
-  bool refraction;
-};
+// An Earth orbit that stays above the surface moves at most at the escape
+// speed there, 11.2 km/s; half as much again covers the models' own motion
+// near their limits. Seen from the turning Earth, an object within 70000 km
+// gains at most 5.2 km/s more.
+constexpr double kFastestClimb = 1.5 * 11.2 + 5.2;  // km/s
+constexpr double kBoundedFrom = 20000.0;           // km from the centre, at most
+constexpr double kLongestBound = 3000.0;           // s: 16.8 km/s takes it to 70000 km
+constexpr double kLeastNearEarthRate = 6.4 * 6.283185307179586 / 1440.0;  // rad/min
+constexpr double kMostBoundedEccentricity = 0.2;
+}  // namespace
 
-void Propagate(ZvSatelliteData* Keps, std::int64_t time) {
-  Keps->TimeT = time;
-  if (Keps->sat_id >= 0) {
-    Viewpoint(Keps);
-  } else if (Keps->sat_id == kSunId) {
-    sol(Keps);
-  } else if (Keps->sat_id == kMoonId) {
-    luna(Keps);
+// Near-earth orbits of small eccentricity: their models give a position
+// at every moment of a day, so no moment skipped over can be the NaN that
+// the search would count as up.
+bool HorizonView::Bounded(const ZvSatelliteData& record) {
+  return record.sat_id >= 0 && record.xno > kLeastNearEarthRate &&
+         record.eo >= 0 && record.eo < kMostBoundedEccentricity;
+}
+
+LookVector HorizonView::LookAt(std::int64_t time) const {
+  if (orbit_.record().sat_id < 0) {
+    const ZvSatelliteData r = orbit_.RecordAt(time);
+    return LookVectorOf(frame_, r.lat, r.lon, r.alt);
   }
+  const State s = orbit_.At(orbit_.MinutesSinceEpoch(time));
+  const EarthFixedPoint p = EarthFixedOf(s.position[0], s.position[1], s.position[2], time);
+  return LookVectorOf(frame_, p.lat, p.lon, p.alt);
 }
 
-bool CrossingCondition(const ZvSatelliteData& Keps, const Sight& sight, int AOS) {
-  double el = sky::ElevationFrom(sight.station, Keps);
-  if (sight.refraction) el = ApparentElevation(el);
-  return sky::MeetsCrossingCondition(el, AOS);
+double HorizonView::ElevationAt(std::int64_t time, double* azimuth) const {
+  double elevation = 0;
+  if (station_.model == StationModel::spherical) {
+    const LookVector look = LookAt(time);
+    if (azimuth) *azimuth = AzimuthOf(look);
+    elevation = ElevationOf(look);
+  } else if (orbit_.record().sat_id < 0) {
+    elevation = ElevationFrom(station_, orbit_.RecordAt(time), azimuth);
+  } else {
+    // The geodetic look needs only the position and the sidereal angle.
+    const State s = orbit_.At(orbit_.MinutesSinceEpoch(time));
+    ZvSatelliteData placed;  // only what ElevationFrom reads is set
+    placed.sat_id = orbit_.record().sat_id;
+    placed.x = s.position[0];
+    placed.y = s.position[1];
+    placed.z = s.position[2];
+    placed.xdot = s.velocity[0];
+    placed.ydot = s.velocity[1];
+    placed.zdot = s.velocity[2];
+    placed.meridian = GreenwichSiderealAngle(time);
+    elevation = ElevationFrom(station_, placed, azimuth);
+  }
+  return refraction_ ? ApparentElevation(elevation) : elevation;
 }
 
+HorizonView::Rough HorizonView::RoughLookAt(std::int64_t time) const {
+  const State s = orbit_.At(orbit_.MinutesSinceEpoch(time));
+  Rough rough{s.position[0], s.position[1], s.position[2],
+              s.velocity[0], s.velocity[1], s.velocity[2], 0, 0};
+  const double x = rough.x, y = rough.y, z = rough.z;
+  // The station-to-object vector straight from the inertial position,
+  // turned by the sidereal angle: the exact look's, to rounding.
+  const double theta = GreenwichSiderealAngle(time);
+  const double cost = std::cos(theta), sint = std::sin(theta);
+  const double dx = x * cost + y * sint - frame_.xv;
+  const double dy = y * cost - x * sint - frame_.yv;
+  const double dz = z - frame_.zv;
+  rough.up = dx * frame_.xu + dy * frame_.yu + dz * frame_.zu;
+  rough.range = std::sqrt(dx * dx + dy * dy + dz * dz);
+  return rough;
+}
+
+bool HorizonView::Meets(std::int64_t time, int AOS, double* below_for) const {
+  if (below_for != nullptr) *below_for = 0;
+  if (!Plain()) return MeetsCrossingCondition(ElevationAt(time), AOS);
+  if (orbit_.record().sat_id < 0) return (AOS != 0) != ElevationNegative(LookAt(time));
+  const Rough rough = RoughLookAt(time);
+  // The exact look's rounding lies many orders of magnitude within this
+  // margin, so beyond it the signs agree; near the horizon (or for NaN) the
+  // exact look decides.
+  const double margin =
+      1.0e-7 * (std::fabs(rough.x) + std::fabs(rough.y) + std::fabs(rough.z) + kStationRadius);
+  if (rough.up > margin) return AOS != 0;
+  if (rough.up < -margin) {
+    if (below_for != nullptr && bounded_) *below_for = BelowFor(rough, margin);
+    return AOS == 0;
+  }
+  const EarthFixedPoint p = EarthFixedOf(rough.x, rough.y, rough.z, time);
+  return (AOS != 0) != ElevationNegative(LookVectorOf(frame_, p.lat, p.lon, p.alt));
+}
+
+double HorizonView::BelowFor(const Rough& rough, double margin) const {
+  const double r = std::sqrt(rough.x * rough.x + rough.y * rough.y + rough.z * rough.z);
+  if (!(r > kStationRadius) || !(r < kBoundedFrom)) return 0;
+  // Straight up: the distance below the horizon plane at the fastest climb.
+  const double by_climb = (-rough.up - margin) / kFastestClimb;
+  // Round the Earth: the object is up only within acos(R / r) of the
+  // station's zenith. On an ellipse of eccentricity e the distance stays
+  // within (1 + e) / (1 - e) of today's and the direction turns at most that
+  // squared times as fast as now; e is the mean one with room for the
+  // osculating swing, and the Earth's own turn adds to the rate.
+  const double e = eccentricity_bound_;
+  const double spread = 1.01 * (1 + e) / (1 - e);
+  const double to_zenith = std::acos(std::min(1.0, (rough.up + kStationRadius) / r));
+  const double cone = std::acos(std::min(1.0, kStationRadius / (spread * r)));
+  const double hx = rough.y * rough.vz - rough.z * rough.vy;
+  const double hy = rough.z * rough.vx - rough.x * rough.vz;
+  const double hz = rough.x * rough.vy - rough.y * rough.vx;
+  const double h = std::sqrt(hx * hx + hy * hy + hz * hz);
+  const double turn = 1.1 * spread * spread * h / (r * r) + 1.01 * kEarthSpin;
+  const double by_turn = (to_zenith - cone) / turn;
+  const double bound = std::max(by_climb, std::isfinite(by_turn) ? by_turn : 0.0);
+  return std::min(kLongestBound, std::max(0.0, bound));
+}
+
+bool HorizonView::RoughSlopeAt(std::int64_t time, Slope* slope) const {
+  if (!Plain() || !bounded_) return false;
+  const State st = orbit_.At(orbit_.MinutesSinceEpoch(time));
+  if (st.status != EvaluationStatus::ok) return false;
+  const double x = st.position[0], y = st.position[1], z = st.position[2];
+  const double vx = st.velocity[0], vy = st.velocity[1], vz = st.velocity[2];
+  const double theta = GreenwichSiderealAngle(time);
+  const double cost = std::cos(theta), sint = std::sin(theta);
+  // Earth-fixed position and velocity relative to the turning Earth.
+  const double xe = x * cost + y * sint, ye = y * cost - x * sint;
+  const double vxe = vx * cost + vy * sint + kEarthSpin * ye;
+  const double vye = vy * cost - vx * sint - kEarthSpin * xe;
+  const double dx = xe - frame_.xv, dy = ye - frame_.yv, dz = z - frame_.zv;
+  const double up = dx * frame_.xu + dy * frame_.yu + dz * frame_.zu;
+  const double range = std::sqrt(dx * dx + dy * dy + dz * dz);
+  const double climb = vxe * frame_.xu + vye * frame_.yu + vz * frame_.zu;
+  const double recede = (dx * vxe + dy * vye + dz * vz) / range;
+  const double r = std::sqrt(x * x + y * y + z * z);
+  const double e = eccentricity_bound_;
+  const double spread = 1.01 * (1 + e) / (1 - e);
+  slope->sine = up / range;
+  slope->rate = climb / range - up * recede / (range * range);
+  slope->range = range;
+  // The inertial speed stays within the ellipse's spread of today's; the
+  // turning Earth adds its spin times the largest distance.
+  slope->speed = 1.05 * spread * std::sqrt(vx * vx + vy * vy + vz * vz) +
+                 1.01 * kEarthSpin * spread * r;
+  return std::isfinite(slope->sine) && std::isfinite(slope->rate) && r > kStationRadius &&
+         r < kBoundedFrom && std::isfinite(slope->speed);
+}
+
+double HorizonView::SlopeSlack(const Slope& slope, double h) {
+  // Acceleration seen from the turning Earth, above the surface: gravity,
+  // and Coriolis and centrifugal terms with room to spare (km/s^2).
+  constexpr double kMostAcceleration = 0.015;
+  // What the models' velocities may lack against the motion of their
+  // positions, km/s.
+  constexpr double kVelocitySlack = 0.01;
+  const double nearest = slope.range - slope.speed * h;
+  if (!(nearest > 50.0) || !(h <= kLongestBound)) return std::numeric_limits<double>::infinity();
+  // |s''| <= 2 a / rho + 6 v^2 / rho^2 for s = up / range.
+  const double curvature = 2 * kMostAcceleration / nearest +
+                           6 * slope.speed * slope.speed / (nearest * nearest);
+  return 0.5 * curvature * h * h + 2 * kVelocitySlack * h / nearest + 2 * kRoughSineError;
+}
+
+double HorizonView::RoughElevationSine(std::int64_t time) const {
+  if (!Plain()) return std::nan("");
+  if (orbit_.record().sat_id < 0) {
+    const LookVector look = LookAt(time);
+    return look.up / look.range;
+  }
+  const Rough rough = RoughLookAt(time);
+  return rough.up / rough.range;
+}
+
+namespace {
 // t + step, held at `limit` so that the scan cannot run past the end of the
 // clock; the loop only compares the sum with the limit.
 std::int64_t Advance(std::int64_t t, std::int64_t step, std::int64_t limit) {
@@ -108,27 +266,34 @@ std::int64_t Advance(std::int64_t t, std::int64_t step, std::int64_t limit) {
 }
 }  // namespace
 
-std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime, double lat,
-                     double lon, int AOS) {
-  return AOS_LOS(Keps, StartTime, EndTime, Station{lat, lon, 0.0, StationModel::spherical}, AOS);
+std::int64_t NextCrossing(const HorizonView& view, std::int64_t StartTime, std::int64_t EndTime,
+                          int AOS, std::int64_t step) {
+  return NextCrossing(view, view.RecordAt(StartTime), StartTime, EndTime, AOS, step);
 }
 
-std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime,
-                     const Station& where, int AOS, bool refraction, std::int64_t step) {
-  const Sight station{where, refraction};
-  Keps.iflag = 1;
-  Propagate(&Keps, StartTime);
-  if (StatusOf(Keps) != EvaluationStatus::ok) return 0;
-  std::int64_t delta_t = step > 0 ? step : sky::AosStep(Keps);
+std::int64_t NextCrossing(const HorizonView& view, const ZvSatelliteData& start,
+                          std::int64_t StartTime, std::int64_t EndTime, int AOS,
+                          std::int64_t step) {
+  if (StatusOf(start) != EvaluationStatus::ok) return 0;
+  std::int64_t delta_t = step > 0 ? step : AosStep(start);
   if (delta_t == 0) return 0;
 
-  bool next = CrossingCondition(Keps, station, AOS);
+  // Samples before `below_until` are known to lie below the horizon, from
+  // the bound on how fast the object can climb: they need no evaluation.
+  std::int64_t below_until = StartTime;
+  auto sample = [&](std::int64_t t) {
+    if (t < below_until) return AOS == 0;
+    double below_for = 0;
+    const bool meets = view.Meets(t, AOS, &below_for);
+    if (below_for >= 1) below_until = t + static_cast<std::int64_t>(below_for);
+    return meets;
+  };
+  bool next = sample(StartTime);
   bool last = next;
   std::int64_t t2 = Advance(StartTime, delta_t, EndTime);
   while ((last || !next) && t2 < EndTime) {
     last = next;
-    Propagate(&Keps, t2);
-    next = CrossingCondition(Keps, station, AOS);
+    next = sample(t2);
     t2 = Advance(t2, delta_t, EndTime);
   }
   // Also a crossing seen at the last sample: the window has ended.
@@ -137,9 +302,11 @@ std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t 
   // Halve the step back towards the crossing; the first probe falls on the
   // sample already known to meet the condition.
   std::int64_t t1 = t2 - delta_t;
+  bool first = true;
   while (delta_t > 0) {
-    Propagate(&Keps, t1);
-    const bool midd = CrossingCondition(Keps, station, AOS);
+    // That first probe's answer is the last sample's, already at hand.
+    const bool midd = first ? next : view.Meets(t1, AOS);
+    first = false;
     delta_t = delta_t / 2;
     if (midd) {
       t1 -= delta_t;
@@ -148,6 +315,20 @@ std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t 
     }
   }
   return t1;
+}
+
+}  // namespace sky
+
+std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime, double lat,
+                     double lon, int AOS) {
+  return AOS_LOS(Keps, StartTime, EndTime, Station{lat, lon, 0.0, StationModel::spherical}, AOS);
+}
+
+std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime,
+                     const Station& where, int AOS, bool refraction, std::int64_t step) {
+  // One orbit for the whole search, built from the tracker the record names.
+  return sky::NextCrossing(sky::HorizonView(Orbit::OfRecord(Keps), where, refraction), StartTime,
+                           EndTime, AOS, step);
 }
 
 }  // namespace tletrack

@@ -1,8 +1,9 @@
-// The scan step of the horizon-crossing search.
+// The horizon-crossing search and what it looks at.
 #pragma once
 
 #include <cstdint>
 
+#include "sky/look_angles.h"
 #include "tletrack.h"
 
 namespace tletrack::sky {
@@ -24,5 +25,79 @@ std::int64_t PassStep(const ZvSatelliteData& state, double peak, double station_
 // The condition the search looks for: with AOS set, at or above the horizon
 // (an elevation of exactly 0 is up); with AOS clear, below it.
 bool MeetsCrossingCondition(double elevation, int AOS);
+
+// One object's prepared orbit as one station sees it. Every look gives the
+// numbers ElevationFrom (with ApparentElevation when refraction is asked)
+// gives for the record Viewpoint leaves at that time, without the geodetic
+// point, which a look does not use.
+class HorizonView {
+ public:
+  HorizonView(const Orbit& orbit, const Station& station, bool refraction = false);
+  HorizonView(const Orbit& orbit, double StationLat, double StationLon)
+      : HorizonView(orbit, Station{StationLat, StationLon, 0.0, StationModel::spherical}) {}
+
+  const Orbit& orbit() const { return orbit_; }
+  // The record at `time` with everything Viewpoint derives.
+  ZvSatelliteData RecordAt(std::int64_t time) const { return orbit_.RecordAt(time); }
+  // Elevation (rad, apparent with refraction) and, when asked, azimuth.
+  double ElevationAt(std::int64_t time, double* azimuth = nullptr) const;
+  bool Meets(std::int64_t time, int AOS) const { return Meets(time, AOS, nullptr); }
+  // The same, and for a near-earth satellite seen from the sphere without
+  // refraction the seconds it is certain to stay below the horizon from
+  // `time` on (0 when it is not below or no bound is known): its distance
+  // below the horizon plane over the most it can climb in a second.
+  bool Meets(std::int64_t time, int AOS, double* below_for) const;
+
+  // For a station on the sphere without refraction: the sine of the
+  // elevation to within kRoughSineError of the exact look's, for comparing
+  // elevations cheaply. NaN for any other station.
+  static constexpr double kRoughSineError = 1.0e-10;
+  double RoughElevationSine(std::int64_t time) const;
+
+  // For the same stations and a near-earth satellite of small eccentricity:
+  // the rough sine at `time`, its rate (1/s) from the velocity, and how far
+  // the sine can stray from its tangent within `span` seconds at most (a
+  // bound on its curvature and on the model's velocity against its motion).
+  // False when no such bound is known (then nothing is set).
+  struct Slope {
+    double sine, rate;
+    double range, speed;  // km, km/s: today's range and the fastest motion
+  };
+  bool RoughSlopeAt(std::int64_t time, Slope* slope) const;
+  // The most the sine can exceed its tangent line from `slope` after h s;
+  // infinite when the bound does not hold that far.
+  static double SlopeSlack(const Slope& slope, double h);
+
+ private:
+  struct Rough {
+    double x, y, z;     // inertial position, km
+    double vx, vy, vz;  // inertial velocity, km/s
+    double up, range;
+  };
+  Rough RoughLookAt(std::int64_t time) const;
+  // Seconds the object below the horizon plane stays below at least.
+  double BelowFor(const Rough& rough, double margin) const;
+  // The spherical station's exact look vector at `time`.
+  LookVector LookAt(std::int64_t time) const;
+  bool Plain() const { return station_.model == StationModel::spherical && !refraction_; }
+  static bool Bounded(const ZvSatelliteData& record);
+
+  Orbit orbit_;
+  Station station_;
+  bool refraction_;
+  bool bounded_;  // a near-earth satellite whose climb has a known bound
+  double eccentricity_bound_;
+  StationFrame frame_;
+};
+
+// AOS_LOS on a view: the next rise (AOS 1) or set (AOS 0) after StartTime
+// and before EndTime, 0 when none; `step` overrides the scan step when above
+// 0.
+std::int64_t NextCrossing(const HorizonView& view, std::int64_t StartTime, std::int64_t EndTime,
+                          int AOS, std::int64_t step = 0);
+// The same from the record the view gives at StartTime, already at hand.
+std::int64_t NextCrossing(const HorizonView& view, const ZvSatelliteData& start,
+                          std::int64_t StartTime, std::int64_t EndTime, int AOS,
+                          std::int64_t step = 0);
 
 }  // namespace tletrack::sky

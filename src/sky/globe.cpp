@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "sky/globe.h"
+#include "time/sidereal_angle.h"
 #include "tletrack.h"
 
 namespace tletrack {
@@ -59,21 +60,33 @@ constexpr double degree = 0.017453292519943295;  // radians per degree
 constexpr double kPi = 3.141592653589793;
 }  // namespace
 
-void globe(ZvSatelliteData* SatStat) {
-  const double x = SatStat->x;
-  const double y = SatStat->y;
-  const double z = SatStat->z;
+namespace sky {
+
+double GeocentricLatitudeOf(double x, double y, double z) {
   const double rho = std::sqrt(x * x + y * y);
   const double satlat = std::atan2(z, rho) / degree;
+  return satlat * kPi / 180.0;
+}
 
-  double ds50 = 0, dummy1 = 0, dummy2 = 0;
-  SatStat->meridian = thetag(SatStat->TimeT, 0, 0.0, &ds50, &dummy1, &dummy2);
+EarthFixedPoint EarthFixedOf(double x, double y, double z, std::int64_t TimeT) {
+  EarthFixedPoint p{};
+  // thetag(TimeT, 0, 0.0, ...) without its epoch half, which is discarded.
+  p.meridian = GreenwichSiderealAngle(TimeT);
+  const double satlon = NormalisedLongitude((std::atan2(y, x) - p.meridian) / degree);
+  p.lat = GeocentricLatitudeOf(x, y, z);
+  p.lon = satlon * kPi / 180.0;
+  p.alt = std::sqrt(x * x + y * y + z * z);
+  return p;
+}
 
-  const double satlon = sky::NormalisedLongitude((std::atan2(y, x) - SatStat->meridian) / degree);
+}  // namespace sky
 
-  SatStat->lat = satlat * kPi / 180.0;
-  SatStat->lon = satlon * kPi / 180.0;
-  SatStat->alt = std::sqrt(x * x + y * y + z * z);
+void globe(ZvSatelliteData* SatStat) {
+  const sky::EarthFixedPoint p = sky::EarthFixedOf(SatStat->x, SatStat->y, SatStat->z, SatStat->TimeT);
+  SatStat->meridian = p.meridian;
+  SatStat->lat = p.lat;
+  SatStat->lon = p.lon;
+  SatStat->alt = p.alt;
 
   const sky::GeodeticPoint foot = sky::GeodeticOf(SatStat->lat, SatStat->alt);
   SatStat->GeodeticLat = foot.latitude;

@@ -3,6 +3,8 @@
 // reference ellipsoid (equatorial radius 6378.135 km, flattening 1/298.3).
 #pragma once
 
+#include <cstdint>
+
 namespace tletrack::sky {
 
 constexpr double kEllipsoidRadius = 6378.135;            // km, re
@@ -24,5 +26,16 @@ struct GeodeticPoint {
 
 // lat: geocentric latitude (rad); r: distance from the Earth's centre (km).
 GeodeticPoint GeodeticOf(double lat, double r);
+
+// The Earth-fixed half of globe, for the look angles: the sidereal angle at
+// TimeT, geocentric latitude, east longitude (rad) and distance (km) of an
+// inertial position in km.
+struct EarthFixedPoint {
+  double meridian, lat, lon, alt;
+};
+EarthFixedPoint EarthFixedOf(double x, double y, double z, std::int64_t TimeT);
+
+// The geocentric latitude globe gives a position (rad).
+double GeocentricLatitudeOf(double x, double y, double z);
 
 }  // namespace tletrack::sky

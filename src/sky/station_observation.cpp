@@ -1,50 +1,77 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sky/look_angles.h"
 #include "tletrack.h"
 
 namespace tletrack {
+
+namespace sky {
 
 namespace {
 constexpr double kStationRadius = 6378.135;  // km: the station stands on this sphere
 }  // namespace
 
-void SatelliteObservation(ZvSatelliteData SatStat, double StationLat, double StationLon,
-                          double* azimuth, double* elevation, double* range) {
+StationFrame FrameOf(double StationLat, double StationLon) {
   const double sinlat = std::sin(StationLat);
   const double coslat = std::cos(StationLat);
   const double sinlon = std::sin(StationLon);
   const double coslon = std::cos(StationLon);
 
-  const double xu = coslat * coslon;
-  const double yu = coslat * sinlon;
-  const double zu = sinlat;
-  const double xv = kStationRadius * xu;
-  const double yv = kStationRadius * yu;
-  const double zv = kStationRadius * zu;
-  const double xn = -sinlat * coslon;
-  const double yn = -sinlat * sinlon;
-  const double zn = coslat;
-  const double xe = -sinlon;
-  const double ye = coslon;
-  const double ze = 0.0;
+  StationFrame f{};
+  f.xu = coslat * coslon;
+  f.yu = coslat * sinlon;
+  f.zu = sinlat;
+  f.xv = kStationRadius * f.xu;
+  f.yv = kStationRadius * f.yu;
+  f.zv = kStationRadius * f.zu;
+  f.xn = -sinlat * coslon;
+  f.yn = -sinlat * sinlon;
+  f.zn = coslat;
+  f.xe = -sinlon;
+  f.ye = coslon;
+  f.ze = 0.0;
+  return f;
+}
 
-  const double cosslat = std::cos(SatStat.lat);
-  double xs = SatStat.alt * (cosslat * std::cos(SatStat.lon));
-  double ys = SatStat.alt * (cosslat * std::sin(SatStat.lon));
-  double zs = SatStat.alt * std::sin(SatStat.lat);
-  xs -= xv;
-  ys -= yv;
-  zs -= zv;
+LookVector LookVectorOf(const StationFrame& f, double lat, double lon, double alt) {
+  const double cosslat = std::cos(lat);
+  double xs = alt * (cosslat * std::cos(lon));
+  double ys = alt * (cosslat * std::sin(lon));
+  double zs = alt * std::sin(lat);
+  xs -= f.xv;
+  ys -= f.yv;
+  zs -= f.zv;
 
-  *range = std::sqrt(xs * xs + ys * ys + zs * zs);
-  const double up = xs * xu + ys * yu + zs * zu;
-  const double east = xs * xe + ys * ye + zs * ze;
-  const double north = xs * xn + ys * yn + zs * zn;
-  *azimuth = std::atan2(east, north);
-  *elevation = up / *range;
+  LookVector look{};
+  look.range = std::sqrt(xs * xs + ys * ys + zs * zs);
+  look.up = xs * f.xu + ys * f.yu + zs * f.zu;
+  look.east = xs * f.xe + ys * f.ye + zs * f.ze;
+  look.north = xs * f.xn + ys * f.yn + zs * f.zn;
+  return look;
+}
+
+double AzimuthOf(const LookVector& look) { return std::atan2(look.east, look.north); }
+
+double ElevationOf(const LookVector& look) {
+  const double sine = look.up / look.range;
   // Rounding can put the sine of a zenith just past 1; the cosine is then 0.
-  *elevation = std::atan2(*elevation, std::sqrt(std::max(0.0, 1 - *elevation * *elevation)));
+  return std::atan2(sine, std::sqrt(std::max(0.0, 1 - sine * sine)));
+}
+
+// atan2 keeps the sign of its first argument when the second is not
+// negative, and gives NaN for a NaN sine.
+bool ElevationNegative(const LookVector& look) { return look.up / look.range < 0; }
+
+}  // namespace sky
+
+void SatelliteObservation(ZvSatelliteData SatStat, double StationLat, double StationLon,
+                          double* azimuth, double* elevation, double* range) {
+  const sky::LookVector look =
+      sky::LookVectorOf(sky::FrameOf(StationLat, StationLon), SatStat.lat, SatStat.lon, SatStat.alt);
+  *range = look.range;
+  *azimuth = sky::AzimuthOf(look);
+  *elevation = sky::ElevationOf(look);
 }
 
 }  // namespace tletrack

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "time/sidereal_angle.h"
 #include "tletrack.h"
 
 namespace tletrack {
@@ -31,12 +32,7 @@ bool EpochOnCalendar(double year, double KepDay) {
 double thetag(std::int64_t TimeT, int jy, double d, double* nowpds50, double* kepspds50,
               double* kepsthetag) {
   *nowpds50 = static_cast<double>(TimeT) / 24 / 60 / 60 + kDs50OfClockZero;
-  const auto angle_at_clock = [TimeT] {
-    const double t = (JD(TimeT) - kJd1900Jan05) / kDaysPerCentury;
-    double theta = SiderealRevolutions(t);
-    theta += static_cast<double>(TimeT) / 24 / 60 / 60;
-    return kTwoPi * std::fmod(theta, 1.0);
-  };
+  const auto angle_at_clock = [TimeT] { return GreenwichSiderealAngle(TimeT); };
 
   int n = (jy - 69) / 4;
   if (jy < 70) n = (jy - 72) / 4;
@@ -59,6 +55,13 @@ double thetag(std::int64_t TimeT, int jy, double d, double* nowpds50, double* ke
   theta_epoch += (static_cast<double>(whole) + fraction) / 24 / 60 / 60;
   *kepsthetag = kTwoPi * std::fmod(theta_epoch, 1.0);
   return angle_at_clock();
+}
+
+double GreenwichSiderealAngle(std::int64_t TimeT) {
+  const double t = (JD(TimeT) - kJd1900Jan05) / kDaysPerCentury;
+  double theta = SiderealRevolutions(t);
+  theta += static_cast<double>(TimeT) / 24 / 60 / 60;
+  return kTwoPi * std::fmod(theta, 1.0);
 }
 
 }  // namespace tletrack

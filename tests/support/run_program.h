@@ -26,8 +26,13 @@ inline std::string Slurp(const std::string& path) {
   return text.str();
 }
 
+// Where the program's standard output goes: a file the result captures, a
+// device that is always full, or nowhere (the descriptor closed).
+enum class StandardOutput { captured, full, closed };
+
 // Standard input comes from `input` (empty: nothing, at once end of file).
-inline ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& input = "") {
+inline ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& input = "",
+                                StandardOutput output = StandardOutput::captured) {
   static int counter = 0;
   const std::string base = ::testing::TempDir() + "tletrack_run_" + std::to_string(::getpid()) + "_" +
                            std::to_string(++counter);
@@ -39,11 +44,14 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, const std:
   const pid_t pid = fork();
   if (pid == 0) {
     const int in = open(in_path.c_str(), O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = output == StandardOutput::full
+                        ? open("/dev/full", O_WRONLY)
+                        : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (output == StandardOutput::closed) close(1);
     std::vector<char*> argv;
     std::string program = TLETRACK_EXE;
     argv.push_back(program.data());

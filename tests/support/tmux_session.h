@@ -51,8 +51,9 @@ class TmuxSession {
     static int counter = 0;
     socket_ = "tletrack_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
     script_ = std::make_unique<TempFile>(
-        // Ctrl-C reaches the whole foreground group: the script must outlive it.
-        "trap true INT\ncd " + Quoted(directory) + "\n" + "sh -c 'echo $$ > " + pid_.path() + "; exec \"$0\" \"$@\"' " + command + "\n" +
+        // Ctrl-C and Ctrl-\ reach the whole foreground group: the script must
+        // outlive them.
+        "trap true INT QUIT\ncd " + Quoted(directory) + "\n" + "sh -c 'echo $$ > " + pid_.path() + "; exec \"$0\" \"$@\"' " + command + "\n" +
             "echo EXIT=$? > " + exit_.path() + "\necho PROMPT-BACK\nexec sleep 600\n",
         ".sh");
     std::remove(exit_.path().c_str());

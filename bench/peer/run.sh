@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs tletrack's per-evaluation benchmark and the same sets and grid on
+# satellite.js (installed from npm into bench/peer/node_modules), each pinned
+# to one core, and prints the ratios. BUILD names the build folder (build).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${BUILD:-build}
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  echo "installing: nodejs npm"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq nodejs npm
+fi
+(cd bench/peer && npm ci --no-audit --no-fund --loglevel=error)
+if [[ ! -x "$build/tletrack_bench" ]]; then
+  scripts/install-deps.sh
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" -j "$(nproc)" --target tletrack tletrack_bench >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+catalogue=tests/data/catalog-2018.tle
+"$build/tletrack" --ephemeris better keps "$catalogue" --tsince 0 >"$work/classes.csv"
+core=${CORE:-1}
+taskset -c "$core" "$build/tletrack_bench" --benchmark_filter='^BM_Orbit(GridPerSet)?/' \
+  --benchmark_format=json --benchmark_min_time=1 >"$work/ours.json"
+taskset -c "$core" node bench/peer/peer.mjs "$catalogue" "$work/classes.csv" >"$work/peer.json"
+node bench/peer/ratios.mjs "$work/ours.json" "$work/peer.json"

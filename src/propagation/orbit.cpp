@@ -1,0 +1,249 @@
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <variant>
+
+#include "propagation/decay_search.h"
+#include "propagation/model_time.h"
+#include "propagation/prepared_trackers.h"
+#include "propagation/resonance_checkpoints.h"
+#include "propagation/state_status.h"
+#include "tletrack.h"
+
+namespace tletrack {
+
+namespace {
+constexpr double kDs50OfClockZero = 7306.0;
+constexpr double kSecondsPerDay = 86400.0;
+
+int TrackerOfFamily(const ZvSatelliteData& parsed, Family family) {
+  if (family == Family::sgp) return kTrackerSgp;
+  // The period decides, from the elements alone.
+  ZvSatelliteData chosen = parsed;
+  SelectTracker(&chosen);
+  const bool deep = chosen.tracker == kTrackerSdp4;
+  if (family == Family::best) return deep ? kTrackerSdp8 : kTrackerSgp8;
+  return deep ? kTrackerSdp4 : kTrackerSgp4;
+}
+
+bool Resonant(const deep::DeepSpaceState& state) { return state.iresfl != 0.0; }
+}  // namespace
+
+struct Orbit::Prepared {
+  explicit Prepared(const ZvSatelliteData& elements) : record(elements) {}
+  Prepared(const Prepared&) = delete;
+  Prepared& operator=(const Prepared&) = delete;
+
+  ZvSatelliteData record;  // the elements, with the tracker code in use
+  model::EpochDay epoch{};
+  std::variant<std::monostate, model::SgpPrepared, model::Sgp4Prepared, model::Sdp4Prepared,
+               model::Sgp8Prepared, model::Sdp8Prepared>
+      model;
+  // Set for resonant deep-space orbits; points at the prepared state above.
+  std::optional<model::ResonanceCheckpoints> checkpoints;
+
+  // The first decayed moment in each direction, searched when an evaluation
+  // first needs it and kept with how far the search went: a moment found
+  // holds for every later time, a search that found none holds up to its
+  // limit (the search visits the same moments whatever the limit).
+  struct DecaySearch {
+    double searched = 0;  // |limit| of the widest search made
+    double found = 0;     // the moment, when `has`
+    bool has = false;
+  };
+  mutable std::mutex decay_mutex;
+  mutable DecaySearch decay_forward, decay_backward;
+  // known() for ApplyDecayRule at tsince.
+  bool KnownDecay(double tsince, bool search, model::DecayMoments* moments) const;
+  bool epoch_near_surface = false;  // the decay rule's epoch half, found once
+
+  // x ... zdot of `out` at tsince, as the tracker of `record` writes them.
+  void Evaluate(double tsince, ZvSatelliteData* out) const;
+  // RunTracker on a copy of the record stamped with its time and DeltaT.
+  void Run(ZvSatelliteData* r) const;
+  // The same before the decay rule, and the mean orbit reached.
+  model::MeanOrbit Model(double tsince, ZvSatelliteData* out) const;
+  const deep::DeepSpaceState* DeepState() const;
+  // Model as the decay search calls a tracker: at the record's DeltaT.
+  static model::MeanOrbit ModelAtDeltaT(const void* prepared, ZvSatelliteData* out) {
+    return static_cast<const Prepared*>(prepared)->Model(out->DeltaT, out);
+  }
+};
+
+const deep::DeepSpaceState* Orbit::Prepared::DeepState() const {
+  if (const auto* p = std::get_if<model::Sdp4Prepared>(&model)) return p->usable ? &p->state : nullptr;
+  if (const auto* p = std::get_if<model::Sdp8Prepared>(&model)) return p->usable ? &p->state : nullptr;
+  return nullptr;
+}
+
+model::MeanOrbit Orbit::Prepared::Model(double tsince, ZvSatelliteData* out) const {
+  model::ResonancePoint point{};
+  const model::ResonancePoint* from =
+      checkpoints && checkpoints->Before(tsince, &point) ? &point : nullptr;
+  switch (model.index()) {
+    case 1: return model::EvaluateSgp(record, std::get<1>(model), tsince, out);
+    case 2: return model::EvaluateSgp4(record, std::get<2>(model), tsince, out);
+    case 3: return model::EvaluateSdp4(record, std::get<3>(model), tsince, from, out);
+    case 4: return model::EvaluateSgp8(record, std::get<4>(model), tsince, out);
+    case 5: return model::EvaluateSdp8(record, std::get<5>(model), tsince, from, out);
+    default:
+      // No model: the position stays as the record holds it.
+      out->x = record.x;
+      out->y = record.y;
+      out->z = record.z;
+      out->xdot = record.xdot;
+      out->ydot = record.ydot;
+      out->zdot = record.zdot;
+      return model::NoMeanOrbit();
+  }
+}
+
+void Orbit::Prepared::Evaluate(double tsince, ZvSatelliteData* out) const {
+  const model::MeanOrbit mean = Model(tsince, out);
+  if (model.index() == 0) return;  // no tracker, no decay rule
+  const model::TrackerModel bound(&Prepared::ModelAtDeltaT, this);
+  // As the trackers apply it, with the search made once for all times.
+  model::ApplyDecayRule(
+      record, bound, tsince, mean, out,
+      [&](bool search, model::DecayMoments* moments) {
+        return KnownDecay(tsince, search, moments);
+      },
+      &epoch_near_surface);
+}
+
+bool Orbit::Prepared::KnownDecay(double tsince, bool search, model::DecayMoments* moments) const {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::lock_guard<std::mutex> lock(decay_mutex);
+  DecaySearch& d = tsince > 0 ? decay_forward : decay_backward;
+  if (!d.has && !(std::fabs(tsince) <= d.searched)) {
+    if (!search) return false;
+    const model::TrackerModel bound(&Prepared::ModelAtDeltaT, this);
+    const double first = model::FirstDecayedMinuteOf(record, bound, tsince);
+    d.searched = std::fabs(tsince);
+    if (std::isfinite(first)) {
+      d.has = true;
+      d.found = first;
+    }
+  }
+  *moments = {tsince > 0 && decay_forward.has ? decay_forward.found : inf,
+              tsince < 0 && decay_backward.has ? decay_backward.found : -inf};
+  return true;
+}
+
+Orbit::Orbit(std::shared_ptr<const Prepared> prepared) : prepared_(std::move(prepared)) {}
+
+Orbit::Orbit(const ZvSatelliteData& parsed, Family family)
+    : Orbit(OfRecord([&] {
+        ZvSatelliteData chosen = parsed;
+        if (parsed.sat_id >= 0) chosen.tracker = TrackerOfFamily(parsed, family);
+        return chosen;
+      }())) {}
+
+Orbit Orbit::OfRecord(const ZvSatelliteData& record) {
+  auto prepared = std::make_shared<Prepared>(record);
+  Prepared& p = *prepared;
+  if (record.sat_id >= 0) {
+    p.epoch = model::EpochDayOf(record);
+    switch (record.tracker) {
+      case kTrackerSgp: p.model = model::PrepareSgp(record); break;
+      case kTrackerSgp4: p.model = model::PrepareSgp4(record); break;
+      case kTrackerSdp4: p.model = model::PrepareSdp4(record); break;
+      case kTrackerSgp8: p.model = model::PrepareSgp8(record); break;
+      case kTrackerSdp8: p.model = model::PrepareSdp8(record); break;
+      default: break;
+    }
+    const deep::DeepSpaceState* deep = p.DeepState();
+    if (deep != nullptr && Resonant(*deep)) p.checkpoints.emplace(deep);
+    p.epoch_near_surface = model::EpochPerigeeNearSurface(record);
+  }
+  return Orbit(std::move(prepared));
+}
+
+State Orbit::At(double minutes_since_epoch) const {
+  const Prepared& p = *prepared_;
+  if (p.record.sat_id < 0) {
+    // The Sun and the Moon: clock time, to the nearest second.
+    const double seconds = std::round(minutes_since_epoch * 60.0);
+    const bool representable = std::fabs(seconds) < 9.0e18;
+    if (!representable) {
+      const double nan = std::numeric_limits<double>::quiet_NaN();
+      return {{nan, nan, nan}, {nan, nan, nan}, EvaluationStatus::invalid};
+    }
+    const ZvSatelliteData r = RecordAt(static_cast<std::int64_t>(seconds));
+    return {{r.x, r.y, r.z}, {r.xdot, r.ydot, r.zdot}, StatusOf(r)};
+  }
+  ZvSatelliteData out;  // only x ... zdot are written and read
+  p.Evaluate(minutes_since_epoch, &out);
+  return {{out.x, out.y, out.z},
+          {out.xdot, out.ydot, out.zdot},
+          model::StatusOfState(out.x, out.y, out.z, out.xdot, out.ydot, out.zdot)};
+}
+
+ZvSatelliteData Orbit::RecordAt(std::int64_t TimeT) const {
+  const Prepared& p = *prepared_;
+  ZvSatelliteData r = p.record;
+  r.TimeT = TimeT;
+  r.iflag = 1;
+  if (r.sat_id == kSunId) {
+    sol(&r);
+    return r;
+  }
+  if (r.sat_id == kMoonId) {
+    luna(&r);
+    return r;
+  }
+  if (r.sat_id < 0) return r;  // no routine for other pseudo-objects
+  model::StampModelTime(p.epoch, &r);
+  p.Run(&r);
+  return r;
+}
+
+ZvSatelliteData Orbit::RecordAt(std::int64_t TimeT, double minutes_since_epoch) const {
+  const Prepared& p = *prepared_;
+  ZvSatelliteData r = RecordAt(TimeT);
+  if (r.sat_id < 0) return r;
+  r.DeltaT = minutes_since_epoch;
+  r.iflag = 1;
+  p.Run(&r);
+  return r;
+}
+
+void Orbit::Prepared::Run(ZvSatelliteData* r) const {
+  Evaluate(r->DeltaT, r);
+  // The deep-space trackers leave the epoch's day count, as dpinit does.
+  if (const deep::DeepSpaceState* deep = DeepState(); deep && model::TsinceInDomain(r->DeltaT)) {
+    r->ds50 = deep->ds50;
+  }
+  r->iflag = 0;
+  globe(r);
+}
+
+double Orbit::Epoch() const {
+  const Prepared& p = *prepared_;
+  if (p.record.sat_id < 0) return 0.0;
+  if (!p.epoch.known) return std::numeric_limits<double>::quiet_NaN();
+  return (p.epoch.kepspds50 - kDs50OfClockZero) * kSecondsPerDay;
+}
+
+double Orbit::MinutesSinceEpoch(std::int64_t TimeT) const {
+  const Prepared& p = *prepared_;
+  if (p.record.sat_id < 0) return static_cast<double>(TimeT) / 60.0;
+  return model::MinutesSince(p.epoch, TimeT);
+}
+
+int Orbit::tracker() const { return prepared_->record.tracker; }
+
+const char* Orbit::tracker_name() const {
+  const ZvSatelliteData& r = prepared_->record;
+  if (r.sat_id == kSunId) return "SUN";
+  if (r.sat_id == kMoonId) return "MOON";
+  static constexpr const char* kNames[] = {"SGP", "SGP4", "SDP4", "SGP8", "SDP8"};
+  return r.tracker >= 0 && r.tracker <= 4 ? kNames[r.tracker] : "NONE";
+}
+
+const ZvSatelliteData& Orbit::record() const { return prepared_->record; }
+
+}  // namespace tletrack
