@@ -614,6 +614,46 @@ TEST(FollowTest, AStopEndsTheRunEvenWhenNobodyReadsTheOutput) {
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
 }
 
+TEST(FollowTest, AnOutputThatCannotBeWrittenIsStatus1) {
+  int out[2], err[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(err), 0);
+  close(out[0]);  // nobody will ever read the lines
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(err[0]);
+    std::string program = TLETRACK_EXE;
+    std::vector<std::string> args = {program, "--follow", "25544", "keps", kKeps, "station",
+                                     kStation, "--interval", "0.2"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 500 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  char buffer[512] = {};
+  const ssize_t got = read(err[0], buffer, sizeof buffer - 1);
+  close(err[0]);
+  ASSERT_NE(done, 0) << "the program did not end";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0),
+            "tletrack: cannot write to standard output: Broken pipe\n");
+}
+
 TEST(FollowTest, BadUsageIsStatus2) {
   const std::vector<std::vector<std::string>> cases = {
       {"--follow", "25544", "keps", kKeps},                                        // no station

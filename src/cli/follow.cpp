@@ -30,6 +30,7 @@
 #include "cli/radio_client.h"
 #include "cli/record_writer.h"
 #include "cli/selection.h"
+#include "cli/standard_output.h"
 #include "cli/rotator_client.h"
 #include "cli/station_file.h"
 #include "cli/time_text.h"
@@ -379,7 +380,7 @@ int RunFollow(const Options& options) {
           __fpurge(stdout);
           break;
         }
-        return Fail(1, std::string("cannot write output: ") + std::strerror(failure));
+        return FinishStandardOutput(failure);
       }
       if (rotator_link) planner.At(time, look);
       if (downlink || uplink) radio.Tune(downlink, uplink);
