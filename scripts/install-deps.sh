@@ -4,7 +4,8 @@
 set -euo pipefail
 # clang and its runtime libraries build the fuzz targets (scripts/fuzz.sh).
 packages=(cmake g++ make libgtest-dev libbenchmark-dev libncurses-dev tmux
-  nlohmann-json3-dev libpugixml-dev clang libclang-rt-dev libhamlib-utils)
+  nlohmann-json3-dev libpugixml-dev clang libclang-rt-dev libcurl4-openssl-dev openssl
+  libhamlib-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -45,6 +45,10 @@ TEST(FuzzReplay, ElementReaderCorpusAndCrashInputsKeepTheirProperties) {
   Replay("element_reader", fuzz::ElementReaderInput);
 }
 
+TEST(FuzzReplay, OmmReaderCorpusAndCrashInputsKeepTheirProperties) {
+  Replay("omm_reader", fuzz::OmmReaderInput);
+}
+
 TEST(FuzzReplay, ParserCorpusAndCrashInputsKeepTheirProperties) {
   Replay("parser", fuzz::ParserInput);
 }

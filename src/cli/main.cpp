@@ -1,8 +1,10 @@
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/element_source.h"
 #include "cli/standard_output.h"
 #include "cli/time_text.h"
 
@@ -19,10 +21,19 @@ int main(int argc, char** argv) {
   for (const std::string& word : options.ignored_words) {
     std::fprintf(stderr, "tletrack: ignoring unknown word '%s'\n", word.c_str());
   }
+  if (options.mode != Mode::help && options.mode != Mode::version) {
+    // A URL becomes its cached copy here, before any mode (and the
+    // display's screen) starts.
+    if (!ResolveElementSource(&options, &error)) return Fail(2, error);
+  }
   switch (options.mode) {
-    case Mode::help:
-      std::fputs(UsageText(), stdout);
-      return FinishStandardOutput();
+    case Mode::help: {
+      // The text is longer than the stream's buffer: a failed write is
+      // known, with its reason, here and not only at the flush.
+      errno = 0;
+      const bool written = std::fputs(UsageText(), stdout) >= 0;
+      return FinishStandardOutput(written ? 0 : errno);
+    }
     case Mode::version:
       std::printf("tletrack %s\n", TLETRACK_VERSION);
       return FinishStandardOutput();

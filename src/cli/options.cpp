@@ -56,6 +56,21 @@ bool ParseList(const std::string& text, std::vector<double>* values) {
 
 constexpr int kMaxJobs = 1024;
 
+// "90", "90s", "30m", "2h", "1d": a cache age in seconds, 0 allowed.
+bool ParseAge(std::string text, std::int64_t* seconds) {
+  double unit = 1;
+  if (!text.empty() && std::isalpha(static_cast<unsigned char>(text.back()))) {
+    const char suffix = text.back();
+    unit = suffix == 's' ? 1 : suffix == 'm' ? 60 : suffix == 'h' ? 3600 : suffix == 'd' ? 86400 : 0;
+    if (unit == 0) return false;
+    text.pop_back();
+  }
+  double value = 0;
+  if (!ParseNumber(text, &value) || value < 0 || value * unit > 1e9) return false;
+  *seconds = static_cast<std::int64_t>(std::llround(value * unit));
+  return true;
+}
+
 bool SetMode(Options* options, Mode mode, std::string* error) {
   if (options->mode != Mode::display && options->mode != mode) {
     *error = "conflicting options: choose one of --ephemeris, --passes, --once, --follow";
@@ -252,6 +267,17 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
           *error = "invalid " + word + " '' (expected HOST[:PORT])";
           return false;
         }
+      } else if (word == "--max-age") {
+        std::string text;
+        if (!take_value(&text)) return false;
+        if (!ParseAge(text, &options->max_age)) {
+          *error = "invalid --max-age '" + text +
+                   "' (expected seconds, or a number with s, m, h or d, such as 2h)";
+          return false;
+        }
+      } else if (word == "--insecure") {
+        if (!no_value()) return false;
+        options->insecure = true;
       } else {
         *error = "unknown option '" + word + "' (see tletrack --help)";
         return false;
@@ -351,7 +377,8 @@ const char* UsageText() {
          "  subsat        sub-satellite point of objects below the horizon (wins over aos)\n"
          "  keps FILE     element file (default keps.dat): two-line or three-line\n"
          "                sets, or OMM CSV, JSON or XML; keps - reads standard input\n"
-         "                (batch modes only)\n"
+         "                (batch modes only); an http:// or https:// URL is fetched\n"
+         "                into a cache (see Element files from the network)\n"
          "  station FILE  station file: latitude, east longitude (degrees), height (metres)\n"
          "  geodetic      the station on the WGS-84 ellipsoid at its height, as other\n"
          "                observers' tools place it (default: the tracker's sphere)\n"
@@ -386,6 +413,22 @@ const char* UsageText() {
          "  --local       --passes, --once CSV/JSON: times in the local zone (TZ) with offset\n"
          "  Example: tletrack --passes keps keps.dat station home.txt better geodetic\n"
          "           --min-el 10 --visible --sort time --local\n"
+         "\n"
+         "Element files from the network (keps URL, in every mode):\n"
+         "  the answer is kept in $XDG_CACHE_HOME/tletrack/ (default ~/.cache/tletrack/),\n"
+         "  replaced only by a complete answer that holds element sets.\n"
+         "  --max-age AGE use a copy younger than AGE without asking the server\n"
+         "                (seconds, or 30m, 2h, 1d; default 2h; 0 always asks); an older\n"
+         "                copy is revalidated. When the server cannot be reached or\n"
+         "                gives no element sets, a copy is used with a warning;\n"
+         "                without one the program stops (status 2).\n"
+         "  --insecure    do not verify the server's certificate (warned about)\n"
+         "  Timeouts: 10 s to connect, 60 s in all (environment variables\n"
+         "  TLETRACK_CONNECT_TIMEOUT, TLETRACK_TRANSFER_TIMEOUT in seconds);\n"
+         "  at most 5 redirects, to http or https only; at most 1 GiB.\n"
+         "  The ISS from a public OMM feed of current elements:\n"
+         "    tletrack better station station.txt keps \\\n"
+         "      'https://celestrak.org/NORAD/elements/gp.php?CATNR=25544&FORMAT=json'\n"
          "\n"
          "TIME is ISO 8601 (2026-12-22T03:00:00Z, 2026-12-22T03:00:00.5Z,\n"
          "2026-12-22T04:00:00+01:00, 2026-12-22) or now.\n"

@@ -57,6 +57,10 @@ struct Options {
   std::optional<double> uplink;      // --uplink, Hz (also in --once)
   std::string rotctld;               // --rotctld HOST[:PORT]; empty: none
   std::string rigctld;               // --rigctld HOST[:PORT]; empty: none
+  // Element files from the network.
+  std::int64_t max_age = 7200;  // seconds a cached copy is used without asking
+  bool insecure = false;        // certificates not verified
+  std::string keps_name;        // the URL, once keps_file names its cached copy
 };
 
 // Matches one word against the option words; returns the word it stands for

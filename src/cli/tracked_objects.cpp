@@ -50,19 +50,21 @@ void AddSunAndMoon(std::vector<ZvSatelliteData>* records, bool sun, bool moon) {
 }
 
 bool ReadElementSets(const std::string& path, const std::string& select, std::FILE* announce,
-                     std::vector<ZvSatelliteData>* records, std::string* error) {
+                     std::vector<ZvSatelliteData>* records, std::string* error,
+                     const std::string& name) {
   const bool standard_input = path == "-";
-  const std::string source = standard_input ? "standard input" : "'" + path + "'";
+  const std::string shown = name.empty() ? path : name;
+  const std::string source = standard_input ? "standard input" : "'" + shown + "'";
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, &std::fclose);
   if (!standard_input) {
     file.reset(std::fopen(path.c_str(), "r"));
     if (!file) {
-      *error = "cannot open element file '" + path + "': " + std::strerror(errno);
+      *error = "cannot open element file '" + shown + "': " + std::strerror(errno);
       return false;
     }
   }
   if (announce) {
-    std::fprintf(announce, " Reading Keplerian data from %s\n", path.c_str());
+    std::fprintf(announce, " Reading Keplerian data from %s\n", shown.c_str());
     std::fflush(announce);
   }
   // The sets go straight into the caller's array, after what it holds, so
@@ -103,7 +105,10 @@ bool LoadTrackedObjects(const Options& options, std::vector<ZvSatelliteData>* re
   records->clear();
   AddSunAndMoon(records, options.sun, options.moon);
   const std::size_t first = records->size();
-  if (!ReadElementSets(options.keps_file, options.select, nullptr, records, error)) return false;
+  if (!ReadElementSets(options.keps_file, options.select, nullptr, records, error,
+                       options.keps_name)) {
+    return false;
+  }
   for (std::size_t i = first; i < records->size(); ++i) CleanName((*records)[i].name);
   ParseAll(records, options.tracker_quality);
   return true;

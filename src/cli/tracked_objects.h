@@ -31,9 +31,11 @@ void AddSunAndMoon(std::vector<ZvSatelliteData>* records, bool sun, bool moon);
 // the sets `select` names are kept (empty: all). Says " Reading Keplerian
 // data from PATH" on `announce` once the file is open, when one is given.
 // On failure (no file, no sets, nothing selected) returns false with the
-// message for "tletrack: MESSAGE".
+// message for "tletrack: MESSAGE". Messages call the input `name` when one
+// is given (the URL whose cached copy `path` is).
 bool ReadElementSets(const std::string& path, const std::string& select, std::FILE* announce,
-                     std::vector<ZvSatelliteData>* records, std::string* error);
+                     std::vector<ZvSatelliteData>* records, std::string* error,
+                     const std::string& name = "");
 
 // The whole sequence for the batch modes. On failure returns false with the
 // message for "tletrack: MESSAGE".

@@ -68,8 +68,9 @@ int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
 }  // namespace
 
 bool ReadKeps(const std::string& KepFileName, std::FILE* out,
-              std::vector<ZvSatelliteData>* Keps, std::string* error, const std::string& select) {
-  if (!cli::ReadElementSets(KepFileName, select, out, Keps, error)) return false;
+              std::vector<ZvSatelliteData>* Keps, std::string* error, const std::string& select,
+              const std::string& name) {
+  if (!cli::ReadElementSets(KepFileName, select, out, Keps, error, name)) return false;
   for (ZvSatelliteData& record : *Keps) cli::CleanName(record.name);
   return true;
 }
@@ -107,7 +108,9 @@ int RunDisplay(const cli::Options& options) {
   }
   std::vector<ZvSatelliteData> Keps;
   std::string error;
-  if (!ReadKeps(options.keps_file, stdout, &Keps, &error, options.select)) return cli::Fail(2, error);
+  if (!ReadKeps(options.keps_file, stdout, &Keps, &error, options.select, options.keps_name)) {
+    return cli::Fail(2, error);
+  }
   std::string StationName = options.station_file;
   cli::Station station;
   if (!FindStation(&StationName, stdin, stdout, &station, &error, options.geodetic)) {

@@ -15,7 +15,7 @@ namespace tletrack::display {
 // `select`, when given) and cleans the names. On failure returns false with the message for "tletrack: MESSAGE".
 bool ReadKeps(const std::string& KepFileName, std::FILE* out,
               std::vector<ZvSatelliteData>* Keps, std::string* error,
-              const std::string& select = "");
+              const std::string& select = "", const std::string& name = "");
 
 // Reads the station from `StationName`, asking on `out` and reading a name
 // from `in` for as long as no file can be opened. Fails when `in` ends at

@@ -210,6 +210,8 @@ void CopyName(std::string_view name, char* out, std::size_t size) {
   if (length < name.size()) {
     while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xc0) == 0x80) --length;
   }
+  // A cut may end on a blank that the whole name only had inside it.
+  while (length > 0 && IsBlank(name[length - 1])) --length;
   std::memcpy(out, name.data(), length);
   out[length] = '\0';
 }
@@ -358,7 +360,9 @@ bool ToRecord(const Fields& fields, ZvSatelliteData* record, std::string* why) {
   ZvSatelliteData r{};
   r.sat_id = static_cast<int>(e.catalogue);
   const auto name = Find(fields, "OBJECT_NAME");
-  const std::string_view name_text = name ? Trim(*name) : std::string_view();
+  std::string_view name_text = name ? std::string_view(*name) : std::string_view();
+  // The record holds text: a NUL ends the name.
+  name_text = Trim(name_text.substr(0, name_text.find('\0')));
   if (name_text.empty()) {
     std::snprintf(r.name, sizeof r.name, "%lld", static_cast<long long>(e.catalogue));
   } else {
