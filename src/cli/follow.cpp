@@ -91,7 +91,10 @@ bool LoadFollowed(const Options& options, ZvSatelliteData* followed, std::string
     return false;
   }
   std::vector<ZvSatelliteData> records;
-  if (!ReadElementSets(options.keps_file, options.select, nullptr, &records, error)) return false;
+  if (!ReadElementSets(options.keps_file, options.select, nullptr, &records, error,
+                       options.keps_name)) {
+    return false;
+  }
   std::vector<ZvSatelliteData> matching;
   for (const ZvSatelliteData& record : records) {
     if (Selected(options.follow_id, record)) matching.push_back(record);
@@ -99,7 +102,8 @@ bool LoadFollowed(const Options& options, ZvSatelliteData* followed, std::string
   for (ZvSatelliteData& record : matching) CleanName(record.name);
   ParseAll(&matching, options.tracker_quality);
   if (matching.empty()) {
-    *error = "no object in element file '" + options.keps_file + "' matches --follow '" +
+    const std::string& source = options.keps_name.empty() ? options.keps_file : options.keps_name;
+    *error = "no object in element file '" + source + "' matches --follow '" +
              options.follow_id + "'";
     return false;
   }
