@@ -9,7 +9,11 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <optional>
 #include <regex>
 #include <string>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "support/hamlib_daemons.h"
+#include "support/loopback_http_server.h"
 #include "support/run_program.h"
 #include "support/temp_file.h"
 
@@ -27,6 +32,7 @@ using testing_support::Ask;
 using testing_support::CsvFields;
 using testing_support::FakeDaemon;
 using testing_support::FreeLoopbackPort;
+using testing_support::FullListenQueue;
 using testing_support::HamlibDaemon;
 using testing_support::Lines;
 using testing_support::ProgramResult;
@@ -97,6 +103,38 @@ std::string GoodRotator(const std::string& line) {
   }
   if (line == "p") return "0.00\n0.00\n";
   return "RPRT 0\n";
+}
+
+// The inodes of the sockets that process `pid` holds.
+std::set<std::string> SocketsOf(const std::string& pid) {
+  std::set<std::string> sockets;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + pid + "/fd", error)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (target.rfind("socket:[", 0) == 0) sockets.insert(target.substr(8, target.size() - 9));
+  }
+  return sockets;
+}
+
+// Whether process `pid` has a connection of its own (not one this process
+// holds too, as a child does before its exec) to 127.0.0.1:`port` that is
+// still waiting for the other side to answer (SYN_SENT).
+bool ConnectingTo(pid_t pid, int port) {
+  std::set<std::string> sockets = SocketsOf(std::to_string(pid));
+  for (const std::string& inherited : SocketsOf("self")) sockets.erase(inherited);
+  char remote[32];
+  std::snprintf(remote, sizeof remote, "0100007F:%04X", port);
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, peer, state, queues, timer, retransmits, uid, timeout, inode;
+    fields >> slot >> local >> peer >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+        inode;
+    if (peer == remote && state == "02" && sockets.count(inode)) return true;
+  }
+  return false;
 }
 
 std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix) {
@@ -473,6 +511,35 @@ TEST(FollowTest, ADaemonThatCannotBeReachedIsStatus2WithItsAddress) {
     EXPECT_EQ(run.err, "tletrack: cannot connect to " + option.substr(2) + " at " + address +
                            ": Connection refused\n");
   }
+}
+
+TEST(FollowTest, ADaemonThatNeverTakesTheConnectionIsStatus2AfterTheConnectTimeout) {
+  const int port = FreeLoopbackPort();
+  const FullListenQueue queue(port);
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  const ProgramResult run = RunProgram(Follow("25544", kIssTop, "1", {"--rotctld", address}));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "tletrack: cannot connect to rotctld at " + address +
+                         ": no answer within 3.0 s\n");
+}
+
+TEST(FollowTest, AStopWhileADaemonKeepsTheConnectionWaitingEndsTheRunAtOnce) {
+  const int port = FreeLoopbackPort();
+  const FullListenQueue queue(port);
+  StartedProgram follow(
+      Follow("25544", kIssTop, "1", {"--rotctld", "127.0.0.1:" + std::to_string(port)}));
+  bool connecting = false;
+  for (int i = 0; i < 3000 && !(connecting = ConnectingTo(follow.pid(), port)); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(connecting);
+  follow.Signal(SIGINT);
+  const ProgramResult run = follow.Wait(kHang);
+  // Ended by the stop, not by the connect timeout (status 2 with a message).
+  EXPECT_EQ(run.status, 128 + SIGINT) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "");
 }
 
 TEST(FollowTest, AKilledDaemonIsReportedOnceAndTheFollowGoesOnUntilItIsBack) {

@@ -50,11 +50,11 @@ DaemonLink::DaemonLink(std::string daemon, std::vector<DaemonAddress> addresses,
       times_(times),
       pause_(times.first_pause) {}
 
-bool DaemonLink::Start(std::string* error) {
+bool DaemonLink::Start(std::string* error, int stop_fd) {
   std::string first_reason;
   for (const DaemonAddress& address : addresses_) {
     std::string reason;
-    if (connection_.OpenWithin(address, times_.connect, &reason)) {
+    if (connection_.OpenWithin(address, times_.connect, &reason, stop_fd)) {
       address_ = address;
       Connected(std::chrono::steady_clock::now());
       return true;

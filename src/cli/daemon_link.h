@@ -65,8 +65,9 @@ class DaemonLink {
 
   // Connects before the run, to the first address that answers; later
   // connections go to that one. False with "cannot connect to rotctld at
-  // ADDRESS: REASON".
-  bool Start(std::string* error);
+  // ADDRESS: REASON". A `stop_fd` (when not -1) that turns readable ends
+  // the wait for an answer at once.
+  bool Start(std::string* error, int stop_fd = -1);
 
   // The descriptor and events to wait for; fd -1 when there is none.
   pollfd PollEntry() const;

@@ -318,7 +318,11 @@ int RunFollow(const Options& options) {
     links.push_back(std::make_unique<DaemonLink>(
         is_rotator ? "rotctld" : "rigctld", addresses,
         is_rotator ? static_cast<DaemonProtocol*>(&rotator) : &radio));
-    if (!links.back()->Start(&error)) return Fail(2, error);
+    if (!links.back()->Start(&error, signals.fd())) {
+      // A stop while a daemon kept the connection waiting is no fault.
+      if (signals.Taken() != 0) return 128 + signals.Taken();
+      return Fail(2, error);
+    }
     if (is_rotator) rotator_link = links.back().get();
   }
 

@@ -142,7 +142,7 @@ LineConnection::Progress LineConnection::FinishOpen(std::string* reason) {
 }
 
 bool LineConnection::OpenWithin(const DaemonAddress& address, std::chrono::milliseconds timeout,
-                                std::string* reason) {
+                                std::string* reason, int stop_fd) {
   Progress progress = Open(address, reason);
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (progress == Progress::waiting) {
@@ -155,14 +155,19 @@ bool LineConnection::OpenWithin(const DaemonAddress& address, std::chrono::milli
       Close();
       return false;
     }
-    pollfd entry{fd_, POLLOUT, 0};
-    const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
+    pollfd entries[2] = {{fd_, POLLOUT, 0}, {stop_fd, POLLIN, 0}};
+    const int ready = ::poll(entries, 2, static_cast<int>(left.count()));
     if (ready < 0 && errno != EINTR) {
       *reason = std::strerror(errno);
       Close();
       return false;
     }
-    if (ready > 0) progress = FinishOpen(reason);
+    if (entries[1].revents != 0) {
+      *reason = "stopped";
+      Close();
+      return false;
+    }
+    if (ready > 0 && entries[0].revents != 0) progress = FinishOpen(reason);
   }
   return progress == Progress::done;
 }

@@ -44,9 +44,10 @@ class LineConnection {
   // turns writable.
   Progress Open(const DaemonAddress& address, std::string* reason);
   Progress FinishOpen(std::string* reason);
-  // Open and FinishOpen, waiting at most `timeout`.
+  // Open and FinishOpen, waiting at most `timeout`, or until `stop_fd`
+  // (when not -1) turns readable.
   bool OpenWithin(const DaemonAddress& address, std::chrono::milliseconds timeout,
-                  std::string* reason);
+                  std::string* reason, int stop_fd = -1);
 
   // Queues the line and its line end and writes what the socket takes.
   bool Send(const std::string& line, std::string* reason);

@@ -288,6 +288,7 @@ class StartedProgram {
 
   std::string out() const { return Slurp(base_ + ".out"); }
   void Signal(int signal) const { kill(pid_, signal); }
+  pid_t pid() const { return pid_; }
 
   // Waits until the output holds `count` lines, at most `limit`.
   bool WaitForLines(std::size_t count, std::chrono::seconds limit) const {
