@@ -400,6 +400,35 @@ TEST(FollowTest, BeforeAPassTheRotatorIsParkedOnceWhereItWillRise) {
   EXPECT_EQ(elevation, 0.0);
 }
 
+TEST(FollowTest, WithAnElevationLimitTheParkIsWhereThePassReachesIt) {
+  FakeDaemon rotator(GoodRotator);
+  const ProgramResult run = RunProgram(Follow("25544", "2026-12-22T01:00:00Z", "0.4",
+                                              {"--min-el", "10", "--rotctld", rotator.address()}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> points = Starting(rotator.received(), "P ");
+  ASSERT_EQ(points.size(), 1u);
+  double azimuth = 0, elevation = 0;
+  ASSERT_EQ(std::sscanf(points[0].c_str(), "P %lf %lf", &azimuth, &elevation), 2) << points[0];
+  EXPECT_EQ(elevation, 10.0);
+  // Between the directions of two moments around the climb through 10
+  // degrees; the azimuth falls steadily there.
+  std::vector<Position> around;
+  for (const char* clock : {"2026-12-22T01:03:30Z", "2026-12-22T01:05:00Z"}) {
+    const ProgramResult once = RunProgram({"--once", "better", "keps", kKeps, "station", kStation,
+                                           "--clock", clock, "--format", "csv"});
+    ASSERT_EQ(once.status, 0) << once.err;
+    for (const std::string& line : Lines(once.out)) {
+      const auto f = CsvFields(line);
+      if (f[0] == "25544") around.push_back({std::stod(f[3]), std::stod(f[2])});
+    }
+  }
+  ASSERT_EQ(around.size(), 2u);
+  ASSERT_LT(around[0].elevation, 10.0);
+  ASSERT_GT(around[1].elevation, 10.0);
+  EXPECT_LT(azimuth, around[0].azimuth);
+  EXPECT_GT(azimuth, around[1].azimuth);
+}
+
 TEST(FollowTest, AfterThePassTheRotatorGetsOnlyTheParkForTheNext) {
   FakeDaemon rotator(GoodRotator);
   // NOAA 19 sets at 10:38:08.
