@@ -653,7 +653,7 @@ TEST(FollowTest, NoDaemonCanHangTheFollow) {
 }
 
 TEST(FollowTest, StopSignalsEndTheRunAfterClosingTheConnections) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
     FakeDaemon rotator(GoodRotator);
     StartedProgram follow({"--follow", "25544", "keps", kKeps, "station", kStation, "--interval",
                            "0.2", "--rotctld", rotator.address()});

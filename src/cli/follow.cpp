@@ -123,9 +123,9 @@ bool LoadFollowed(const Options& options, ZvSatelliteData* followed, std::string
   return true;
 }
 
-// SIGINT, SIGTERM and SIGHUP: a handler notes the signal and wakes the wait
-// of the loop through a pipe. No SA_RESTART, so that a write to a standard
-// output nobody reads is interrupted too.
+// SIGINT, SIGQUIT, SIGTERM and SIGHUP, as in the display: a handler notes
+// the signal and wakes the wait of the loop through a pipe. No SA_RESTART,
+// so that a write to a standard output nobody reads is interrupted too.
 volatile std::sig_atomic_t stop_signal = 0;
 int wake_pipe[2] = {-1, -1};
 
@@ -143,10 +143,10 @@ class StopSignals {
     struct sigaction action {};
     action.sa_handler = NoteStopSignal;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &previous_[i]);
+    for (std::size_t i = 0; i < kCount; ++i) sigaction(kSignals[i], &action, &previous_[i]);
   }
   ~StopSignals() {
-    for (std::size_t i = 0; i < 3; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+    for (std::size_t i = 0; i < kCount; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
     for (int& fd : wake_pipe) {
       if (fd >= 0) close(fd);
       fd = -1;
@@ -161,8 +161,9 @@ class StopSignals {
   int Taken() const { return stop_signal; }
 
  private:
-  static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-  struct sigaction previous_[3] {};
+  static constexpr std::size_t kCount = 4;
+  static constexpr int kSignals[kCount] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+  struct sigaction previous_[kCount] {};
   bool ok_ = false;
 };
 
