@@ -52,8 +52,9 @@ inline int ConnectLoopback(int port) {
   return fd;
 }
 
-// Sends `command` and reads `lines` reply lines (at most two seconds).
-inline std::vector<std::string> Ask(int port, const std::string& command, std::size_t lines) {
+// Sends `command` and reads `lines` reply lines (at most two seconds), on one
+// connection.
+inline std::vector<std::string> AskOnce(int port, const std::string& command, std::size_t lines) {
   std::vector<std::string> reply;
   const int fd = ConnectLoopback(port);
   if (fd < 0) return reply;
@@ -80,6 +81,18 @@ inline std::vector<std::string> Ask(int port, const std::string& command, std::s
     }
   }
   close(fd);
+  return reply;
+}
+
+// AskOnce, on a new connection when one breaks off without the whole reply:
+// the real daemons now and then reset a fresh connection on a loaded machine.
+// For queries only, which may be asked twice.
+inline std::vector<std::string> Ask(int port, const std::string& command, std::size_t lines) {
+  std::vector<std::string> reply;
+  for (int attempt = 0; attempt < 3 && reply.size() < lines; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    reply = AskOnce(port, command, lines);
+  }
   return reply;
 }
 
