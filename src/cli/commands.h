@@ -8,6 +8,7 @@ namespace tletrack::cli {
 int RunEphemeris(const Options& options);
 int RunPasses(const Options& options);
 int RunOnce(const Options& options);
+int RunFollow(const Options& options);
 
 // Reports "tletrack: MESSAGE" on standard error and returns `status`.
 int Fail(int status, const std::string& message);
