@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
       return RunPasses(options);
     case Mode::once:
       return RunOnce(options);
+    case Mode::follow:
+      return RunFollow(options);
     case Mode::display:
       break;
   }

@@ -73,7 +73,7 @@ bool ParseAge(std::string text, std::int64_t* seconds) {
 
 bool SetMode(Options* options, Mode mode, std::string* error) {
   if (options->mode != Mode::display && options->mode != mode) {
-    *error = "conflicting options: choose one of --ephemeris, --passes, --once";
+    *error = "conflicting options: choose one of --ephemeris, --passes, --once, --follow";
     return false;
   }
   options->mode = mode;
@@ -138,6 +138,25 @@ bool ParseFormat(Parsing& parsing, const std::string& text, std::string* error) 
   return true;
 }
 
+bool ParseFrequency(const char* name, const std::string& text, std::optional<double>* hz,
+                    std::string* error) {
+  double value = 0;
+  if (!ParseNumber(text, &value) || value <= 0 || value > 1e12) {
+    *error = std::string("invalid ") + name + " '" + text + "' (expected a frequency in Hz above 0)";
+    return false;
+  }
+  *hz = value;
+  return true;
+}
+
+bool ParseDaemonAddress(const char* name, const std::string& text, std::string* address,
+                        std::string* error) {
+  *address = text;
+  if (!text.empty()) return true;
+  *error = std::string("invalid ") + name + " '' (expected HOST[:PORT])";
+  return false;
+}
+
 template <bool Parsing::*flag>
 bool SetParsingFlag(Parsing& parsing, const std::string&, std::string*) {
   parsing.*flag = true;
@@ -181,7 +200,7 @@ const LongOption kLongOptions[] = {
      }},
     {"--clock", true,
      [](Parsing& p, const std::string& text, std::string* error) {
-       return ParseTimeValue(p, text, &p.options->clock, nullptr, error);
+       return ParseTimeValue(p, text, &p.options->clock, &p.options->clock_exact, error);
      }},
     {"--step", true,
      [](Parsing& p, const std::string& text, std::string* error) {
@@ -253,6 +272,51 @@ const LongOption kLongOptions[] = {
        return false;
      }},
     {"--insecure", false, SetFlag<&Options::insecure>},
+    {"--follow", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       p.options->follow_id = text;
+       if (text.empty()) {
+         *error = "invalid --follow '' (expected a catalogue number, name pattern, sun or moon)";
+         return false;
+       }
+       return SetMode(p.options, Mode::follow, error);
+     }},
+    {"--for", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double seconds = 0;
+       if (!ParseNumber(text, &seconds) || seconds <= 0 || seconds > 1e9) {
+         *error = "invalid --for '" + text + "' (expected seconds above 0)";
+         return false;
+       }
+       p.options->follow_for = seconds;
+       return true;
+     }},
+    {"--interval", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double seconds = 0;
+       if (!ParseNumber(text, &seconds) || seconds < 0.01 || seconds > 86400) {
+         *error = "invalid --interval '" + text + "' (expected seconds from 0.01 to 86400)";
+         return false;
+       }
+       p.options->interval = seconds;
+       return true;
+     }},
+    {"--downlink", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseFrequency("--downlink", text, &p.options->downlink, error);
+     }},
+    {"--uplink", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseFrequency("--uplink", text, &p.options->uplink, error);
+     }},
+    {"--rotctld", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseDaemonAddress("--rotctld", text, &p.options->rotctld, error);
+     }},
+    {"--rigctld", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseDaemonAddress("--rigctld", text, &p.options->rigctld, error);
+     }},
 };
 
 // argv[*i] is a long option ("--name" or "--name=value"); its value, when
@@ -333,6 +397,22 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
       return false;
     }
   }
+  if (!parsing.help && !parsing.version && options->mode != Mode::follow) {
+    const char* follow_only = !options->rotctld.empty() ? "--rotctld"
+                              : !options->rigctld.empty() ? "--rigctld"
+                              : options->follow_for       ? "--for"
+                              : options->interval         ? "--interval"
+                                                          : nullptr;
+    if (follow_only) {
+      *error = std::string(follow_only) + " needs --follow ID";
+      return false;
+    }
+    if ((options->downlink || options->uplink) && options->mode != Mode::once) {
+      *error = std::string(options->downlink ? "--downlink" : "--uplink") +
+               " needs --follow ID or --once";
+      return false;
+    }
+  }
   // What a mode writes about the day after --clock, or about a pass that ends
   // up to a day after the window, must stay within the years that time text
   // can hold.
@@ -370,6 +450,11 @@ const char* UsageText() {
          "       tletrack --passes keps FILE station FILE [better|best] [sun] [moon] [geodetic]\n"
          "                [--from TIME] [--days N] [--min-el DEG] [--visible] [--sort time]\n"
          "                [--refraction] [--local] [--format csv|json] [--jobs N]\n"
+         "       tletrack --follow ID keps FILE station FILE [better|best] [geodetic]\n"
+         "                [--clock TIME] [--for SECONDS] [--interval SECONDS]\n"
+         "                [--downlink HZ] [--uplink HZ] [--rotctld HOST[:PORT]]\n"
+         "                [--rigctld HOST[:PORT]] [--min-el DEG] [--refraction]\n"
+         "                [--format csv|json]\n"
          "\n"
          "Option words (any case, any order; a later one overrides an earlier one):\n"
          "  better        SGP4/SDP4 trackers          best      SGP8/SDP8 trackers\n"
@@ -390,6 +475,16 @@ const char* UsageText() {
          "  --passes      each pass (AOS, highest point, LOS) within --days (default 1)\n"
          "                from --from (default now)\n"
          "  --once        the tracking table once, at the clock time, to standard output\n"
+         "                (CSV/JSON gain Doppler-shifted downlink, uplink with --downlink,\n"
+         "                --uplink)\n"
+         "  --follow ID   one object (catalogue number, name pattern as in --select that\n"
+         "                matches one set, sun or moon) in real time from --clock, a line\n"
+         "                per --interval (default 1 s) for --for seconds (default: until\n"
+         "                Ctrl-C), with Doppler-shifted --downlink and --uplink (Hz);\n"
+         "                --format json writes one object per line. Points the rotator of\n"
+         "                --rotctld (default port 4533) while the object is at or above\n"
+         "                --min-el (default 0) and tunes the radio of --rigctld (default\n"
+         "                port 4532)\n"
          "  --jobs N      threads for the batch modes (default: one per core; 1: serial)\n"
          "\n"
          "  --select LIST keep only these sets: catalogue numbers (25544), ranges\n"
@@ -398,7 +493,8 @@ const char* UsageText() {
          "The observer (every mode unless said):\n"
          "  --refraction  apparent elevations for an optical observer (standard atmosphere)\n"
          "  --min-el DEG  --passes: only passes whose highest elevation is at least DEG\n"
-         "                (default 0: every pass that climbs to 1 degree is found)\n"
+         "                (default 0: every pass that climbs to 1 degree is found);\n"
+         "                --follow: the rotator is pointed while at or above DEG\n"
          "  --visible     --passes: only passes seen lit at 10 degrees or more in a dark sky\n"
          "  --sort time   --passes: all passes of all objects in order of AOS\n"
          "  --local       --passes, --once CSV/JSON: times in the local zone (TZ) with offset\n"

@@ -9,7 +9,7 @@
 
 namespace tletrack::cli {
 
-enum class Mode { display, once, ephemeris, passes, help, version };
+enum class Mode { display, once, ephemeris, passes, follow, help, version };
 enum class Format { text, csv, json };
 
 struct Options {
@@ -30,6 +30,7 @@ struct Options {
   std::optional<std::int64_t> step;  // seconds
   std::optional<double> days;
   std::optional<std::int64_t> clock;
+  std::optional<double> clock_exact;  // --clock with its fraction, for --follow
   std::optional<Format> format;
   std::optional<int> jobs;  // --jobs: threads of the batch modes (default: one per core)
   // --at, --from, --to with their fractions of a second, which the
@@ -48,6 +49,14 @@ struct Options {
   bool visible_only = false;  // --visible
   bool sort_by_time = false;  // --sort time
   bool local_time = false;    // --local
+  // --follow ID and what it drives.
+  std::string follow_id;
+  std::optional<double> follow_for;  // --for, seconds; none: until stopped
+  std::optional<double> interval;    // --interval, seconds; none: 1
+  std::optional<double> downlink;    // --downlink, Hz (also in --once)
+  std::optional<double> uplink;      // --uplink, Hz (also in --once)
+  std::string rotctld;               // --rotctld HOST[:PORT]; empty: none
+  std::string rigctld;               // --rigctld HOST[:PORT]; empty: none
   // Element files from the network.
   std::int64_t max_age = 7200;  // seconds a cached copy is used without asking
   bool insecure = false;        // certificates not verified

@@ -304,8 +304,9 @@ void AppendFixed(std::string* out, double value, int decimals) {
   AppendFixedTo(out, value, decimals);
 }
 
-RecordWriter::RecordWriter(std::FILE* out, Format format, std::vector<std::string> keys)
-    : out_(out), format_(format) {
+RecordWriter::RecordWriter(std::FILE* out, Format format, std::vector<std::string> keys,
+                           JsonLayout layout)
+    : out_(out), format_(format), layout_(layout) {
   buffer_.reserve(2 * kWriteBlock);
   if (format_ == Format::text) return;
   if (format_ == Format::json) {
@@ -315,7 +316,7 @@ RecordWriter::RecordWriter(std::FILE* out, Format format, std::vector<std::strin
       keys_.push_back(quoted + ": ");
       keys_room_ += keys_.back().size() + 2 + 4;
     }
-    buffer_ += "[";
+    if (layout_ == JsonLayout::array) buffer_ += "[";
     return;
   }
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -335,7 +336,14 @@ void RecordWriter::FormatInto(Out* out, const Cell* cells, std::size_t count, st
   char scratch[kIsoTimeSize];
   const bool json = format_ == Format::json;
   // Every JSON row begins with its separator; Put drops the document's first.
-  if (json && open) out->append(",\n  {", 5);
+  const bool lines = layout_ == JsonLayout::lines;
+  if (json && open) {
+    if (lines) {
+      out->push_back('{');
+    } else {
+      out->append(",\n  {", 5);
+    }
+  }
   for (std::size_t i = from; i < to; ++i) {
     const std::size_t k = i - from;
     static const Cell kEmpty{};
@@ -367,7 +375,10 @@ void RecordWriter::FormatInto(Out* out, const Cell* cells, std::size_t count, st
       out->append(value);
     }
   }
-  if (close) out->push_back(json ? '}' : '\n');
+  if (close) {
+    out->push_back(json ? '}' : '\n');
+    if (json && lines) out->push_back('\n');
+  }
 }
 
 void RecordWriter::FormatCells(std::string* chunk, const RowLead* lead, const Cell* cells,
@@ -411,7 +422,9 @@ void RecordWriter::FormatRow(std::string* chunk, const std::vector<Cell>& cells)
 
 void RecordWriter::Put(std::string_view chunk) {
   if (chunk.empty() || error_ != 0) return;
-  if (format_ == Format::json && !any_row_) chunk.remove_prefix(1);  // the first row's comma
+  if (format_ == Format::json && layout_ == JsonLayout::array && !any_row_) {
+    chunk.remove_prefix(1);  // the first row's comma
+  }
   any_row_ = true;
   buffer_.append(chunk);
   if (buffer_.size() >= kWriteBlock) WriteOut();
@@ -439,10 +452,21 @@ void RecordWriter::WriteOut() {
   buffer_.clear();
 }
 
+int RecordWriter::Flush() {
+  WriteOut();
+  errno = 0;
+  if (error_ == 0 && (std::fflush(out_) != 0 || std::ferror(out_))) {
+    error_ = errno != 0 ? errno : EIO;
+  }
+  return error_;
+}
+
 int RecordWriter::Finish() {
   if (finished_) return error_;
   finished_ = true;
-  if (format_ == Format::json) buffer_ += any_row_ ? "\n]\n" : "]\n";
+  if (format_ == Format::json && layout_ == JsonLayout::array) {
+    buffer_ += any_row_ ? "\n]\n" : "]\n";
+  }
   WriteOut();
   errno = 0;
   if (error_ == 0 && (std::fflush(out_) != 0 || std::ferror(out_)))

@@ -41,10 +41,15 @@ struct Cell {
 // Appends "%.*f" of `value` (finite) to `out`, "-0.00" written as "0.00".
 void AppendFixed(std::string* out, double value, int decimals);
 
+// JSON as one array of rows, or as JSON Lines (one object per line, no
+// array) for output that streams.
+enum class JsonLayout { array, lines };
+
 class RecordWriter {
  public:
   // Text format: no header, no footer, only Put.
-  RecordWriter(std::FILE* out, Format format, std::vector<std::string> keys);
+  RecordWriter(std::FILE* out, Format format, std::vector<std::string> keys,
+               JsonLayout layout = JsonLayout::array);
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
   ~RecordWriter();
@@ -68,6 +73,9 @@ class RecordWriter {
   void Row(std::initializer_list<Cell> cells);
   void Row(const std::vector<Cell>& cells);
 
+  // Writes out and flushes what is buffered, for output that streams.
+  // Returns 0, or the error number of the first write that failed.
+  int Flush();
   // True once a write has failed; later output is dropped.
   bool failed() const { return error_ != 0; }
   // Ends the document and flushes the stream. Returns 0, or the error
@@ -87,6 +95,7 @@ class RecordWriter {
 
   std::FILE* out_;
   Format format_;
+  JsonLayout layout_;
   std::vector<std::string> keys_;  // JSON: already quoted, with ": "
   // What a row takes beyond its cells' own characters: the opening and end,
   // separators, keys, and "null" for each cell missing.

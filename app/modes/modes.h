@@ -1,4 +1,5 @@
-// The program's batch modes. Each returns the process exit status.
+// The program's modes apart from the display. Each returns the process exit
+// status.
 #pragma once
 
 #include "common/options.h"
@@ -8,5 +9,7 @@ namespace tletrack::cli {
 int RunEphemeris(const Options& options);
 int RunPasses(const Options& options);
 int RunOnce(const Options& options);
+// Follows one object with a rotator and a radio until a signal ends it.
+int RunFollow(const Options& options);
 
 }  // namespace tletrack::cli

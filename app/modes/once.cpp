@@ -2,11 +2,14 @@
 // text and one row per stored object as the display writes them, or the
 // same objects as CSV or JSON.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/doppler.h"
 #include "common/fail.h"
 #include "common/ordered_work.h"
 #include "common/record_writer.h"
@@ -99,6 +102,18 @@ void AppendRecord(const RecordWriter& writer, std::string* chunk, const ZvSatell
   // Data, unlike the screen, says plainly when no rise was found.
   const std::string next_aos_text = next_aos != 0 ? TimeText(next_aos, options.local_time) : "";
   cells.push_back(next_aos_text.empty() ? Cell::Empty() : Cell::Text(next_aos_text));
+  if (options.downlink || options.uplink) {
+    const bool shifted = status == EvaluationStatus::ok && std::isfinite(look.range_rate);
+    std::optional<long long> downlink, uplink;
+    if (shifted && options.downlink) {
+      downlink = WholeHertz(ReceivedDownlink(*options.downlink, look.range_rate));
+    }
+    if (shifted && options.uplink) {
+      uplink = WholeHertz(UplinkToTransmit(*options.uplink, look.range_rate));
+    }
+    cells.push_back(downlink ? Cell::Integer(*downlink) : Cell::Empty());
+    cells.push_back(uplink ? Cell::Integer(*uplink) : Cell::Empty());
+  }
   cells.push_back(Cell::Text(StatusText(status)));
   writer.FormatRow(chunk, cells);
 }
@@ -106,9 +121,11 @@ void AppendRecord(const RecordWriter& writer, std::string* chunk, const ZvSatell
 int WriteRecords(const std::vector<ZvSatelliteData>& records, const Options& options,
                  const Observer& station, std::int64_t clock_time) {
   const TableMode mode = ModeOf(options.aos_mode, options.subsat_mode);
-  RecordWriter writer(stdout, *options.format,
-                      {"id", "name", "elevation", "azimuth", "range", "range_rate", "lat", "lon",
-                       "height", "next_aos", "status"});
+  std::vector<std::string> keys = {"id",  "name", "elevation", "azimuth",  "range", "range_rate",
+                                   "lat", "lon",  "height",    "next_aos", "status"};
+  // The Doppler-shifted frequencies, when any was given.
+  if (options.downlink || options.uplink) keys.insert(keys.end() - 1, {"downlink", "uplink"});
+  RecordWriter writer(stdout, *options.format, keys);
   WriteInOrder(&writer, records.size(), options, [&](std::size_t unit, std::string* chunk) {
     AppendRecord(writer, chunk, records[unit], mode, station, options, clock_time);
   });

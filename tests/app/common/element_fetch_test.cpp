@@ -144,6 +144,8 @@ TEST_F(KepsUrl, EveryModeGivesFromAUrlWhatItGivesFromTheFile) {
       {"--once", "aos", "station", kStation, "--clock", kClock},
       {"--once", "--format", "json", "station", kStation, "--clock", kClock},
       {"--passes", "better", "station", kStation, "--from", kClock, "--days", "1"},
+      {"--follow", "ISS*", "station", kStation, "--clock", kClock, "--for", "0.2", "--interval",
+       "0.2"},
   };
   for (const std::vector<std::string>& mode : modes) {
     std::vector<std::string> from_file = mode, from_url = mode;
@@ -198,6 +200,11 @@ TEST_F(KepsUrl, MessagesAboutTheElementsNameTheUrlNotTheCachedCopy) {
   const ProgramResult some = RunProgram(Ephemeris(url, {"--select", "25544,NOSUCH*"}));
   EXPECT_EQ(some.status, 0) << some.err;
   EXPECT_EQ(some.err, "tletrack: --select 'NOSUCH*' matches no element set in '" + url + "'\n");
+  const ProgramResult follow =
+      RunProgram({"--follow", "ZARYA*", "keps", url, "station", kStation, "--for", "0.2"});
+  EXPECT_EQ(follow.status, 2);
+  EXPECT_EQ(follow.err, "tletrack: no object in element file '" + url +
+                            "' matches --follow 'ZARYA*'\n");
 }
 
 TEST_F(KepsUrl, ACopyYoungerThanMaxAgeIsUsedWithoutARequest) {
@@ -362,9 +369,12 @@ TEST_F(KepsUrl, EachFaultWithoutACopyStopsWithOneLineNamingTheUrlAndTheCause) {
 
 TEST_F(KepsUrl, EachFaultWithACopyWarnsAndGoesOnWithTheCopyUnchanged) {
   const std::string good = Slurp(kReference);
+  int round = 0;
   for (const Fault& fault : Faults()) {
     LoopbackHttpServer server([&good](const HttpRequest&) { return Serve(good); });
-    const std::string url = server.Url("/elements.tle");
+    // A path of its own: a later server may get an earlier one's port, and
+    // with it that URL's fresh copy.
+    const std::string url = server.Url("/elements-" + std::to_string(++round) + ".tle");
     const std::string before = cli::IsoTime(std::time(nullptr));
     const ProgramResult first = RunProgram(Ephemeris(url));
     const std::string after = cli::IsoTime(std::time(nullptr));

@@ -132,5 +132,44 @@ TEST(CommandLineTest, KeepsTheFractionOfEphemerisTimesAndRoundsTheClock) {
   EXPECT_EQ(*options.clock, 1797908401);
 }
 
+TEST(CommandLineTest, ReadsTheFollowModeAndWhatItDrives) {
+  bool ok = false;
+  std::string error;
+  const Options options =
+      Parse({"--follow", "25544", "--for", "30", "--interval", "0.2", "--downlink", "437.8e6",
+             "--uplink=145990000", "--rotctld", "localhost", "--rigctld", "[::1]:4000",
+             "--min-el", "5"},
+            &ok, &error);
+  ASSERT_TRUE(ok) << error;
+  EXPECT_EQ(options.mode, Mode::follow);
+  EXPECT_EQ(options.follow_id, "25544");
+  EXPECT_EQ(options.follow_for, 30.0);
+  EXPECT_EQ(options.interval, 0.2);
+  EXPECT_EQ(options.downlink, 437.8e6);
+  EXPECT_EQ(options.uplink, 145990000.0);
+  EXPECT_EQ(options.rotctld, "localhost");
+  EXPECT_EQ(options.rigctld, "[::1]:4000");
+  EXPECT_EQ(options.min_el, 5.0);
+}
+
+TEST(CommandLineTest, RefusesFollowValuesOutOfRangeAndFollowOptionsElsewhere) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"--follow", "1", "--for", "0"},         {"--follow", "1", "--for", "x"},
+      {"--follow", "1", "--interval", "0.001"}, {"--follow", "1", "--downlink", "-5"},
+      {"--follow", "1", "--uplink", "0"},       {"--follow", "1", "--min-el", "91"},
+      {"--follow", "1", "--rotctld", ""},       {"--follow", ""},
+      {"--follow", "1", "--once"},              {"--rotctld", "localhost"},
+      {"--passes", "--rigctld", "localhost"},  {"--for", "10"},
+      {"--interval", "1"},                     {"--ephemeris", "--downlink", "1e8"},
+  };
+  for (const auto& words : cases) {
+    bool ok = true;
+    std::string error;
+    Parse(words, &ok, &error);
+    EXPECT_FALSE(ok) << words[0] << " " << words.back();
+    EXPECT_FALSE(error.empty());
+  }
+}
+
 }  // namespace
 }  // namespace tletrack::cli

@@ -1,0 +1,52 @@
+// One object as seen from the station at any moment, to a fraction of a
+// second, and the passes ahead of it: what the follow mode needs.
+#pragma once
+
+#include <optional>
+
+#include "common/station_file.h"
+#include "modes/rotator_client.h"
+#include "passes/aos_prediction.h"
+#include "tletrack.h"
+
+namespace tletrack::cli {
+
+struct FollowLook {
+  EvaluationStatus status = EvaluationStatus::invalid;
+  double azimuth = 0;     // degrees, 0-360 from north through east
+  double elevation = 0;   // degrees (apparent with refraction)
+  double range = 0;       // km
+  double range_rate = 0;  // km/s, positive when receding; NaN for the Sun and the Moon
+};
+
+// A pass found ahead, or the one under way.
+struct PlannedPass {
+  double start = 0;  // clock seconds: the climb to the lowest elevation, or now
+  double end = 0;    // the drop below it (or as far as the sweep looked)
+  PassSweep sweep;   // azimuths from start to end
+};
+
+class FollowView {
+ public:
+  // `stored`: a parsed record with its tracker code.
+  FollowView(const ZvSatelliteData& stored, const Observer& observer);
+
+  // The object evaluated at `time` (clock seconds with a fraction).
+  ZvSatelliteData EvaluatedAt(double time) const;
+  FollowLook LookAt(double time) const;
+
+  // The pass that climbs to `min_el` (degrees) next after `from`, where the
+  // object is below it, within `window` seconds.
+  std::optional<PlannedPass> NextPass(double from, double window, double min_el) const;
+  // The pass under way at `start`, where the object is at or above `min_el`.
+  PlannedPass PassFrom(double start, double min_el) const;
+
+ private:
+  double ElevationAt(double time) const;
+
+  Orbit orbit_;
+  Observer observer_;
+  passes::HorizonView horizon_;
+};
+
+}  // namespace tletrack::cli

@@ -1,0 +1,39 @@
+#include "modes/radio_client.h"
+
+#include <string>
+
+namespace tletrack::cli {
+
+void RadioClient::Tune(std::optional<long long> downlink, std::optional<long long> uplink) {
+  downlink_ = downlink;
+  uplink_ = uplink;
+}
+
+void RadioClient::Restart() {
+  // A restarted daemon knows none of what was set before.
+  sent_downlink_.reset();
+  sent_uplink_.reset();
+  split_sent_ = false;
+}
+
+std::optional<Request> RadioClient::NextRequest() {
+  if (downlink_ && downlink_ != sent_downlink_) {
+    // Counted as sent at once: a refusal is reported, not repeated until the
+    // frequency moves on.
+    sent_downlink_ = downlink_;
+    return Request{"F " + std::to_string(*downlink_), 0, kDownlink};
+  }
+  if (uplink_ && !split_sent_) {
+    split_sent_ = true;
+    return Request{"S 1 VFOB", 0, kSplit};
+  }
+  if (uplink_ && uplink_ != sent_uplink_) {
+    sent_uplink_ = uplink_;
+    return Request{"I " + std::to_string(*uplink_), 0, kUplink};
+  }
+  return std::nullopt;
+}
+
+bool RadioClient::Answered(const Request&, int, const std::vector<std::string>&) { return true; }
+
+}  // namespace tletrack::cli
