@@ -179,7 +179,8 @@ class StationView {
   // cannot reach the best one's (the tangent from an evaluated neighbour
   // plus the most it can bend) cannot be the highest and is never
   // evaluated. The others are, and the first highest of them is the answer.
-  std::int64_t HighestSample(std::int64_t first, std::int64_t last, std::int64_t spacing) const {
+  std::int64_t HighestSample(std::int64_t first, std::int64_t last, std::int64_t spacing,
+                             std::optional<HorizonView::Slope>* best_slope = nullptr) const {
     const std::size_t count = static_cast<std::size_t>((last - first) / spacing) + 1;
     struct Sample {
       bool evaluated = false, sloped = false;
@@ -221,16 +222,68 @@ class StationView {
       }
       if (!(reach < best_sine - 4 * HorizonView::kRoughSineError)) evaluate(i);
     }
-    return time_of(best_of_evaluated());
+    const std::size_t best = best_of_evaluated();
+    if (best_slope != nullptr && samples[best].sloped) *best_slope = samples[best].slope;
+    return time_of(best);
+  }
+
+  // The summit in [lo, hi] from near it: one second at a time towards the
+  // higher neighbour, to the first highest second. The elevation has a
+  // single summit within a window this short, so this is where the
+  // narrowing search ends too.
+  std::int64_t ClimbFrom(std::int64_t t, std::int64_t lo, std::int64_t hi) const {
+    t = std::clamp(t, lo, hi);
+    double sine = Sine(t);
+    bool climbed = false;
+    while (t < hi) {
+      const double next = Sine(t + 1);
+      if (!Above(t + 1, next, t, sine)) break;
+      ++t;
+      sine = next;
+      climbed = true;
+    }
+    if (climbed) return t;
+    // Down the other way while no lower: the first of equal seconds wins.
+    while (t > lo) {
+      const double before = Sine(t - 1);
+      if (Above(t, sine, t - 1, before)) break;
+      --t;
+      sine = before;
+    }
+    return t;
+  }
+
+  // Where the sine's rate, from the best sample's slope and one sample
+  // further on the rising side, passes zero: the summit to within a second
+  // or so. Nothing where the view gives no slopes.
+  std::optional<std::int64_t> SummitGuess(std::int64_t best, const HorizonView::Slope& at_best,
+                                          std::int64_t lo, std::int64_t hi) const {
+    const std::int64_t other = at_best.rate > 0 ? hi : lo;
+    if (other == best) return best;
+    HorizonView::Slope there{};
+    if (!view_.RoughSlopeAt(other, &there)) return std::nullopt;
+    const double h = static_cast<double>(other - best);
+    const double bend = (there.rate - at_best.rate) / h;
+    if (!(bend < 0)) return std::nullopt;
+    const double guess = static_cast<double>(best) - at_best.rate / bend;
+    if (!std::isfinite(guess)) return std::nullopt;
+    return static_cast<std::int64_t>(std::llround(std::clamp(guess, static_cast<double>(lo),
+                                                             static_cast<double>(hi))));
   }
 
   // The highest elevation in [first, last], to the second: coarse samples
   // find the summit's neighbourhood, a ternary search the summit itself.
   Event Highest(std::int64_t first, std::int64_t last) const {
     const std::int64_t spacing = std::max<std::int64_t>(1, (last - first) / kSummitSamples);
-    const std::int64_t best = HighestSample(first, last, spacing);
+    std::optional<HorizonView::Slope> best_slope;
+    const std::int64_t best = HighestSample(first, last, spacing, &best_slope);
     std::int64_t lo = std::max(first, best - spacing);
     std::int64_t hi = std::min(last, best + spacing);
+    if (best_slope) {
+      if (const std::optional<std::int64_t> guess = SummitGuess(best, *best_slope, lo, hi)) {
+        return EventAt(ClimbFrom(*guess, lo, hi));
+      }
+    }
     while (hi - lo > 2) {
       const std::int64_t m1 = lo + (hi - lo) / 3;
       const std::int64_t m2 = hi - (hi - lo) / 3;
