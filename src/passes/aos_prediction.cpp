@@ -286,12 +286,12 @@ std::int64_t NextCrossing(const HorizonView& view, std::int64_t StartTime, std::
   return NextCrossing(view, view.RecordAt(StartTime), StartTime, EndTime, crossing, step);
 }
 
-std::int64_t NextCrossing(const HorizonView& view, const ZvSatelliteData& start,
-                          std::int64_t StartTime, std::int64_t EndTime, Crossing crossing,
-                          std::int64_t step) {
-  if (StatusOf(start) != EvaluationStatus::ok) return 0;
-  std::int64_t delta_t = step > 0 ? step : AosStep(start);
-  if (delta_t == 0) return 0;
+bool ScanForCrossing(const HorizonView& view, const ZvSatelliteData& start, std::int64_t StartTime,
+                     std::int64_t EndTime, Crossing crossing, std::int64_t step,
+                     CrossingBracket* bracket) {
+  if (StatusOf(start) != EvaluationStatus::ok) return false;
+  const std::int64_t delta_t = step > 0 ? step : AosStep(start);
+  if (delta_t == 0) return false;
 
   // Samples before `below_until` are known to lie below the horizon, from
   // the bound on how fast the object can climb: they need no evaluation.
@@ -312,15 +312,21 @@ std::int64_t NextCrossing(const HorizonView& view, const ZvSatelliteData& start,
     t2 = Advance(t2, delta_t, EndTime);
   }
   // Also a crossing seen at the last sample: the window has ended.
-  if (t2 >= EndTime) return 0;
+  if (t2 >= EndTime) return false;
+  *bracket = {t2 - delta_t, delta_t};
+  return true;
+}
 
+std::int64_t HalveTowardsCrossing(const HorizonView& view, const CrossingBracket& bracket,
+                                  Crossing crossing) {
   // Halve the step back towards the crossing; the first probe falls on the
   // sample already known to meet the condition.
-  std::int64_t t1 = t2 - delta_t;
+  std::int64_t delta_t = bracket.step;
+  std::int64_t t1 = bracket.met;
   bool first = true;
   while (delta_t > 0) {
     // That first probe's answer is the last sample's, already at hand.
-    const bool midd = first ? next : view.Meets(t1, crossing);
+    const bool midd = first ? true : view.Meets(t1, crossing);
     first = false;
     delta_t = delta_t / 2;
     if (midd) {
@@ -330,6 +336,14 @@ std::int64_t NextCrossing(const HorizonView& view, const ZvSatelliteData& start,
     }
   }
   return t1;
+}
+
+std::int64_t NextCrossing(const HorizonView& view, const ZvSatelliteData& start,
+                          std::int64_t StartTime, std::int64_t EndTime, Crossing crossing,
+                          std::int64_t step) {
+  CrossingBracket bracket{};
+  if (!ScanForCrossing(view, start, StartTime, EndTime, crossing, step, &bracket)) return 0;
+  return HalveTowardsCrossing(view, bracket, crossing);
 }
 
 }  // namespace passes

@@ -95,6 +95,19 @@ class HorizonView {
   sky::StationFrame frame_;
 };
 
+// The scan of NextCrossing alone: the first sample that meets the
+// condition (`met`), the sample a step before it not having met it, and the
+// step; false where NextCrossing gives 0 before it halves the step.
+struct CrossingBracket {
+  std::int64_t met, step;
+};
+bool ScanForCrossing(const HorizonView& view, const ZvSatelliteData& start, std::int64_t StartTime,
+                     std::int64_t EndTime, Crossing crossing, std::int64_t step,
+                     CrossingBracket* bracket);
+// NextCrossing's halving of the step from a bracket: its answer.
+std::int64_t HalveTowardsCrossing(const HorizonView& view, const CrossingBracket& bracket,
+                                  Crossing crossing);
+
 // AOS_LOS on a view: the next rise or set after StartTime and before
 // EndTime, 0 when none; `step` overrides the scan step when above 0.
 std::int64_t NextCrossing(const HorizonView& view, std::int64_t StartTime, std::int64_t EndTime,

@@ -149,8 +149,9 @@ class StationView {
   // there), as the first whole second that meets it; 0 when none before `end`.
   std::int64_t NextCrossing(std::int64_t from, std::int64_t end, Crossing crossing) const {
     const ZvSatelliteData start = At(from);
-    std::int64_t t = passes::NextCrossing(view_, start, from, end, crossing, StepAt(start));
-    if (t == 0) return 0;
+    CrossingBracket bracket{};
+    if (!ScanForCrossing(view_, start, from, end, crossing, StepAt(start), &bracket)) return 0;
+    std::int64_t t = NearCrossing(bracket, crossing);
     // The halving search ends near the crossing, on either side of it.
     if (Meets(t, crossing)) {
       for (std::int64_t n = 0; n < kLongestWalk && t - 1 > from && Meets(t - 1, crossing); ++n) --t;
@@ -158,6 +159,46 @@ class StationView {
       for (std::int64_t n = 0; n < kLongestWalk && !Meets(t, crossing); ++n) ++t;
     }
     return t;
+  }
+
+  // A second near the crossing within the bracket: where the sine's chord
+  // crosses zero, once more on the part that holds it. The walk to the
+  // exact second follows. For the near-earth orbits the view gives slopes
+  // for, one crossing lies within a step, so any start in the bracket leads
+  // to it; a slow object low over the horizon may cross several times, and
+  // there (as where the view has no rough sine) the halving decides.
+  std::int64_t NearCrossing(const CrossingBracket& bracket, Crossing crossing) const {
+    std::int64_t lo = bracket.met - bracket.step;
+    std::int64_t hi = bracket.met;
+    HorizonView::Slope at_lo{};
+    if (bracket.step <= 2 || !view_.RoughSlopeAt(lo, &at_lo)) {
+      return HalveTowardsCrossing(view_, bracket, crossing);
+    }
+    double s_lo = at_lo.sine;
+    double s_hi = Sine(hi);
+    const bool rising = crossing == Crossing::rise;
+    auto bracketed = [&] {
+      return rising ? (s_lo < 0 && s_hi >= 0) : (s_lo >= 0 && s_hi < 0);
+    };
+    if (!bracketed()) return HalveTowardsCrossing(view_, bracket, crossing);
+    auto chord = [&] {
+      const double at = static_cast<double>(lo) +
+                        s_lo / (s_lo - s_hi) * static_cast<double>(hi - lo);
+      return std::clamp(static_cast<std::int64_t>(std::llround(at)), lo + 1, hi);
+    };
+    const std::int64_t mid = chord();
+    if (mid < hi) {
+      const double s_mid = Sine(mid);
+      if (!std::isfinite(s_mid)) return HalveTowardsCrossing(view_, bracket, crossing);
+      if ((s_mid < 0) == rising) {
+        lo = mid;
+        s_lo = s_mid;
+      } else {
+        hi = mid;
+        s_hi = s_mid;
+      }
+    }
+    return chord();
   }
 
   // Whether the elevation at a is above the one at b, exactly as the
