@@ -43,7 +43,7 @@ SinCos Difference(SinCos a, SinCos b) {
   return {a.sin * b.cos - a.cos * b.sin, a.cos * b.cos + a.sin * b.sin};
 }
 SinCos Twice(SinCos a) { return {2 * a.sin * a.cos, (a.cos - a.sin) * (a.cos + a.sin)}; }
-SinCos SinCosOf(double x) { return {std::sin(x), std::cos(x)}; }
+using model::SinCosOf;
 
 // The rounding error of a + b: a + b == (a + b rounded) + RoundingOf(a, b).
 double RoundingOf(double a, double b) {
@@ -164,10 +164,14 @@ void IntegrateResonance(DeepSpacePropagation& st) {
 // eccentricity, and f2, f3.
 void PhaseOfBody(DeepSpacePropagation& st, double zm_epoch, double zn, double twice_eccentricity) {
   st.zm = zm_epoch + zn * st.t;
-  st.zf = st.zm + twice_eccentricity * std::sin(st.zm);
-  st.sinzf = std::sin(st.zf);
+  // The Lyddane form below takes small differences of the periodics'
+  // sums; there the library's sine and cosine keep its results where they were.
+  const bool lyddane = st.xqncl < kLyddaneInclination;
+  st.zf = st.zm + twice_eccentricity * (lyddane ? std::sin(st.zm) : SinCosOf(st.zm).sin);
+  const SinCos f = lyddane ? SinCos{std::sin(st.zf), std::cos(st.zf)} : SinCosOf(st.zf);
+  st.sinzf = f.sin;
   st.f2 = 0.5 * st.sinzf * st.sinzf - 0.25;
-  st.f3 = -0.5 * st.sinzf * std::cos(st.zf);
+  st.f3 = -0.5 * st.sinzf * f.cos;
 }
 
 void EvaluatePeriodics(DeepSpacePropagation& st) {

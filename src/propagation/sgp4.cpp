@@ -78,7 +78,7 @@ MeanOrbit EvaluateSgp4(const ZvSatelliteData& elements, const Sgp4Prepared& p, d
   if (p.isimp == 0) {
     const double tsq = tsince * tsince;
     const double delomg = p.omgcof * tsince;
-    const SinCos mdf{std::sin(s.xmdf), std::cos(s.xmdf)};
+    const SinCos mdf = SinCosOf(s.xmdf);
     const double delm_base = 1 + g.eta * mdf.cos;
     const double delm = p.xmcof * (delm_base * delm_base * delm_base - p.delmo);
     const double temp = delomg + delm;
@@ -86,7 +86,7 @@ MeanOrbit EvaluateSgp4(const ZvSatelliteData& elements, const Sgp4Prepared& p, d
     omega = s.omgadf - temp;
     // xmp lies near xmdf but for orbits long past their epoch.
     const double moved = xmp - s.xmdf;
-    sinxmp = std::fabs(moved) <= kSmallAngle ? Turned(mdf, moved).sin : std::sin(xmp);
+    sinxmp = std::fabs(moved) <= kSmallAngle ? Turned(mdf, moved).sin : SinCosOf(xmp).sin;
     const double tcube = tsq * tsince;
     const double tfour = tsince * tcube;
     tempa = tempa - p.d2 * tsq - p.d3 * tcube - p.d4 * tfour;

@@ -146,7 +146,7 @@ SecularUpdate SecularUpdateOf(const ZvSatelliteData& elements, const EpochTerms&
 KeplerSolution SolveKepler(double capu, double axn, double ayn) {
   KeplerSolution k{};
   k.epw = capu;
-  SinCos at{std::sin(capu), std::cos(capu)};
+  SinCos at = SinCosOf(capu);
   while (k.passes < kKeplerPasses) {
     ++k.passes;
     k.sinepw = at.sin;
@@ -190,12 +190,13 @@ void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnod
   const double xn = xke / (a * std::sqrt(a));
 
   // Long-period periodics.
-  const double axn = e * std::cos(omega);
+  const SinCos om = SinCosOf(omega);
+  const double axn = e * om.cos;
   double temp = 1 / (a * beta * beta);
   const double xll = temp * shape.xlcof * axn;
   const double aynl = temp * shape.aycof;
   const double xlt = xl + xll;
-  const double ayn = e * std::sin(omega) + aynl;
+  const double ayn = e * om.sin + aynl;
 
   const KeplerSolution kepler = SolveKepler(rem(xlt - xnode), axn, ayn);
   // An eccentric anomaly the iteration never settled on is no position.
@@ -256,16 +257,16 @@ void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnod
     uk = Turned({sinu * scale, cosu * scale}, -du);
   } else {
     const double u = std::atan2(sinu, cosu) - du;
-    uk = {std::sin(u), std::cos(u)};
+    uk = SinCosOf(u);
   }
   SinCos inck;
   if (xinc_sincos != nullptr && std::fabs(dinc) <= kSmallAngle) {
     inck = Turned(*xinc_sincos, dinc);
   } else {
     const double xinck = xinc + dinc;
-    inck = {std::sin(xinck), std::cos(xinck)};
+    inck = SinCosOf(xinck);
   }
-  WriteOrientedState(rk, uk, {std::sin(xnodek), std::cos(xnodek)}, inck, rdotk, rfdotk, SatStat);
+  WriteOrientedState(rk, uk, SinCosOf(xnodek), inck, rdotk, rfdotk, SatStat);
 }
 
 int SimplifiedDragFlag(double aodp, double eo) {

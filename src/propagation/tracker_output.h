@@ -5,6 +5,7 @@
 // time (the Earth's centre at rest, which lies under the surface).
 #pragma once
 
+#include <cmath>
 #include <limits>
 
 #include "tletrack.h"
@@ -35,6 +36,47 @@ struct SinCos {
 };
 void WriteOrientedState(double rk, SinCos uk, SinCos xnodek, SinCos xinck, double rdotk,
                         double rfdotk, ZvSatelliteData* SatStat);
+
+// sin x and cos x together, within an ulp or two of the library's, in about
+// half of its time for the angles the models meet: the angle less the
+// nearest multiple of pi/2 (in three parts, each product exact), then the
+// series of both, whose first terms left out lie below a fifth of an ulp on
+// [-pi/4, pi/4]. Larger or non-finite angles go to the library.
+inline SinCos SinCosOf(double x) {
+  constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
+  constexpr double kHalfPi1 = 0x1.921fb54400000p+0;  // pi/2 in 33 + 33 + 53 bits
+  constexpr double kHalfPi2 = 0x1.0b4611a600000p-34;
+  constexpr double kHalfPi3 = 0x1.3198a2e037073p-69;
+  constexpr double kRounder = 0x1.8p52;  // adding it rounds to an integer
+  if (!(std::fabs(x) < 1.0e5)) return {std::sin(x), std::cos(x)};
+  const double k = (x * kTwoOverPi + kRounder) - kRounder;
+  const double r = ((x - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
+  const double r2 = r * r;
+  // 1/3! ... 1/17! and 1/4! ... 1/16!, alternating.
+  const double sp =
+      -1.0 / 6 +
+      r2 * (1.0 / 120 +
+            r2 * (-1.0 / 5040 +
+                  r2 * (1.0 / 362880 +
+                        r2 * (-1.0 / 39916800 +
+                              r2 * (1.0 / 6227020800 +
+                                    r2 * (-1.0 / 1307674368000 + r2 * (1.0 / 355687428096000)))))));
+  const double cp =
+      1.0 / 24 +
+      r2 * (-1.0 / 720 +
+            r2 * (1.0 / 40320 +
+                  r2 * (-1.0 / 3628800 +
+                        r2 * (1.0 / 479001600 +
+                              r2 * (-1.0 / 87178291200 + r2 * (1.0 / 20922789888000))))));
+  const double sin_r = r + r * r2 * sp;
+  const double cos_r = 1 - 0.5 * r2 + r2 * r2 * cp;
+  switch (static_cast<long long>(k) & 3) {
+    case 0: return {sin_r, cos_r};
+    case 1: return {cos_r, -sin_r};
+    case 2: return {-sin_r, -cos_r};
+    default: return {-cos_r, sin_r};
+  }
+}
 
 // Angles at most this far (radians) from one whose sine and cosine are known
 // take theirs by the angle-sum formulas with the series below.
