@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "propagation/sgp4_terms.h"
+#include "propagation/tracker_output.h"
 #include "support/reference_sets.h"
 #include "tletrack.h"
 
@@ -270,6 +272,53 @@ TEST(Sgp4, NegativeEccentricityFromDragKeepsAPosition) {
   const ZvSatelliteData r = At(set, 2880.0, sgp4);
   EXPECT_GT(testing_support::Radius(r), 6378.135 + 100);
   EXPECT_NEAR(testing_support::Speed(r), 7.8, 0.2);
+}
+
+// The models' own sine and cosine: within two half-ulps of 1 of the
+// library's everywhere they serve, the library's itself past 1e5 rad.
+TEST(ModelTrigonometry, SinCosStaysWithinAnUlpOfTheLibrary) {
+  constexpr double kHalfPi = 1.5707963267948966;
+  constexpr double kBound = 2.5e-16;
+  auto check = [&](double x) {
+    const model::SinCos sc = model::SinCosOf(x);
+    ASSERT_NEAR(sc.sin, std::sin(x), kBound) << x;
+    ASSERT_NEAR(sc.cos, std::cos(x), kBound) << x;
+  };
+  // Every quadrant's edges and middles, near and far from zero.
+  for (const double k : {0.0, 1.0, 2.0, 3.0, 4.0, 5.0, -1.0, -2.0, -3.0, 101.0, 4001.0, 63661.0}) {
+    for (const double off : {0.0, 1e-12, -1e-12, 0.3, -0.3, 0.78, -0.78}) check(k * kHalfPi + off);
+  }
+  // A dense sweep over every magnitude the models meet.
+  for (int i = 0; i < 200000; ++i) {
+    const double x = std::pow(10.0, -8 + 13.0 * i / 200000) * (i % 2 ? -1 : 1);
+    check(x);
+  }
+  for (const double x : {1.0e5, -2.5e7, 1.0e300}) {
+    EXPECT_EQ(model::SinCosOf(x).sin, std::sin(x));
+    EXPECT_EQ(model::SinCosOf(x).cos, std::cos(x));
+  }
+  EXPECT_TRUE(std::isnan(model::SinCosOf(std::numeric_limits<double>::quiet_NaN()).sin));
+  EXPECT_TRUE(std::isnan(model::SinCosOf(std::numeric_limits<double>::infinity()).cos));
+}
+
+// A known sine and cosine turned by a small angle: those of the sum, for
+// both series over their whole range (sums of dyadic angles are exact).
+TEST(ModelTrigonometry, TurningByASmallAngleGivesTheSumsSineAndCosine) {
+  for (int ia = -200; ia <= 200; ++ia) {
+    const double a = ia / 32.0;
+    const model::SinCos at{std::sin(a), std::cos(a)};
+    for (int id = -64; id <= 64; ++id) {
+      const double d = id / 256.0;  // up to the wide series' quarter radian
+      const model::SinCos wide = model::TurnedBy(at, model::WideSmallAngleSinVersine(d));
+      ASSERT_NEAR(wide.sin, std::sin(a + d), 3.5e-16) << a << " " << d;
+      ASSERT_NEAR(wide.cos, std::cos(a + d), 3.5e-16) << a << " " << d;
+      if (std::fabs(d) <= model::kSmallAngle) {
+        const model::SinCos narrow = model::Turned(at, d);
+        ASSERT_NEAR(narrow.sin, std::sin(a + d), 3.5e-16) << a << " " << d;
+        ASSERT_NEAR(narrow.cos, std::cos(a + d), 3.5e-16) << a << " " << d;
+      }
+    }
+  }
 }
 
 }  // namespace
