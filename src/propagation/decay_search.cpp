@@ -288,6 +288,7 @@ bool DownAtPassMinimum(const ZvSatelliteData& record, TrackerModel model, double
 // that many probes has come down in all but the model's bookkeeping, and
 // a later dip could not be ruled out without probing on.
 constexpr double kBandStepMinutes = 10.0;
+constexpr double kDeepSpacePeriodMinutes = 225.0;
 constexpr double kRefineKm = 10.0;
 constexpr int kSweepProbes = 1 << 11;
 
@@ -329,9 +330,13 @@ double Sweep(const ZvSatelliteData& record, TrackerModel model, double end, doub
           const Probe q = ProbeAt(record, model, perigee);
           ++probes;
           double down_at = perigee;
+          // km, as the model writes it. A deep-space orbit's perigee moves
+          // with the Sun and the Moon over the revolution since the
+          // estimate: each of its passes is searched.
           const double rq = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+          const bool deep = period >= kDeepSpacePeriodMinutes;
           const bool down =
-              q.decayed || (q.position && rq < 1 + kRefineKm / xkmper &&
+              q.decayed || (q.position && (deep || rq < xkmper + kRefineKm) &&
                             DownAtPassMinimum(record, model, perigee, osculating.period, &down_at));
           if (down) return Bisect(record, model, t, down_at);
         }

@@ -280,7 +280,9 @@ TEST(Decay, StaleSetsThatLingerNearTheSurfaceStayDecayed) {
   // Years after their epochs these sets' mean orbits sink through the
   // periodic terms' reach for months, dipping under the surface at some
   // perigees first; a stride of the search once stepped over that stretch.
-  const int kSets[] = {40927, 40926, 11057, 42887, 42884, 42903};
+  // The MMS orbits (e = 0.9) dip where the Sun and the Moon have moved the
+  // perigee from where the revolution before put it.
+  const int kSets[] = {40927, 40926, 11057, 42887, 42884, 42903, 40482, 40483, 40484, 40485};
   for (const int id : kSets) {
     const ZvSatelliteData r = testing_support::SetById(TLETRACK_CATALOG, id);
     const Orbit orbit(r, Family::better);
