@@ -162,7 +162,8 @@ void IntegrateResonance(const DeepSpaceConstants& k, DeepSpaceScratch& st) {
 // The phase functions of one body's periodic terms at t: its mean anomaly zm
 // from zm_epoch at rate zn, true anomaly zf to first order in the
 // eccentricity, and f2, f3.
-void PhaseOfBody(const DeepSpaceConstants& k, DeepSpaceScratch& st, double zm_epoch, double zn, double twice_eccentricity) {
+void PhaseOfBody(const DeepSpaceConstants& k, DeepSpaceScratch& st, double zm_epoch, double zn,
+                 double twice_eccentricity) {
   st.zm = zm_epoch + zn * st.t;
   // The Lyddane form below takes small differences of the periodics'
   // sums; there the library's sine and cosine keep its results where they were.

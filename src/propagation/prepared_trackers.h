@@ -83,7 +83,8 @@ MeanOrbit EvaluateSdp8(const ZvSatelliteData& elements, const Sdp8Prepared& prep
 deep::DeepSpacePropagation StateFrom(const deep::DeepSpacePropagation& prepared, const ResonancePoint* from);
 // Its scratch half alone, for an evaluation that reads the prepared constants
 // in place.
-deep::DeepSpaceScratch ScratchFrom(const deep::DeepSpacePropagation& prepared, const ResonancePoint* from);
+deep::DeepSpaceScratch ScratchFrom(const deep::DeepSpacePropagation& prepared,
+                                   const ResonancePoint* from);
 
 // Moves a deep-space state's integrator one step of 720 minutes on towards
 // the side `direction` names, from the epoch or from the step it

@@ -20,7 +20,8 @@ deep::DeepSpacePropagation StateFrom(const deep::DeepSpacePropagation& prepared,
   return state;
 }
 
-deep::DeepSpaceScratch ScratchFrom(const deep::DeepSpacePropagation& prepared, const ResonancePoint* from) {
+deep::DeepSpaceScratch ScratchFrom(const deep::DeepSpacePropagation& prepared,
+                                   const ResonancePoint* from) {
   deep::DeepSpaceScratch scratch = prepared;
   if (from != nullptr) {
     scratch.atime = from->atime;
