@@ -1,6 +1,7 @@
-// The lunar-solar and resonance terms shared by SDP4 and SDP8. The state is
-// a value that one propagation creates and hands to the three functions in
-// the order dpinit, dpsec, dpper, so concurrent propagations never meet.
+// The lunar-solar and resonance terms shared by SDP4 and SDP8. dpinit fills
+// the constants once; each propagation hands them, read only, with a scratch
+// value of its own to dpsec and then dpper, so concurrent propagations never
+// meet.
 #pragma once
 
 #include <limits>
@@ -14,10 +15,9 @@ constexpr double kSynchronousPhase2 = 0.13130908;
 constexpr double kSynchronousPhase4 = 2.8843198;
 constexpr double kSynchronousPhase6 = 0.37448087;
 
-// What dpsec and dpper read and write: the constants dpinit leaves them and
-// the quantities of one evaluation. A prepared orbit copies only this part
-// for each evaluation. Flags are doubles holding 0.0 or 1.0.
-struct DeepSpacePropagation {
+// What dpsec and dpper read: the constants dpinit leaves them. Flags are
+// doubles holding 0.0 or 1.0.
+struct DeepSpaceConstants {
   // Epoch copies (dpinit).
   double eo = 0, xincl = 0, siniq = 0, cosiq = 0, omgdt = 0;
   double xqncl = 0, omegaq = 0, xnq = 0;
@@ -48,8 +48,16 @@ struct DeepSpacePropagation {
   double d5220 = 0, d5232 = 0, d5421 = 0, d5433 = 0;
   double xlamo = 0, xfact = 0;
 
+  // Resonance integrator's steps.
+  double stepp = 0, stepn = 0, step2 = 0;
+};
+
+// What dpsec and dpper write: the integrator's place and the quantities of
+// one evaluation. A prepared orbit copies only this part for each
+// evaluation, and shares the constants.
+struct DeepSpaceScratch {
   // Resonance integrator: mean motion xni and angle xli at atime minutes.
-  double xli = 0, xni = 0, atime = 0, stepp = 0, stepn = 0, step2 = 0;
+  double xli = 0, xni = 0, atime = 0;
   double delt = 0, ft = 0, xldot = 0, xndot = 0, xnddt = 0, xomi = 0, x2omi = 0, x2li = 0;
 
   // Current evaluation.
@@ -62,6 +70,9 @@ struct DeepSpacePropagation {
   double sinis = 0, cosis = 0, sinok = 0, cosok = 0;
   double alfdp = 0, betdp = 0, dalf = 0, dbet = 0, xls = 0, dls = 0;
 };
+
+// Both halves in one value, as dpinit leaves them.
+struct DeepSpacePropagation : DeepSpaceConstants, DeepSpaceScratch {};
 
 // Every quantity dpinit prepares, with its own working values besides. A
 // default-constructed state has an empty ephemeris cache, so its first
@@ -106,10 +117,22 @@ void dpinit(DeepSpaceState* state, double eqsq, double input_siniq, double input
             double xlldot, double input_omgdt, double xnodot, double xnodp,
             ZvSatelliteData* SatStat);
 
-void dpsec(DeepSpacePropagation* state, double* Pxll, double* Pomgasm, double* Pxnodes, double* Pem,
-           double* Pxinc, double* Pxn, double input_t);
+void dpsec(const DeepSpaceConstants& constants, DeepSpaceScratch* state, double* Pxll,
+           double* Pomgasm, double* Pxnodes, double* Pem, double* Pxinc, double* Pxn,
+           double input_t);
 
-void dpper(DeepSpacePropagation* state, double* Pem, double* Pxinc, double* Pomgasm, double* Pxnodes,
-           double* Pxll);
+void dpper(const DeepSpaceConstants& constants, DeepSpaceScratch* state, double* Pem, double* Pxinc,
+           double* Pomgasm, double* Pxnodes, double* Pxll);
+
+// The same on one state holding both halves.
+inline void dpsec(DeepSpacePropagation* state, double* Pxll, double* Pomgasm, double* Pxnodes,
+                  double* Pem, double* Pxinc, double* Pxn, double input_t) {
+  dpsec(*state, state, Pxll, Pomgasm, Pxnodes, Pem, Pxinc, Pxn, input_t);
+}
+
+inline void dpper(DeepSpacePropagation* state, double* Pem, double* Pxinc, double* Pomgasm,
+                  double* Pxnodes, double* Pxll) {
+  dpper(*state, state, Pem, Pxinc, Pomgasm, Pxnodes, Pxll);
+}
 
 }  // namespace tletrack::deep

@@ -72,25 +72,25 @@ const SinCos kFasx2 = SinCosOf(kSynchronousPhase2);
 const SinCos kFasx4 = SinCosOf(kSynchronousPhase4);
 const SinCos kFasx6 = SinCosOf(kSynchronousPhase6);
 
-void ResonanceDerivatives(DeepSpacePropagation& st) {
+void ResonanceDerivatives(const DeepSpaceConstants& k, DeepSpaceScratch& st) {
   // Every term's angle is a sum of multiples of xli and xomi and a constant
   // phase: their sines and cosines come from those of xli and xomi by the
   // angle-sum formulas, two sincos instead of up to ten. Each is nudged by
   // the rounding of its angle's sums, so that it stays the sine of the angle
   // as rounded, to which the integration over many steps is sensitive.
   const SinCos li = SinCosOf(st.xli);
-  if (st.isynfl != 0.0) {
-    const SinCos t1 = AsRounded(Difference(li, kFasx2), st.xli, 0.0, st.fasx2);
+  if (k.isynfl != 0.0) {
+    const SinCos t1 = AsRounded(Difference(li, kFasx2), st.xli, 0.0, k.fasx2);
     // n (xli - fasx) with the difference rounded, then the product (exact
     // for n = 2; 3y rounds as 2y + y does).
-    const SinCos t2 = Twice(AsRounded(Difference(li, kFasx4), st.xli, 0.0, st.fasx4));
-    const double y6 = st.xli - st.fasx6;
-    const SinCos u6 = AsRounded(Difference(li, kFasx6), st.xli, 0.0, st.fasx6);
+    const SinCos t2 = Twice(AsRounded(Difference(li, kFasx4), st.xli, 0.0, k.fasx4));
+    const double y6 = st.xli - k.fasx6;
+    const SinCos u6 = AsRounded(Difference(li, kFasx6), st.xli, 0.0, k.fasx6);
     const SinCos t3 = Nudged(Sum(Twice(u6), u6), RoundingOf(y6 + y6, y6));
-    st.xndot = st.del1 * t1.sin + st.del2 * t2.sin + st.del3 * t3.sin;
-    st.xnddt = st.del1 * t1.cos + 2 * st.del2 * t2.cos + 3 * st.del3 * t3.cos;
+    st.xndot = k.del1 * t1.sin + k.del2 * t2.sin + k.del3 * t3.sin;
+    st.xnddt = k.del1 * t1.cos + 2 * k.del2 * t2.cos + 3 * k.del3 * t3.cos;
   } else {
-    st.xomi = st.omegaq + st.omgdt * st.atime;
+    st.xomi = k.omegaq + k.omgdt * st.atime;
     st.x2omi = st.xomi + st.xomi;
     st.x2li = st.xli + st.xli;
     const SinCos li2 = Twice(li);
@@ -109,52 +109,52 @@ void ResonanceDerivatives(DeepSpacePropagation& st) {
     const SinCos h = AsRounded(Difference(m1l1, kG52), -xomi, xli, g52);
     const SinCos i = AsRounded(Difference(o1l2, kG54), xomi, x2li, g54);
     const SinCos j = AsRounded(Difference(m1l2, kG54), -xomi, x2li, g54);
-    st.xndot = st.d2201 * a.sin + st.d2211 * b.sin + st.d3210 * c.sin + st.d3222 * d.sin +
-               st.d4410 * e.sin + st.d4422 * f.sin + st.d5220 * g.sin + st.d5232 * h.sin +
-               st.d5421 * i.sin + st.d5433 * j.sin;
-    st.xnddt = st.d2201 * a.cos + st.d2211 * b.cos + st.d3210 * c.cos + st.d3222 * d.cos +
-               st.d5220 * g.cos + st.d5232 * h.cos +
-               2 * (st.d4410 * e.cos + st.d4422 * f.cos + st.d5421 * i.cos + st.d5433 * j.cos);
+    st.xndot = k.d2201 * a.sin + k.d2211 * b.sin + k.d3210 * c.sin + k.d3222 * d.sin +
+               k.d4410 * e.sin + k.d4422 * f.sin + k.d5220 * g.sin + k.d5232 * h.sin +
+               k.d5421 * i.sin + k.d5433 * j.sin;
+    st.xnddt = k.d2201 * a.cos + k.d2211 * b.cos + k.d3210 * c.cos + k.d3222 * d.cos +
+               k.d5220 * g.cos + k.d5232 * h.cos +
+               2 * (k.d4410 * e.cos + k.d4422 * f.cos + k.d5421 * i.cos + k.d5433 * j.cos);
   }
-  st.xldot = st.xni + st.xfact;
+  st.xldot = st.xni + k.xfact;
   st.xnddt = st.xnddt * st.xldot;
 }
 
 // One second-order Taylor step of delt minutes.
-void IntegratorStep(DeepSpacePropagation& st) {
-  ResonanceDerivatives(st);
-  st.xli = st.xli + st.xldot * st.delt + st.xndot * st.step2;
-  st.xni = st.xni + st.xndot * st.delt + st.xnddt * st.step2;
+void IntegratorStep(const DeepSpaceConstants& k, DeepSpaceScratch& st) {
+  ResonanceDerivatives(k, st);
+  st.xli = st.xli + st.xldot * st.delt + st.xndot * k.step2;
+  st.xni = st.xni + st.xndot * st.delt + st.xnddt * k.step2;
   st.atime = st.atime + st.delt;
 }
 
-bool MustRestart(const DeepSpacePropagation& st) {
+bool MustRestart(const DeepSpaceScratch& st) {
   return st.atime == 0 || (st.t >= 0 && st.atime < 0) || (st.t < 0 && st.atime >= 0);
 }
 
 // Brings the integrator to within one step of t, from the epoch or from
 // where the last call left it, and finishes with a partial Taylor step.
-void IntegrateResonance(DeepSpacePropagation& st) {
+void IntegrateResonance(const DeepSpaceConstants& k, DeepSpaceScratch& st) {
   for (;;) {
     if (MustRestart(st)) {
-      st.delt = st.t >= 0 ? st.stepp : st.stepn;
+      st.delt = st.t >= 0 ? k.stepp : k.stepn;
       st.atime = 0;
-      st.xni = st.xnq;
-      st.xli = st.xlamo;
+      st.xni = k.xnq;
+      st.xli = k.xlamo;
       break;
     }
     if (std::fabs(st.t) >= std::fabs(st.atime)) {
-      st.delt = st.t > 0 ? st.stepp : st.stepn;
+      st.delt = st.t > 0 ? k.stepp : k.stepn;
       break;
     }
     // Past t, away from the epoch: step back.
-    st.delt = st.t >= 0 ? st.stepn : st.stepp;
-    IntegratorStep(st);
+    st.delt = st.t >= 0 ? k.stepn : k.stepp;
+    IntegratorStep(k, st);
   }
-  while (std::fabs(st.t - st.atime) >= st.stepp) IntegratorStep(st);
+  while (std::fabs(st.t - st.atime) >= k.stepp) IntegratorStep(k, st);
 
   st.ft = st.t - st.atime;
-  ResonanceDerivatives(st);
+  ResonanceDerivatives(k, st);
   st.xn = st.xni + st.xndot * st.ft + st.xnddt * st.ft * st.ft * 0.5;
   st.xl = st.xli + st.xldot * st.ft + st.xndot * st.ft * st.ft * 0.5;
 }
@@ -162,11 +162,12 @@ void IntegrateResonance(DeepSpacePropagation& st) {
 // The phase functions of one body's periodic terms at t: its mean anomaly zm
 // from zm_epoch at rate zn, true anomaly zf to first order in the
 // eccentricity, and f2, f3.
-void PhaseOfBody(DeepSpacePropagation& st, double zm_epoch, double zn, double twice_eccentricity) {
+void PhaseOfBody(const DeepSpaceConstants& k, DeepSpaceScratch& st, double zm_epoch, double zn,
+                 double twice_eccentricity) {
   st.zm = zm_epoch + zn * st.t;
   // The Lyddane form below takes small differences of the periodics'
   // sums; there the library's sine and cosine keep its results where they were.
-  const bool lyddane = st.xqncl < kLyddaneInclination;
+  const bool lyddane = k.xqncl < kLyddaneInclination;
   st.zf = st.zm + twice_eccentricity * (lyddane ? std::sin(st.zm) : SinCosOf(st.zm).sin);
   const SinCos f = lyddane ? SinCos{std::sin(st.zf), std::cos(st.zf)} : SinCosOf(st.zf);
   st.sinzf = f.sin;
@@ -174,22 +175,22 @@ void PhaseOfBody(DeepSpacePropagation& st, double zm_epoch, double zn, double tw
   st.f3 = -0.5 * st.sinzf * f.cos;
 }
 
-void EvaluatePeriodics(DeepSpacePropagation& st) {
+void EvaluatePeriodics(const DeepSpaceConstants& k, DeepSpaceScratch& st) {
   st.savtsn = st.t;
 
-  PhaseOfBody(st, st.zmos, zns, kTwiceSolarEccentricity);
-  st.ses = st.se2 * st.f2 + st.se3 * st.f3;
-  st.sis = st.si2 * st.f2 + st.si3 * st.f3;
-  st.sls = st.sl2 * st.f2 + st.sl3 * st.f3 + st.sl4 * st.sinzf;
-  st.sghs = st.sgh2 * st.f2 + st.sgh3 * st.f3 + st.sgh4 * st.sinzf;
-  st.shs = st.sh2 * st.f2 + st.sh3 * st.f3;
+  PhaseOfBody(k, st, k.zmos, zns, kTwiceSolarEccentricity);
+  st.ses = k.se2 * st.f2 + k.se3 * st.f3;
+  st.sis = k.si2 * st.f2 + k.si3 * st.f3;
+  st.sls = k.sl2 * st.f2 + k.sl3 * st.f3 + k.sl4 * st.sinzf;
+  st.sghs = k.sgh2 * st.f2 + k.sgh3 * st.f3 + k.sgh4 * st.sinzf;
+  st.shs = k.sh2 * st.f2 + k.sh3 * st.f3;
 
-  PhaseOfBody(st, st.zmol, znl, kTwiceLunarEccentricity);
-  st.sel = st.ee2 * st.f2 + st.e3 * st.f3;
-  st.sil = st.xi2 * st.f2 + st.xi3 * st.f3;
-  st.sll = st.xl2 * st.f2 + st.xl3 * st.f3 + st.xl4 * st.sinzf;
-  st.sghl = st.xgh2 * st.f2 + st.xgh3 * st.f3 + st.xgh4 * st.sinzf;
-  st.shl = st.xh2 * st.f2 + st.xh3 * st.f3;
+  PhaseOfBody(k, st, k.zmol, znl, kTwiceLunarEccentricity);
+  st.sel = k.ee2 * st.f2 + k.e3 * st.f3;
+  st.sil = k.xi2 * st.f2 + k.xi3 * st.f3;
+  st.sll = k.xl2 * st.f2 + k.xl3 * st.f3 + k.xl4 * st.sinzf;
+  st.sghl = k.xgh2 * st.f2 + k.xgh3 * st.f3 + k.xgh4 * st.sinzf;
+  st.shl = k.xh2 * st.f2 + k.xh3 * st.f3;
 
   st.pe = st.ses + st.sel;
   st.pinc = st.sis + st.sil;
@@ -198,9 +199,9 @@ void EvaluatePeriodics(DeepSpacePropagation& st) {
 
 }  // namespace
 
-void dpsec(DeepSpacePropagation* state, double* Pxll, double* Pomgasm, double* Pxnodes, double* Pem,
-           double* Pxinc, double* Pxn, double input_t) {
-  DeepSpacePropagation& st = *state;
+void dpsec(const DeepSpaceConstants& k, DeepSpaceScratch* state, double* Pxll, double* Pomgasm,
+           double* Pxnodes, double* Pem, double* Pxinc, double* Pxn, double input_t) {
+  DeepSpaceScratch& st = *state;
   st.t = input_t;
   st.xll = *Pxll;
   st.omgasm = *Pomgasm;
@@ -209,11 +210,11 @@ void dpsec(DeepSpacePropagation* state, double* Pxll, double* Pomgasm, double* P
   st.xinc = *Pxinc;
   st.xn = *Pxn;
 
-  st.xll = st.xll + st.ssl * st.t;
-  st.omgasm = st.omgasm + st.ssg * st.t;
-  st.xnodes = st.xnodes + st.ssh * st.t;
-  st.em = st.eo + st.sse * st.t;
-  st.xinc = st.xincl + st.ssi * st.t;
+  st.xll = st.xll + k.ssl * st.t;
+  st.omgasm = st.omgasm + k.ssg * st.t;
+  st.xnodes = st.xnodes + k.ssh * st.t;
+  st.em = k.eo + k.sse * st.t;
+  st.xinc = k.xincl + k.ssi * st.t;
   // An inclination driven through zero is the same orbit seen from the
   // other side: node half a turn on, perigee half a turn back.
   if (st.xinc < 0) {
@@ -228,16 +229,16 @@ void dpsec(DeepSpacePropagation* state, double* Pxll, double* Pomgasm, double* P
   *Pem = st.em;
   *Pxinc = st.xinc;
   *Pxn = st.xn;
-  if (st.iresfl == 0.0) return;
+  if (k.iresfl == 0.0) return;
   if (!(std::fabs(st.t) <= kLongestIntegrationMinutes)) {
     *Pxll = *Pxn = std::numeric_limits<double>::quiet_NaN();
     return;
   }
 
-  IntegrateResonance(st);
-  const double temp = -st.xnodes + st.thgr + st.t * thdt;
+  IntegrateResonance(k, st);
+  const double temp = -st.xnodes + k.thgr + st.t * thdt;
   st.xll = st.xl - st.omgasm + temp;
-  if (st.isynfl == 0.0) st.xll = st.xl + temp + temp;
+  if (k.isynfl == 0.0) st.xll = st.xl + temp + temp;
 
   *Pxll = st.xll;
   *Pomgasm = st.omgasm;
@@ -247,25 +248,25 @@ void dpsec(DeepSpacePropagation* state, double* Pxll, double* Pomgasm, double* P
   *Pxn = st.xn;
 }
 
-void dpper(DeepSpacePropagation* state, double* Pem, double* Pxinc, double* Pomgasm, double* Pxnodes,
-           double* Pxll) {
-  DeepSpacePropagation& st = *state;
+void dpper(const DeepSpaceConstants& k, DeepSpaceScratch* state, double* Pem, double* Pxinc,
+           double* Pomgasm, double* Pxnodes, double* Pxll) {
+  DeepSpaceScratch& st = *state;
   st.em = *Pem;
   st.xinc = *Pxinc;
   st.omgasm = *Pomgasm;
   st.xnodes = *Pxnodes;
   st.xll = *Pxll;
 
-  if (std::fabs(st.savtsn - st.t) >= kPeriodicReuseMinutes) EvaluatePeriodics(st);
+  if (std::fabs(st.savtsn - st.t) >= kPeriodicReuseMinutes) EvaluatePeriodics(k, st);
   st.pgh = st.sghs + st.sghl;
   st.ph = st.shs + st.shl;
   const double xinc_in = st.xinc;
   st.xinc = st.xinc + st.pinc;
   st.em = st.em + st.pe;
 
-  if (st.xqncl >= kLyddaneInclination) {
-    st.ph = st.ph / st.siniq;
-    st.pgh = st.pgh - st.cosiq * st.ph;
+  if (k.xqncl >= kLyddaneInclination) {
+    st.ph = st.ph / k.siniq;
+    st.pgh = st.pgh - k.cosiq * st.ph;
     st.omgasm = st.omgasm + st.pgh;
     st.xnodes = st.xnodes + st.ph;
     st.xll = st.xll + st.pl;

@@ -81,6 +81,10 @@ MeanOrbit EvaluateSdp8(const ZvSatelliteData& elements, const Sdp8Prepared& prep
 // The deep-space state ready for one evaluation: the prepared one, with the
 // integrator moved to `from` when given.
 deep::DeepSpacePropagation StateFrom(const deep::DeepSpacePropagation& prepared, const ResonancePoint* from);
+// Its scratch half alone, for an evaluation that reads the prepared constants
+// in place.
+deep::DeepSpaceScratch ScratchFrom(const deep::DeepSpacePropagation& prepared,
+                                   const ResonancePoint* from);
 
 // Moves a deep-space state's integrator one step of 720 minutes on towards
 // the side `direction` names, from the epoch or from the step it

@@ -20,6 +20,17 @@ deep::DeepSpacePropagation StateFrom(const deep::DeepSpacePropagation& prepared,
   return state;
 }
 
+deep::DeepSpaceScratch ScratchFrom(const deep::DeepSpacePropagation& prepared,
+                                   const ResonancePoint* from) {
+  deep::DeepSpaceScratch scratch = prepared;
+  if (from != nullptr) {
+    scratch.atime = from->atime;
+    scratch.xli = from->xli;
+    scratch.xni = from->xni;
+  }
+  return scratch;
+}
+
 ResonancePoint StepOn(deep::DeepSpacePropagation* state, Direction direction) {
   const double t = state->atime + (direction == Direction::forward ? kStep : -kStep);
   double xll = 0, omgasm = 0, xnodes = 0, em = 0, xinc = 0, xn = state->xnq;

@@ -46,15 +46,15 @@ MeanOrbit EvaluateSdp4(const ZvSatelliteData& elements, const Sdp4Prepared& p, d
   const MeanMotionRecovery& m = epoch.recovery;
   const EpochShape& shape = epoch.shape;
 
-  // One state per evaluation: nothing of it outlives the call.
-  deep::DeepSpacePropagation state = StateFrom(p.state, from);
+  // The constants are read in place; the scratch lives for this call only.
+  deep::DeepSpaceScratch state = ScratchFrom(p.state, from);
 
   // Secular gravity, drag and the deep-space secular terms.
   SecularUpdate s = SecularUpdateOf(k, epoch, tsince);
   double em = 0;
   double xinc = 0;
   double xn = m.xnodp;
-  deep::dpsec(&state, &s.xmdf, &s.omgadf, &s.xnode, &em, &xinc, &xn, tsince);
+  deep::dpsec(p.state, &state, &s.xmdf, &s.omgadf, &s.xnode, &em, &xinc, &xn, tsince);
   // Only resonance moves xn; otherwise the power is the prepared one.
   // The power 2/3 as the cube root of the square: an ulp or two from pow at
   // a fraction of its cost.
@@ -78,7 +78,7 @@ MeanOrbit EvaluateSdp4(const ZvSatelliteData& elements, const Sdp4Prepared& p, d
   double xmam = s.xmdf + m.xnodp * s.templ;
 
   // Deep-space periodic terms.
-  deep::dpper(&state, &e, &xinc, &s.omgadf, &s.xnode, &xmam);
+  deep::dpper(p.state, &state, &e, &xinc, &s.omgadf, &s.xnode, &xmam);
   const double xl = xmam + s.omgadf + s.xnode;
   // Mean elements that are not numbers (an epoch outside the calendar, a
   // resonance run past its bound) are no orbit, not a decayed one.

@@ -37,7 +37,7 @@ MeanOrbit EvaluateSdp8(const ZvSatelliteData& /*elements*/, const Sdp8Prepared& 
     return NoMeanOrbit();
   }
   const Sgp8Epoch& e = p.epoch;
-  deep::DeepSpacePropagation state = StateFrom(p.state, from);
+  deep::DeepSpaceScratch state = ScratchFrom(p.state, from);
 
   const double z1 = 0.5 * e.xndt * tsince * tsince;
   const double z7 = kSevenThirds * z1 / e.xnodp;
@@ -49,14 +49,14 @@ MeanOrbit EvaluateSdp8(const ZvSatelliteData& /*elements*/, const Sdp8Prepared& 
   // what they held before.
   double em = std::numeric_limits<double>::quiet_NaN();
   double xinc = std::numeric_limits<double>::quiet_NaN();
-  deep::dpsec(&state, &xmamdf, &omgasm, &xnodes, &em, &xinc, &xn, tsince);
+  deep::dpsec(p.state, &state, &xmamdf, &omgasm, &xnodes, &em, &xinc, &xn, tsince);
 
   xn = xn + e.xndt * tsince;
   em = em + p.edot * tsince;
   // The mean orbit before the lunar-solar periodics.
   const MeanOrbit mean = MeanOrbitOf(xn, em);
   double xmam = xmamdf + z1 + z7 * e.xmdt1;
-  deep::dpper(&state, &em, &xinc, &omgasm, &xnodes, &xmam);
+  deep::dpper(p.state, &state, &em, &xinc, &omgasm, &xnodes, &xmam);
   xmam = rem(xmam);
 
   // The perturbed inclination reaches the position through sini2 alone.
