@@ -282,7 +282,11 @@ bool DownAtPassMinimum(const ZvSatelliteData& record, TrackerModel model, double
 // least radius found. Outside the watch the steps grow with the margin
 // over its rate of fall (an eighth of a revolution at least, doubling at
 // most), so that a mean orbit that keeps its trend cannot cross into the
-// watch unseen. `none` when no moment is down, or after kSweepProbes.
+// watch unseen. `none` when no moment is down. A sweep that spends
+// kSweepProbes inside the reach ends there and gives that moment: a mean
+// orbit that lingers within the periodic terms' reach of the surface for
+// that many probes has come down in all but the model's bookkeeping, and
+// a later dip could not be ruled out without probing on.
 constexpr double kBandStepMinutes = 10.0;
 constexpr double kRefineKm = 10.0;
 constexpr int kSweepProbes = 1 << 11;
@@ -293,8 +297,15 @@ double Sweep(const ZvSatelliteData& record, TrackerModel model, double end, doub
   Probe p = ProbeAt(record, model, 0.0);
   double last_margin = std::numeric_limits<double>::quiet_NaN(), last_t = 0;
   double period = std::numeric_limits<double>::quiet_NaN();
-  for (int probes = 0; probes < kSweepProbes && std::fabs(t) < end;) {
+  bool inside = false;  // the mean orbit within the reach at t
+  // A stride that lands inside the reach (or down) may have passed over the
+  // stretch where the mean orbit entered it: it is taken back and retried a
+  // quarter as long, down to a revolution.
+  double cap = std::numeric_limits<double>::infinity();
+  int probes = 0;
+  while (probes < kSweepProbes && std::fabs(t) < end) {
     double step;
+    bool stride = false;
     if (!p.position) {
       // No result here (the model's own invalid mark): on in short steps,
       // since a later moment may still be down.
@@ -303,6 +314,7 @@ double Sweep(const ZvSatelliteData& record, TrackerModel model, double end, doub
       last_margin = std::numeric_limits<double>::quiet_NaN();
     } else {
       const double margin = ReachMargin(p.mean);
+      inside = margin < 0;
       const PerigeeStep osculating = NextPerigee(p, sign);
       period = MeanPeriod(p.mean);
       if (!(period > 0) || !std::isfinite(period)) period = osculating.period;
@@ -329,7 +341,8 @@ double Sweep(const ZvSatelliteData& record, TrackerModel model, double end, doub
                                 : 0.0;
         step = std::fmax(std::fabs(t), period);
         if (rate > 0) step = std::fmin(step, 0.5 * margin / rate);
-        step = std::fmax(step, period / 8);
+        step = std::fmax(std::fmin(step, cap), period / 8);
+        stride = step > period;
       }
       last_margin = margin;
     }
@@ -337,10 +350,15 @@ double Sweep(const ZvSatelliteData& record, TrackerModel model, double end, doub
     const double next = t + sign * step;
     const Probe n = ProbeAt(record, model, next);
     ++probes;
+    if (stride && (n.decayed || !n.position || ReachMargin(n.mean) < 0)) {
+      cap = step / 4;
+      continue;
+    }
     if (n.decayed) return Bisect(record, model, t, next);
     t = next;
     p = n;
   }
+  if (probes >= kSweepProbes && std::fabs(t) < end && inside) return t;
   return none;
 }
 

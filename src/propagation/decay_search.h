@@ -32,7 +32,9 @@
 // reach (widened as 1 / (1 - e) near a parabola); a mean orbit that does not
 // turn within a stride; a perigee pass whose least radius lies within an
 // eighth of a revolution of the osculating perigee. After kSweepProbes
-// probes the sweep stops and the lasting descent stands.
+// probes the sweep stops: inside the reach, that moment is the first
+// decayed one (nothing before it went unswept, everything after is
+// decayed); outside it the lasting descent stands.
 //
 // For sets whose mean perigee a(1 - |e|) is not within kDecayWatchKm (over
 // 1 - |e|) of the surface at the epoch or the evaluated time, and whose

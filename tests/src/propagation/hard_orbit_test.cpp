@@ -276,6 +276,27 @@ TEST(Decay, OrbitsWhoseModelDipsAndRisesAgainStayDecayedInBothPaths) {
   }
 }
 
+TEST(Decay, StaleSetsThatLingerNearTheSurfaceStayDecayed) {
+  // Years after their epochs these sets' mean orbits sink through the
+  // periodic terms' reach for months, dipping under the surface at some
+  // perigees first; a stride of the search once stepped over that stretch.
+  const int kSets[] = {40927, 40926, 11057, 42887, 42884, 42903};
+  for (const int id : kSets) {
+    const ZvSatelliteData r = testing_support::SetById(TLETRACK_CATALOG, id);
+    const Orbit orbit(r, Family::better);
+    SCOPED_TRACE(::testing::Message() << id);
+    bool decayed = false;
+    for (double t = 0; t <= 5.5e6; t += 2000) {
+      const EvaluationStatus status = orbit.At(t).status;
+      if (decayed) {
+        ASSERT_NE(status, EvaluationStatus::ok) << t;
+      }
+      decayed = decayed || status == EvaluationStatus::decayed;
+    }
+    EXPECT_TRUE(decayed);
+  }
+}
+
 TEST(Decay, MeanOrbitRunsOutBelowTheConventionalBounds) {
   struct Case {
     double a, e;
