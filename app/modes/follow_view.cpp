@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "constants/model_constants.h"
 #include "sky/station_look.h"
 
 namespace tletrack::cli {
 
 namespace {
-constexpr double kDegree = 0.017453292519943295;  // radians per degree
-constexpr double kPi = 3.141592653589793;
+using model::kDegree;
+using model::kPi;
 // Scan step along a pass above the horizon, looking for the lowest elevation.
 constexpr double kScanStep = 5.0;
 // Sweep samples: fine for the first two hours (any low orbit's pass), then

@@ -108,7 +108,7 @@ namespace {
 constexpr double kFastestClimb = 1.5 * 11.2 + 5.2;  // km/s
 constexpr double kBoundedFrom = 20000.0;           // km from the centre, at most
 constexpr double kLongestBound = 3000.0;           // s: 16.8 km/s takes it to 70000 km
-constexpr double kLeastNearEarthRate = 6.4 * 6.283185307179586 / 1440.0;  // rad/min
+constexpr double kLeastNearEarthRate = 6.4 * model::kTwoPi / 1440.0;  // rad/min
 constexpr double kMostBoundedEccentricity = 0.2;
 }  // namespace
 

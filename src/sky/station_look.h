@@ -1,6 +1,7 @@
 // The station's view shared by the look call and the horizon search.
 #pragma once
 
+#include "constants/model_constants.h"
 #include "tletrack.h"
 
 namespace tletrack::sky {
@@ -9,7 +10,7 @@ constexpr double kWgs84Radius = 6378.137;             // km, a
 constexpr double kWgs84Flattening = 1 / 298.257223563;  // f
 // The sidereal angle's rate, 1.0027379... turns a day: the Earth's spin in
 // the frame the trackers' positions are turned by.
-constexpr double kEarthSpin = 6.283185307179586 * (1 + 100.0021359 / 36525.0) / 86400.0;  // rad/s
+constexpr double kEarthSpin = model::kTwoPi * (1 + 100.0021359 / 36525.0) / 86400.0;  // rad/s
 
 // Geometric elevation (rad) of an evaluated object, as ObserveFrom gives it,
 // and its azimuth when asked: the look angles without the range rate.
