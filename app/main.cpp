@@ -39,16 +39,11 @@ int main(int argc, char** argv) {
     case Mode::version:
       std::printf("tletrack %s\n", TLETRACK_VERSION);
       return FinishStandardOutput();
-    case Mode::ephemeris:
-      return RunEphemeris(options);
-    case Mode::passes:
-      return RunPasses(options);
-    case Mode::once:
-      return RunOnce(options);
-    case Mode::follow:
-      return RunFollow(options);
-    case Mode::display:
-      break;
+    case Mode::ephemeris: return RunEphemeris(options);
+    case Mode::passes: return RunPasses(options);
+    case Mode::once: return RunOnce(options);
+    case Mode::follow: return RunFollow(options);
+    case Mode::display: break;
   }
   return tletrack::display::RunDisplay(options);
 }

@@ -26,8 +26,8 @@ BENCHMARK(BM_ReadCatalogue)->Unit(benchmark::kMillisecond);
 // The same catalogue in each OMM form; the argument picks the form.
 void BM_ReadOmmCatalogue(benchmark::State& state) {
   static const char* const kForms[] = {"csv", "json", "xml"};
-  const std::string path = std::string(TLETRACK_TEST_DATA_DIR) + "/catalog-2018.omm." +
-                           kForms[state.range(0)];
+  const std::string path =
+      std::string(TLETRACK_TEST_DATA_DIR) + "/catalog-2018.omm." + kForms[state.range(0)];
   state.SetLabel(kForms[state.range(0)]);
   for (auto _ : state) {
     std::vector<tletrack::ZvSatelliteData> records;

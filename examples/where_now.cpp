@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   const double lon = std::atof(argv[3]) * deg;
   for (tletrack::ZvSatelliteData sat : sats) {
     sat.name[std::strcspn(sat.name, "\r\n")] = '\0';  // the name line keeps its line end
-    tletrack::KepParser(&sat);  // model units; SGP4 or SDP4 by period
+    tletrack::KepParser(&sat);                        // model units; SGP4 or SDP4 by period
     sat.TimeT = std::atoll(argv[4]);
     sat.iflag = 1;
     tletrack::Viewpoint(&sat);  // position, velocity, sub-satellite point

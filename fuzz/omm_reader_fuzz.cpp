@@ -12,7 +12,9 @@
 namespace tletrack::fuzz {
 
 namespace {
-bool Terminated(const char* text, std::size_t size) { return std::memchr(text, '\0', size) != nullptr; }
+bool Terminated(const char* text, std::size_t size) {
+  return std::memchr(text, '\0', size) != nullptr;
+}
 
 bool Finite(const ZvSatelliteData& r) {
   for (double value : {r.xndt2o, r.xndd6o, r.bstar, r.xincl, r.xnodeo, r.eo, r.omegao, r.xmo, r.xno,
@@ -37,7 +39,8 @@ const char* OmmReaderInput(const std::uint8_t* data, std::size_t size) {
     last_skipped = skip.set;
   }
   for (const ZvSatelliteData& record : records) {
-    if (!Terminated(record.name, sizeof record.name) || !Terminated(record.text[0], sizeof record.text[0]) ||
+    if (!Terminated(record.name, sizeof record.name) ||
+        !Terminated(record.text[0], sizeof record.text[0]) ||
         !Terminated(record.text[1], sizeof record.text[1]))
       return "a text field is not terminated";
     const bool omm = report.form == ElementForm::omm_csv || report.form == ElementForm::omm_json ||
@@ -60,7 +63,8 @@ const char* OmmReaderInput(const std::uint8_t* data, std::size_t size) {
     if (parsed.sat_id != record.sat_id || parsed.xno != record.xno || parsed.eo != record.eo ||
         parsed.KepDay != record.KepDay || parsed.bstar != record.bstar)
       return "the parser changed an OMM set's elements";
-    if (parsed.tracker != kTrackerSgp4 && parsed.tracker != kTrackerSdp4) return "no tracker chosen";
+    if (parsed.tracker != kTrackerSgp4 && parsed.tracker != kTrackerSdp4)
+      return "no tracker chosen";
   }
   return nullptr;
 }

@@ -129,8 +129,8 @@ const char* TrackerInput(const std::uint8_t* data, std::size_t size) {
     }
     // As the families choose them: SGP for any set, the near-earth or the
     // deep-space model of the others by period.
-    const bool chosen = tracker == kTrackerSgp || tracker == parsed.tracker ||
-                        tracker == parsed.tracker + 2;
+    const bool chosen =
+        tracker == kTrackerSgp || tracker == parsed.tracker || tracker == parsed.tracker + 2;
     if (chosen) {
       if (const char* undone = DecayUndone(minutes, statuses)) return undone;
     }

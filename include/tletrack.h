@@ -34,34 +34,34 @@ constexpr int kMoonId = -2;
 // chosen tracker, the moment to evaluate and every result of an evaluation.
 // Plain data without pointers, so a record copies by value.
 struct ZvSatelliteData {
-  int sat_id;     // catalogue number; -1 Sun, -2 Moon
-  int iflag;      // 1 asks a tracker to (re)compute its epoch constants
-  int tracker;    // kTrackerSgp ... kTrackerSdp8
-  int group;      // carried, unused
+  int sat_id;   // catalogue number; -1 Sun, -2 Moon
+  int iflag;    // 1 asks a tracker to (re)compute its epoch constants
+  int tracker;  // kTrackerSgp ... kTrackerSdp8
+  int group;    // carried, unused
   char name[80];
-  char text[2][80];  // element lines 1 and 2 as read, line end included
+  char text[2][80];    // element lines 1 and 2 as read, line end included
   std::int64_t TimeT;  // seconds since 1970-01-01 00:00 UTC
-  double DeltaT;  // minutes since the element epoch
-  double xndt2o;  // rad/min^2
-  double xndd6o;  // rad/min^3
-  double bstar;   // 1/earth radii
-  double xincl;   // rad
-  double xnodeo;  // rad
+  double DeltaT;       // minutes since the element epoch
+  double xndt2o;       // rad/min^2
+  double xndd6o;       // rad/min^3
+  double bstar;        // 1/earth radii
+  double xincl;        // rad
+  double xnodeo;       // rad
   double eo;
   double omegao;  // rad
   double xmo;     // rad
   double xno;     // rad/min
   double KepDay;  // epoch day of year, 1.0 = 1 January 00:00 UTC
   double NowDay;
-  double ds50;    // days since 1950 January 0.0 UTC
-  double year;    // years since 1900 (satellites: of the epoch)
-  double lat;     // geocentric latitude, rad
+  double ds50;              // days since 1950 January 0.0 UTC
+  double year;              // years since 1900 (satellites: of the epoch)
+  double lat;               // geocentric latitude, rad
   double GeodeticLat;       // rad
-  double lon;     // east longitude, rad
-  double alt;     // geocentric distance, km
+  double lon;               // east longitude, rad
+  double alt;               // geocentric distance, km
   double GeodeticAltitude;  // height above the ellipsoid, km
   double pitch, roll, yaw;  // carried, unused
-  double meridian;  // Greenwich mean sidereal angle, rad
+  double meridian;          // Greenwich mean sidereal angle, rad
   double x, y, z;           // km, inertial
   double xdot, ydot, zdot;  // km/s
   // 1 when the reader filled sat_id, year, KepDay and the elements itself
@@ -105,7 +105,7 @@ struct ElementReadReport {
   std::vector<ElementSkip> skipped;
   int checksum_failures = 0;       // two-line sets kept despite a bad checksum
   int first_checksum_failure = 0;  // catalogue number of the first of them
-  std::string hint;  // when no set was found: what the input looks like instead
+  std::string hint;                // when no set was found: what the input looks like instead
 };
 
 // Every set of the stream (from its position to its end) or of the buffer,
@@ -120,7 +120,8 @@ bool LoadElementFile(const std::string& path, std::vector<ZvSatelliteData>* SatS
 
 // The report's warnings as lines for "tletrack: LINE", the input named by
 // `source` ("'keps.txt'", "standard input").
-std::vector<std::string> ElementWarnings(const ElementReadReport& report, const std::string& source);
+std::vector<std::string> ElementWarnings(const ElementReadReport& report,
+                                         const std::string& source);
 
 // Searches the stream from its start for the set whose catalogue number is
 // SatStat->sat_id (read) and replaces the record with the set read from the
@@ -309,8 +310,8 @@ void luna(ZvSatelliteData* Keps);
 // seconds of the crossing). 0 when there is none in the window, or when the record cannot be
 // evaluated at StartTime (StatusOf not ok). The record is taken by value;
 // nothing is written.
-std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime,
-                     double lat, double lon, int AOS);
+std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t EndTime, double lat,
+                     double lon, int AOS);
 
 // ---- Stations and look angles -------------------------------------------
 

@@ -126,8 +126,7 @@ std::string Cause(CURL* curl, CURLcode code, const Transfer& transfer,
       return os_errno != 0 ? std::strerror(static_cast<int>(os_errno)) : said;
     }
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      return said;  // "Could not resolve host: NAME"
+    case CURLE_COULDNT_RESOLVE_PROXY: return said;  // "Could not resolve host: NAME"
     case CURLE_OPERATION_TIMEDOUT: {
       curl_off_t connected = 0;
       curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
@@ -163,8 +162,7 @@ std::string Cause(CURL* curl, CURLcode code, const Transfer& transfer,
     }
     case CURLE_PEER_FAILED_VERIFICATION:
       return "the server's certificate cannot be verified: " + said;
-    default:
-      return said;
+    default: return said;
   }
 }
 

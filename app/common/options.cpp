@@ -19,9 +19,8 @@ struct OptionWord {
 
 // Order matters: the first match applies.
 constexpr OptionWord kOptionWords[] = {
-    {"better", 6}, {"best", 4}, {"sun", 3},  {"keps", 4},
-    {"station", 7}, {"moon", 4}, {"aos", 4}, {"subsat", 4},
-    {"geodetic", 3},
+    {"better", 6}, {"best", 4}, {"sun", 3},    {"keps", 4},     {"station", 7},
+    {"moon", 4},   {"aos", 4},  {"subsat", 4}, {"geodetic", 3},
 };
 
 bool Matches(const std::string& word, const OptionWord& option) {
@@ -61,7 +60,11 @@ bool ParseAge(std::string text, std::int64_t* seconds) {
   double unit = 1;
   if (!text.empty() && std::isalpha(static_cast<unsigned char>(text.back()))) {
     const char suffix = text.back();
-    unit = suffix == 's' ? 1 : suffix == 'm' ? 60 : suffix == 'h' ? 3600 : suffix == 'd' ? 86400 : 0;
+    unit = suffix == 's'   ? 1
+           : suffix == 'm' ? 60
+           : suffix == 'h' ? 3600
+           : suffix == 'd' ? 86400
+                           : 0;
     if (unit == 0) return false;
     text.pop_back();
   }
@@ -142,7 +145,8 @@ bool ParseFrequency(const char* name, const std::string& text, std::optional<dou
                     std::string* error) {
   double value = 0;
   if (!ParseNumber(text, &value) || value <= 0 || value > 1e12) {
-    *error = std::string("invalid ") + name + " '" + text + "' (expected a frequency in Hz above 0)";
+    *error =
+        std::string("invalid ") + name + " '" + text + "' (expected a frequency in Hz above 0)";
     return false;
   }
   *hz = value;
@@ -398,7 +402,7 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
     }
   }
   if (!parsing.help && !parsing.version && options->mode != Mode::follow) {
-    const char* follow_only = !options->rotctld.empty() ? "--rotctld"
+    const char* follow_only = !options->rotctld.empty()   ? "--rotctld"
                               : !options->rigctld.empty() ? "--rigctld"
                               : options->follow_for       ? "--for"
                               : options->interval         ? "--interval"

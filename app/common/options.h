@@ -21,7 +21,7 @@ struct Options {
   bool aos_mode = false;
   bool subsat_mode = false;
   std::string keps_file = "keps.dat";  // "-": standard input (batch modes)
-  std::string station_file;  // empty: none named
+  std::string station_file;            // empty: none named
   // Long options (TIME values already resolved to clock seconds).
   std::vector<double> tsince;  // --tsince, minutes
   std::optional<std::int64_t> at;

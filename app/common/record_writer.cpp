@@ -124,11 +124,8 @@ void AppendJsonString(Out* out, std::string_view text) {
 // (empty, a number that is not finite, a time that cannot be written).
 bool CellValue(const Cell& cell, char* scratch, std::size_t size, std::string_view* value) {
   switch (cell.kind) {
-    case Cell::Kind::empty:
-      return false;
-    case Cell::Kind::text:
-      *value = cell.text;
-      return true;
+    case Cell::Kind::empty: return false;
+    case Cell::Kind::text: *value = cell.text; return true;
     case Cell::Kind::integer: {
       const auto result = std::to_chars(scratch, scratch + size, cell.integer);
       *value = std::string_view(scratch, static_cast<std::size_t>(result.ptr - scratch));
@@ -145,8 +142,7 @@ bool CellValue(const Cell& cell, char* scratch, std::size_t size, std::string_vi
       return length != 0;
     }
     case Cell::Kind::time_text: *value = cell.text; return !cell.text.empty();
-    case Cell::Kind::fixed:
-      break;
+    case Cell::Kind::fixed: break;
   }
   return false;
 }

@@ -53,9 +53,7 @@ std::vector<Placement> HeadingPlacements(TableMode mode) {
       // 41 characters: the last blank wraps to the start of row 5.
       pieces.push_back({1, 4, kAreaColumns, 5, "Satellite      Subsat  Point    Altitude "});
       break;
-    case TableMode::look_angles:
-      pieces.push_back({1, 5, kAreaColumns, 6, "Satellite"});
-      break;
+    case TableMode::look_angles: pieces.push_back({1, 5, kAreaColumns, 6, "Satellite"}); break;
   }
   // In the two other modes only highlighted rows show look angles, so their
   // labels take the highlighted colours.
@@ -63,8 +61,8 @@ std::vector<Placement> HeadingPlacements(TableMode mode) {
   pieces.push_back(Label(24, "Azim.", highlighted));
   pieces.push_back(Label(16, "Elev.", highlighted));
   pieces.push_back(Label(35, "Range", highlighted));
-  pieces.push_back({1, kFooterRow, kAreaColumns, kFooterRow + 1,
-                    "  Use arrows, page up/down to scroll.  "});
+  pieces.push_back(
+      {1, kFooterRow, kAreaColumns, kFooterRow + 1, "  Use arrows, page up/down to scroll.  "});
   return pieces;
 }
 
@@ -79,8 +77,8 @@ std::vector<std::string> FrameLines(const Frame& frame, std::int64_t clock_time)
   pieces.push_back(ClockPlacement(clock_time));
   for (const Placement& piece : pieces) {
     int x = 1, y = 1;
-    FlowText(piece.text.c_str(), piece.right - piece.left + 1, piece.bottom - piece.top + 1, &x,
-             &y, [&](int column, int row, const std::string& cell) {
+    FlowText(piece.text.c_str(), piece.right - piece.left + 1, piece.bottom - piece.top + 1, &x, &y,
+             [&](int column, int row, const std::string& cell) {
                const int c = piece.left + column - 1;
                const int r = piece.top + row - 1;
                if (c <= kAreaColumns && r <= kFrameRows) {

@@ -13,7 +13,8 @@ std::vector<std::string> Items(const std::string& list) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = list.find(',', start);
-    items.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    items.push_back(
+        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (comma == std::string::npos) return items;
     start = comma + 1;
   }
@@ -112,7 +113,8 @@ std::vector<std::string> UnmatchedItems(const std::string& list,
   std::vector<std::string> unmatched;
   for (const std::string& item : Items(list)) {
     bool found = false;
-    for (std::size_t i = first; i < records.size() && !found; ++i) found = Selected(item, records[i]);
+    for (std::size_t i = first; i < records.size() && !found; ++i)
+      found = Selected(item, records[i]);
     if (!found) unmatched.push_back(item);
   }
   return unmatched;
@@ -122,9 +124,10 @@ bool ApplySelection(const std::string& list, std::vector<ZvSatelliteData>* recor
                     std::size_t first) {
   // In place: the sets are not held twice.
   const auto from = records->begin() + static_cast<std::ptrdiff_t>(first);
-  records->erase(std::remove_if(from, records->end(),
-                                [&](const ZvSatelliteData& record) { return !Selected(list, record); }),
-                 records->end());
+  records->erase(
+      std::remove_if(from, records->end(),
+                     [&](const ZvSatelliteData& record) { return !Selected(list, record); }),
+      records->end());
   return records->size() > first;
 }
 

@@ -19,7 +19,7 @@ namespace tletrack::cli {
 
 namespace {
 using model::kDegree;
-constexpr double kLowestHeight = -1000.0;   // m
+constexpr double kLowestHeight = -1000.0;    // m
 constexpr double kHighestHeight = 100000.0;  // m
 constexpr std::size_t kLongestWord = 64;
 
@@ -46,7 +46,7 @@ int ReadNumbers(std::FILE* file, std::initializer_list<double*> values) {
 StationError ReadStationFile(const std::string& path, Station* station, std::string* detail,
                              bool geodetic) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"),
-                                                            &std::fclose);
+                                                             &std::fclose);
   if (!file) {
     *detail = "cannot open station file '" + path + "': " + std::strerror(errno);
     return StationError::cannot_open;

@@ -9,8 +9,8 @@
 namespace tletrack::cli {
 
 struct Station {
-  double lat = 0;  // radians, north positive
-  double lon = 0;  // radians, east positive
+  double lat = 0;     // radians, north positive
+  double lon = 0;     // radians, east positive
   double height = 0;  // km above the ellipsoid; 0 when the file gives none
 };
 

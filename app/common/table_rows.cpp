@@ -1,8 +1,8 @@
 #include "common/table_rows.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -45,8 +45,7 @@ void PrintAt(Cells& Line, int column, const char* format, Values... values) {
 }
 
 bool Finite(const LookAngles& look) {
-  return std::isfinite(look.azimuth) && std::isfinite(look.elevation) &&
-         std::isfinite(look.range);
+  return std::isfinite(look.azimuth) && std::isfinite(look.elevation) && std::isfinite(look.range);
 }
 
 }  // namespace
@@ -70,8 +69,7 @@ LookAngles Observe(const ZvSatelliteData& evaluated, double StationLat, double S
 
 LookAngles Observe(const ZvSatelliteData& evaluated, const Observer& observer) {
   const Observation seen = ObserveFrom(observer.station, evaluated);
-  const double elevation =
-      observer.refraction ? ApparentElevation(seen.elevation) : seen.elevation;
+  const double elevation = observer.refraction ? ApparentElevation(seen.elevation) : seen.elevation;
   LookAngles look = InDegrees(seen.azimuth, elevation, seen.range);
   look.range_rate = seen.range_rate;
   return look;
@@ -102,7 +100,8 @@ std::string TableRow(const ZvSatelliteData& evaluated, const LookAngles& look, T
                      std::int64_t next_aos) {
   Cells Line(kLineSize);
   // A longer name is cut to the line, at a character's boundary.
-  const Cells name = NameCells(std::string(evaluated.name, strnlen(evaluated.name, sizeof evaluated.name)));
+  const Cells name =
+      NameCells(std::string(evaluated.name, strnlen(evaluated.name, sizeof evaluated.name)));
   for (std::size_t i = 0; i < name.size() && i < kLineSize - 1; ++i) Line[i] = name[i];
   const EvaluationStatus status = RowStatus(evaluated, look);
   switch (LayoutOf(mode, status, look.elevation)) {
@@ -154,7 +153,8 @@ Cells NameCells(const std::string& name) {
     const std::size_t length = Utf8Length(name, at);
     // Broken bytes show as '?', never as half a character; so does a C1
     // control, which is one character but nothing to show.
-    const bool control = length == 2 && c == 0xc2 && static_cast<unsigned char>(name[at + 1]) < 0xa0;
+    const bool control =
+        length == 2 && c == 0xc2 && static_cast<unsigned char>(name[at + 1]) < 0xa0;
     cells.push_back(length == 0 || control ? "?" : name.substr(at, length));
     at += length == 0 ? 1 : length;
   }
@@ -215,8 +215,7 @@ std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, double S
                               clock_time + kAosWindow, passes::Crossing::rise);
 }
 
-std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time,
-                           const Observer& observer) {
+std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, const Observer& observer) {
   return passes::NextCrossing(passes::HorizonView(orbit, observer.station, observer.refraction),
                               clock_time, clock_time + kAosWindow, passes::Crossing::rise);
 }

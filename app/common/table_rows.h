@@ -75,7 +75,6 @@ constexpr const char* kNoAosText = "none within 24 h";
 // The same on the record's prepared orbit.
 std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, double StationLat,
                            double StationLon);
-std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time,
-                           const Observer& observer);
+std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, const Observer& observer);
 
 }  // namespace tletrack::cli

@@ -19,7 +19,7 @@ bool ParseTime(const std::string& text, std::int64_t now, std::int64_t* seconds)
 // The clock times the texts below can hold: the years 0000 to 9999.
 constexpr std::int64_t kFirstWritableTime = -62167219200;  // 0000-01-01T00:00:00Z
 constexpr std::int64_t kLastWritableTime = 253402300799;   // 9999-12-31T23:59:59Z
-bool IsWritableTime(double seconds);  // false for NaN
+bool IsWritableTime(double seconds);                       // false for NaN
 
 // The whole second at or before `seconds`, held within the writable years
 // (0 for NaN), for moments that must be stored but need not be written.

@@ -67,8 +67,8 @@ bool MemoryConsole::TakeResize() {
 }
 
 void MemoryConsole::PutCell(int column, int row, char c, int foreground, int background) {
-  cells_[static_cast<std::size_t>((row - 1) * kMaxColumns + (column - 1))] = {c, foreground,
-                                                                              background, {}};
+  cells_[static_cast<std::size_t>((row - 1) * kMaxColumns + (column - 1))] = {
+      c, foreground, background, {}};
 }
 
 }  // namespace tletrack::display

@@ -23,8 +23,8 @@ class MemoryConsole : public CellTerminal {
 
   // The screen.
   const Cell& At(int column, int row) const;
-  std::string RowText(int row) const;                      // the whole row
-  std::string Text(int row, int first, int last) const;    // columns first..last
+  std::string RowText(int row) const;                    // the whole row
+  std::string Text(int row, int first, int last) const;  // columns first..last
   int CursorType() const { return cursor_type_; }
 
   // The keyboard: codes handed out by getch in order.

@@ -9,8 +9,8 @@
 #undef getch
 
 #include <csignal>
-#include <cwchar>
 #include <cstdlib>
+#include <cwchar>
 #include <stdexcept>
 #include <string>
 
@@ -117,8 +117,8 @@ NcursesConsole::NcursesConsole() {
     ReleaseStopSignals();
     if (keyboard_ != stdin) std::fclose(keyboard_);
     const char* term = std::getenv("TERM");
-    throw std::runtime_error(std::string("cannot use the terminal (TERM=") +
-                             (term ? term : "") + ")");
+    throw std::runtime_error(std::string("cannot use the terminal (TERM=") + (term ? term : "") +
+                             ")");
   }
   set_term(screen_);
   cbreak();
@@ -172,8 +172,9 @@ void NcursesConsole::PutGlyph(int column, int row, const std::string& glyph, int
   // the table's one cell per character.
   wchar_t wide[2] = {0, 0};
   std::mbstate_t state{};
-  const std::size_t used = MB_CUR_MAX > 1 ? std::mbrtowc(&wide[0], glyph.data(), glyph.size(), &state)
-                                          : static_cast<std::size_t>(-1);
+  const std::size_t used = MB_CUR_MAX > 1
+                               ? std::mbrtowc(&wide[0], glyph.data(), glyph.size(), &state)
+                               : static_cast<std::size_t>(-1);
   if (used != glyph.size() || wcwidth(wide[0]) != 1) {
     PutCell(column, row, '?', foreground, background);
     return;

@@ -36,9 +36,8 @@ void SearchRowAos(TrackingState& state, int bird, std::int64_t clock_time, RowMo
   const auto at = static_cast<std::size_t>(bird);
   const Orbit& orbit = state.orbits[at];
   std::int64_t& kept = state.AOS[at];
-  kept = state.observer
-             ? cli::SearchNextAos(orbit, clock_time, *state.observer)
-             : cli::SearchNextAos(orbit, clock_time, state.StationLat, state.StationLon);
+  kept = state.observer ? cli::SearchNextAos(orbit, clock_time, *state.observer)
+                        : cli::SearchNextAos(orbit, clock_time, state.StationLat, state.StationLon);
   state.NoAos[at] = kept == 0;
   kept = cli::KeptAos(kept, clock_time);
   row->aos_search_due = false;

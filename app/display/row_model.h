@@ -25,7 +25,7 @@ struct TrackingState {
   double StationLon = 0;  // radians, east positive
   // Where the options put the station; set, it takes the place of the two above.
   std::optional<cli::Observer> observer;
-  int offset = 0;         // the record on row 6
+  int offset = 0;  // the record on row 6
 };
 
 // Builds the orbits of the stored records that have none yet.

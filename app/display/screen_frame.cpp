@@ -65,8 +65,9 @@ void ShowTooSmall(Terminal& terminal) {
   terminal.window(1, 1, terminal.Columns(), terminal.Rows());
   Plain(terminal);
   terminal.clrscr();
-  terminal.cprintf("This window is too small: tletrack needs 40 columns and 16 rows. "
-                   "Enlarge it, or press a key to quit.");
+  terminal.cprintf(
+      "This window is too small: tletrack needs 40 columns and 16 rows. "
+      "Enlarge it, or press a key to quit.");
   terminal.Flush();
 }
 

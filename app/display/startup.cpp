@@ -67,20 +67,20 @@ int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
 }
 }  // namespace
 
-bool ReadKeps(const std::string& KepFileName, std::FILE* out,
-              std::vector<ZvSatelliteData>* Keps, std::string* error, const std::string& select,
-              const std::string& name) {
+bool ReadKeps(const std::string& KepFileName, std::FILE* out, std::vector<ZvSatelliteData>* Keps,
+              std::string* error, const std::string& select, const std::string& name) {
   if (!cli::ReadElementSets(KepFileName, select, out, Keps, error, name)) return false;
   for (ZvSatelliteData& record : *Keps) cli::CleanName(record.name);
   return true;
 }
 
-bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out,
-                 cli::Station* station, std::string* error, bool geodetic) {
+bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out, cli::Station* station,
+                 std::string* error, bool geodetic) {
   for (;;) {
     if (!StationName->empty()) {
       std::string detail;
-      const cli::StationError status = cli::ReadStationFile(*StationName, station, &detail, geodetic);
+      const cli::StationError status =
+          cli::ReadStationFile(*StationName, station, &detail, geodetic);
       if (status == cli::StationError::none) return true;
       if (status != cli::StationError::cannot_open) {
         *error = detail;
@@ -99,12 +99,14 @@ bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out,
 
 int RunDisplay(const cli::Options& options) {
   if (options.keps_file == "-") {
-    return cli::Fail(2, "keps -: the live display cannot read elements from standard input "
-                        "(its keys and station prompt need it); use --once, --ephemeris or --passes");
+    return cli::Fail(2,
+                     "keps -: the live display cannot read elements from standard input "
+                     "(its keys and station prompt need it); use --once, --ephemeris or --passes");
   }
   if (!isatty(STDOUT_FILENO)) {
-    return cli::Fail(2, "standard output is not a terminal: the live display needs one "
-                        "(--once, --ephemeris and --passes write to files and pipes)");
+    return cli::Fail(2,
+                     "standard output is not a terminal: the live display needs one "
+                     "(--once, --ephemeris and --passes write to files and pipes)");
   }
   if (std::string problem; !TerminalCanDraw(&problem)) return cli::Fail(2, problem);
   std::vector<ZvSatelliteData> Keps;

@@ -13,16 +13,16 @@
 namespace tletrack::display {
 
 // Opens the element file, says so on `out`, reads every set (those of
-// `select`, when given) and cleans the names. On failure returns false with the message for "tletrack: MESSAGE".
-bool ReadKeps(const std::string& KepFileName, std::FILE* out,
-              std::vector<ZvSatelliteData>* Keps, std::string* error,
-              const std::string& select = "", const std::string& name = "");
+// `select`, when given) and cleans the names. On failure returns false with the message for
+// "tletrack: MESSAGE".
+bool ReadKeps(const std::string& KepFileName, std::FILE* out, std::vector<ZvSatelliteData>* Keps,
+              std::string* error, const std::string& select = "", const std::string& name = "");
 
 // Reads the station from `StationName`, asking on `out` and reading a name
 // from `in` for as long as no file can be opened. Fails when `in` ends at
 // the prompt or the file does not hold a usable station.
-bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out,
-                 cli::Station* station, std::string* error, bool geodetic = false);
+bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out, cli::Station* station,
+                 std::string* error, bool geodetic = false);
 
 // The live display: the start-up, then the table until a key or a signal
 // ends it. Returns the process exit status.

@@ -26,7 +26,8 @@ bool PollKey(Terminal& terminal, int birds, int* offset) {
 
 void ShowAosSearch(Terminal& terminal, const char* name) {
   // Cut to 42 characters, as the row buffer always cut it, never inside one.
-  const std::string message = cli::CutToCharacters(std::string("Computing Next AOS for ") + name, 42);
+  const std::string message =
+      cli::CutToCharacters(std::string("Computing Next AOS for ") + name, 42);
   terminal.window(1, 3, kAreaColumns, 3);
   terminal.clrscr();
   terminal.textcolor(kBlack + kBlink);
@@ -59,8 +60,8 @@ LoopEnd WaitForRoom(Terminal& terminal) {
   return -1;
 }
 
-void DrawRow(Terminal& terminal, TrackingState& state, int row, int bird,
-             std::int64_t clock_time, const Clock& clock) {
+void DrawRow(Terminal& terminal, TrackingState& state, int row, int bird, std::int64_t clock_time,
+             const Clock& clock) {
   RowModel model = ObserveRow(state, bird, clock_time, clock());
   const int foreground = model.highlighted ? kBlack : kWhite;
   const int background = model.highlighted ? kWhite : kBlack;
@@ -92,7 +93,6 @@ bool ApplyKey(int code, int birds, int* offset) {
   if (*offset < 0) *offset = 0;
   return ends;
 }
-
 
 LoopEnd RunTrackingLoop(Terminal& terminal, TrackingState& state, const Clock& clock) {
   PrepareOrbits(state);

@@ -26,8 +26,8 @@ LoopEnd WaitForRoom(Terminal& terminal);
 
 // Draws table row `row` (6-15) with the record `bird`; `clock_time` is the
 // time the row began.
-void DrawRow(Terminal& terminal, TrackingState& state, int row, int bird,
-             std::int64_t clock_time, const Clock& clock);
+void DrawRow(Terminal& terminal, TrackingState& state, int row, int bird, std::int64_t clock_time,
+             const Clock& clock);
 
 // Scrolling: applies one key code read after a row to the offset. Returns
 // true when the key ends the loop.

@@ -173,8 +173,8 @@ bool DaemonLink::TakeLine(const std::string& line, SteadyTime now) {
   values_.clear();
   if (code != 0) {
     // A refusal is the daemon's answer, not a fault of the connection.
-    const std::string kind = request.line.substr(0, request.line.find(' ')) + " " +
-                             std::to_string(code);
+    const std::string kind =
+        request.line.substr(0, request.line.find(' ')) + " " + std::to_string(code);
     if (refused_.insert(kind).second) {
       Report(daemon_ + " at " + address_.text + " refused '" + request.line + "': RPRT " +
              std::to_string(code));
@@ -214,16 +214,12 @@ void DaemonLink::Connected(SteadyTime now) {
 void DaemonLink::TryConnect(SteadyTime now) {
   std::string reason;
   switch (connection_.Open(address_, &reason)) {
-    case LineConnection::Progress::done:
-      Connected(now);
-      break;
+    case LineConnection::Progress::done: Connected(now); break;
     case LineConnection::Progress::waiting:
       state_ = State::connecting;
       deadline_ = now + times_.connect;
       break;
-    case LineConnection::Progress::failed:
-      Lose(reason, now);
-      break;
+    case LineConnection::Progress::failed: Lose(reason, now); break;
   }
 }
 

@@ -105,7 +105,7 @@ class DaemonLink {
   SteadyTime deadline_{};  // of the connect, the reply, or the retry
   SteadyTime connected_at_{};
   std::chrono::milliseconds pause_;
-  bool lost_ = false;             // reported lost, no good reply since
+  bool lost_ = false;              // reported lost, no good reply since
   std::set<std::string> refused_;  // kinds of refusal already reported
 };
 

@@ -32,7 +32,9 @@ struct RowValues {
 void AppendRow(const RecordWriter& writer, std::string* chunk, const RecordWriter::RowLead& object,
                bool satellite, const RowValues& row, const Cell& time, bool has_tsince) {
   const bool ok = row.status == EvaluationStatus::ok;
-  auto number = [&](double value, int decimals) { return ok ? Cell::Fixed(value, decimals) : Cell::Empty(); };
+  auto number = [&](double value, int decimals) {
+    return ok ? Cell::Fixed(value, decimals) : Cell::Empty();
+  };
   // The Sun and the Moon have a position only.
   auto velocity = [&](double value) { return satellite ? number(value, 9) : Cell::Empty(); };
   writer.FormatRow(chunk, object,
@@ -106,8 +108,9 @@ int RunEphemeris(const Options& options) {
   const bool by_tsince = !options.tsince.empty();
   const bool by_clock = options.at || options.from || options.to || options.step;
   if (by_tsince == by_clock) {
-    return Fail(2, by_tsince ? "conflicting options: --tsince cannot go with --at, --from, --to or --step"
-                             : "missing option: --ephemeris needs --tsince, --at or --from/--to/--step");
+    return Fail(2, by_tsince
+                       ? "conflicting options: --tsince cannot go with --at, --from, --to or --step"
+                       : "missing option: --ephemeris needs --tsince, --at or --from/--to/--step");
   }
   std::vector<double> times;
   std::string error;
@@ -116,9 +119,9 @@ int RunEphemeris(const Options& options) {
   std::vector<ZvSatelliteData> objects;
   if (!LoadTrackedObjects(options, &objects, &error)) return Fail(2, error);
 
-  RecordWriter writer(stdout, options.format.value_or(Format::csv),
-                      {"id", "name", "tracker", "time", "tsince", "x", "y", "z", "xdot", "ydot", "zdot",
-                       "status"});
+  RecordWriter writer(
+      stdout, options.format.value_or(Format::csv),
+      {"id", "name", "tracker", "time", "tsince", "x", "y", "z", "xdot", "ydot", "zdot", "status"});
   // A unit of work is about kRowsPerUnit rows: several objects at few
   // times, or a block of one object's many times.
   const std::size_t time_count = by_tsince ? options.tsince.size() : times.size();
@@ -175,10 +178,11 @@ int RunEphemeris(const Options& options) {
   const std::size_t units = objects_per_unit > 1
                                 ? (objects.size() + objects_per_unit - 1) / objects_per_unit
                                 : objects.size() * blocks_per_object;
-  ProduceInOrder(units, options.jobs.value_or(DefaultJobs()), produce, [&](const std::string& chunk) {
-    writer.Put(chunk);
-    return !writer.failed();
-  });
+  ProduceInOrder(units, options.jobs.value_or(DefaultJobs()), produce,
+                 [&](const std::string& chunk) {
+                   writer.Put(chunk);
+                   return !writer.failed();
+                 });
   return FinishStandardOutput(writer.Finish());
 }
 

@@ -13,8 +13,8 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -40,15 +40,14 @@
 namespace tletrack::cli {
 
 namespace {
-constexpr double kPassWindow = 86400.0;     // seconds ahead the rise search looks
+constexpr double kPassWindow = 86400.0;       // seconds ahead the rise search looks
 constexpr double kSearchAgainAfter = 3600.0;  // when it found nothing
 // After the last line, the replies to its commands are awaited this long.
 constexpr std::chrono::milliseconds kLastReplies{1000};
 constexpr long long kNanosecondsPerSecond = 1000000000LL;
 
-const std::vector<std::string> kKeys = {"time",  "id",         "name",     "azimuth",
-                                        "elevation", "range", "range_rate", "downlink",
-                                        "uplink",    "status"};
+const std::vector<std::string> kKeys = {"time",  "id",         "name",     "azimuth", "elevation",
+                                        "range", "range_rate", "downlink", "uplink",  "status"};
 
 // "2026-12-22T03:00:00.200Z": always to the millisecond.
 std::string MillisecondTime(double seconds) {
@@ -104,8 +103,8 @@ bool LoadFollowed(const Options& options, ZvSatelliteData* followed, std::string
   ParseAll(&matching, options.tracker_quality);
   if (matching.empty()) {
     const std::string& source = options.keps_name.empty() ? options.keps_file : options.keps_name;
-    *error = "no object in element file '" + source + "' matches --follow '" +
-             options.follow_id + "'";
+    *error =
+        "no object in element file '" + source + "' matches --follow '" + options.follow_id + "'";
     return false;
   }
   if (matching.size() > 1) {
@@ -313,13 +312,12 @@ int RunFollow(const Options& options) {
     const std::string& text = is_rotator ? options.rotctld : options.rigctld;
     if (text.empty()) continue;
     std::vector<DaemonAddress> addresses;
-    if (!ResolveDaemonAddress(text, is_rotator ? kRotctldPort : kRigctldPort, &addresses,
-                              &error)) {
+    if (!ResolveDaemonAddress(text, is_rotator ? kRotctldPort : kRigctldPort, &addresses, &error)) {
       return Fail(2, std::string(is_rotator ? "--rotctld" : "--rigctld") + ": " + error);
     }
-    links.push_back(std::make_unique<DaemonLink>(
-        is_rotator ? "rotctld" : "rigctld", addresses,
-        is_rotator ? static_cast<DaemonProtocol*>(&rotator) : &radio));
+    links.push_back(
+        std::make_unique<DaemonLink>(is_rotator ? "rotctld" : "rigctld", addresses,
+                                     is_rotator ? static_cast<DaemonProtocol*>(&rotator) : &radio));
     if (!links.back()->Start(&error, signals.fd())) {
       // A stop while a daemon kept the connection waiting is no fault.
       if (signals.Taken() != 0) return 128 + signals.Taken();
@@ -339,9 +337,8 @@ int RunFollow(const Options& options) {
   const long long monotonic_start = MonotonicNow();
   // Lines 0 .. last cover --for seconds, both ends included.
   const long long last_line =
-      options.follow_for
-          ? static_cast<long long>(std::floor(*options.follow_for / interval + 1e-9))
-          : std::numeric_limits<long long>::max();
+      options.follow_for ? static_cast<long long>(std::floor(*options.follow_for / interval + 1e-9))
+                         : std::numeric_limits<long long>::max();
   const Format format =
       options.format.value_or(Format::csv) == Format::json ? Format::json : Format::csv;
   RecordWriter writer(stdout, format, kKeys, JsonLayout::lines);
@@ -364,8 +361,8 @@ int RunFollow(const Options& options) {
     if (printed_all && (!wake || drain_until < *wake)) wake = drain_until;
     int timeout = -1;
     if (wake) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-          *wake - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(*wake - std::chrono::steady_clock::now());
       timeout = static_cast<int>(std::max<long long>(0, left.count()));
     }
     if (poll(entries.data(), entries.size(), timeout) < 0 && errno != EINTR) {
@@ -378,7 +375,8 @@ int RunFollow(const Options& options) {
       const FollowLook look = view.LookAt(time);
       std::optional<long long> downlink, uplink;
       if (look.status == EvaluationStatus::ok && std::isfinite(look.range_rate)) {
-        if (options.downlink) downlink = WholeHertz(ReceivedDownlink(*options.downlink, look.range_rate));
+        if (options.downlink)
+          downlink = WholeHertz(ReceivedDownlink(*options.downlink, look.range_rate));
         if (options.uplink) uplink = WholeHertz(UplinkToTransmit(*options.uplink, look.range_rate));
       }
       const std::string time_text = MillisecondTime(time);

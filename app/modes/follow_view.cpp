@@ -45,10 +45,10 @@ ZvSatelliteData FollowView::EvaluatedAt(double time) const {
   if (fraction == 0) return orbit_.RecordAt(clock);
   // Clock time runs in whole seconds: the model runs at the exact time, and
   // the Earth is turned on by the fraction.
-  ZvSatelliteData copy = orbit_.record().sat_id >= 0
-                             ? orbit_.RecordAt(clock, orbit_.MinutesSinceEpoch(clock) +
-                                                          fraction / 60.0)
-                             : orbit_.RecordAt(clock);
+  ZvSatelliteData copy =
+      orbit_.record().sat_id >= 0
+          ? orbit_.RecordAt(clock, orbit_.MinutesSinceEpoch(clock) + fraction / 60.0)
+          : orbit_.RecordAt(clock);
   const double turn = sky::kEarthSpin * fraction;
   copy.meridian += turn;
   copy.lon = WrappedAngle(copy.lon - turn);
@@ -117,7 +117,7 @@ std::optional<PlannedPass> FollowView::NextPass(double from, double window, doub
     // The search ends near the crossing, on either side: walk to the first
     // second at or above the horizon.
     if (ElevationAt(static_cast<double>(rise)) >= 0) {
-      for (int k = 0; k < kLongestWalk && static_cast<double>(rise - 1) > cursor &&
+      for (int k = 0; k<kLongestWalk&& static_cast<double>(rise - 1)> cursor &&
                       ElevationAt(static_cast<double>(rise - 1)) >= 0;
            ++k) {
         --rise;

@@ -64,9 +64,9 @@ void ObjectLines(const RecordWriter& writer, const ZvSatelliteData& record,
   const Cell name = Cell::Text(name_text);
   const EvaluationStatus status = StatusOf(first);
   if (status != EvaluationStatus::ok) {
-    writer.FormatRow(scratch, {id, name, Cell::Empty(), Cell::Empty(), Cell::Empty(), Cell::Empty(),
-                               Cell::Empty(), Cell::Empty(), Cell::Empty(),
-                               Cell::Text(StatusText(status))});
+    writer.FormatRow(scratch,
+                     {id, name, Cell::Empty(), Cell::Empty(), Cell::Empty(), Cell::Empty(),
+                      Cell::Empty(), Cell::Empty(), Cell::Empty(), Cell::Text(StatusText(status))});
     emit(start);
     return;
   }
@@ -75,13 +75,14 @@ void ObjectLines(const RecordWriter& writer, const ZvSatelliteData& record,
     if (pass.highest.look.elevation < options.min_el) continue;
     if (options.visible_only && !pass.visible) continue;
     // The Sun and the Moon are not looked at against the sky.
-    const Cell visible = record.sat_id < 0 ? Cell::Empty() : Cell::Text(pass.visible ? "yes" : "no");
-    writer.FormatRow(scratch, {id, name,
-                               pass.aos ? TimeCell(pass.aos->time, local, &aos_text) : Cell::Empty(),
-                               AzimuthCell(pass.aos), TimeCell(pass.highest.time, local, &max_text),
-                               Cell::Fixed(pass.highest.look.elevation, 2),
-                               pass.los ? TimeCell(pass.los->time, local, &los_text) : Cell::Empty(),
-                               AzimuthCell(pass.los), visible, Cell::Text(StatusText(status))});
+    const Cell visible =
+        record.sat_id < 0 ? Cell::Empty() : Cell::Text(pass.visible ? "yes" : "no");
+    writer.FormatRow(
+        scratch, {id, name, pass.aos ? TimeCell(pass.aos->time, local, &aos_text) : Cell::Empty(),
+                  AzimuthCell(pass.aos), TimeCell(pass.highest.time, local, &max_text),
+                  Cell::Fixed(pass.highest.look.elevation, 2),
+                  pass.los ? TimeCell(pass.los->time, local, &los_text) : Cell::Empty(),
+                  AzimuthCell(pass.los), visible, Cell::Text(StatusText(status))});
     emit(pass.aos ? pass.aos->time : start);
   }
 }

@@ -24,7 +24,7 @@ class RadioClient : public DaemonProtocol {
  private:
   enum Tag { kDownlink = 1, kSplit, kUplink };
 
-  std::optional<long long> downlink_, uplink_;        // wanted
+  std::optional<long long> downlink_, uplink_;            // wanted
   std::optional<long long> sent_downlink_, sent_uplink_;  // as last sent
   bool split_sent_ = false;
 };

@@ -106,7 +106,9 @@ void RotatorClient::BeginPass(const PassSweep& pass) {
   last_in_pass_.reset();
 }
 
-void RotatorClient::Point(double azimuth, double elevation) { pending_ = Target{azimuth, elevation}; }
+void RotatorClient::Point(double azimuth, double elevation) {
+  pending_ = Target{azimuth, elevation};
+}
 
 void RotatorClient::EndPass() {
   pending_.reset();
@@ -123,12 +125,9 @@ void RotatorClient::Restart() {
 
 std::optional<Request> RotatorClient::NextRequest() {
   switch (step_) {
-    case Step::caps:
-      return Request{"\\dump_caps", kUntilReport, kCaps};
-    case Step::position:
-      return Request{"p", 2, kPosition};
-    case Step::running:
-      break;
+    case Step::caps: return Request{"\\dump_caps", kUntilReport, kCaps};
+    case Step::position: return Request{"p", 2, kPosition};
+    case Step::running: break;
   }
   if (!pending_) return std::nullopt;
   const Target target = *pending_;
@@ -166,8 +165,7 @@ bool RotatorClient::Answered(const Request& request, int code,
       antenna_azimuth_ = azimuth;
       return true;
     }
-    default:
-      return true;
+    default: return true;
   }
 }
 

@@ -67,8 +67,8 @@ class RotatorClient : public DaemonProtocol {
   RotatorRange range_;
   std::optional<double> antenna_azimuth_;  // last commanded, else last reported
   std::optional<PassSweep> pass_;
-  std::optional<double> wrap_;           // of the current pass, once chosen
-  std::optional<double> last_in_pass_;   // last azimuth commanded in the pass
+  std::optional<double> wrap_;          // of the current pass, once chosen
+  std::optional<double> last_in_pass_;  // last azimuth commanded in the pass
   struct Target {
     double azimuth, elevation;
   };

@@ -6,12 +6,12 @@
 
 namespace tletrack::model {
 
-constexpr double xke = 0.0743669161;  // sqrt(GM), earth radii^1.5 per minute
-constexpr double ck2 = 0.000541308;   // J2/2
-constexpr double ck4x1p25 = 7.762359375e-07;  // 1.25 * ck4
+constexpr double xke = 0.0743669161;             // sqrt(GM), earth radii^1.5 per minute
+constexpr double ck2 = 0.000541308;              // J2/2
+constexpr double ck4x1p25 = 7.762359375e-07;     // 1.25 * ck4
 constexpr double a3ovk2 = 0.004690139440023056;  // -J3/ck2
-constexpr double xkmper = 6378.135;   // km per earth radius
-constexpr double kVelocityFactor = 106.30225;  // xkmper/60: er/min to km/s
+constexpr double xkmper = 6378.135;              // km per earth radius
+constexpr double kVelocityFactor = 106.30225;    // xkmper/60: er/min to km/s
 constexpr double kTwoThirds = 0.6666666666666666;
 constexpr double kOneThird = 0.3333333333333333;
 constexpr double k134Over81 = 1.654320987654321;
@@ -24,7 +24,7 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double thdt = 0.0043752691;  // the Earth's rotation, rad/min
 constexpr double kKeplerTolerance = 1.0e-12;
 constexpr int kKeplerPasses = 10;
-constexpr double kDefaultS = 1.0122292801892716;       // 1 + 78/xkmper
+constexpr double kDefaultS = 1.0122292801892716;           // 1 + 78/xkmper
 constexpr double kDefaultQ0MinusS = 0.006584997024992416;  // (120 - 78)/xkmper
 
 // Newton steps of Kepler's equation are cut to this size in SGP4/SDP4 and

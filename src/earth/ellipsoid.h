@@ -8,9 +8,9 @@
 
 namespace tletrack::earth {
 
-constexpr double kEllipsoidRadius = model::xkmper;      // km, re
-constexpr double kFlattening = 0.003352329869259135;     // f = 1/298.3
-constexpr double kGeodeticTolerance = 1e-12;             // rad
+constexpr double kEllipsoidRadius = model::xkmper;    // km, re
+constexpr double kFlattening = 0.003352329869259135;  // f = 1/298.3
+constexpr double kGeodeticTolerance = 1e-12;          // rad
 constexpr int kGeodeticPassLimit = 50;
 // Inside this distance from the centre (km) the height is the radial depth.
 constexpr double kCoreRadius = 100.0;

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -86,8 +86,8 @@ void CopyText(char* destination, const char* source) {
 
 // Two-line and three-line sets. `limit_sets` stops after that many (the
 // probe of an endless input needs one).
-int ReadTwoLine(std::string_view text, std::vector<ZvSatelliteData>* out,
-                ElementReadReport* report, int limit_sets) {
+int ReadTwoLine(std::string_view text, std::vector<ZvSatelliteData>* out, ElementReadReport* report,
+                int limit_sets) {
   LineReader reader(text);
   char current[kLineBuffer] = {};
   char last[kLineBuffer] = {};
@@ -113,7 +113,8 @@ int ReadTwoLine(std::string_view text, std::vector<ZvSatelliteData>* out,
       CopyText(record.text[0], last);
       CopyText(record.text[1], current);
       if (report && (!ChecksumHolds(last) || !ChecksumHolds(current))) {
-        if (report->checksum_failures++ == 0) report->first_checksum_failure = CatalogueNumber(last);
+        if (report->checksum_failures++ == 0)
+          report->first_checksum_failure = CatalogueNumber(last);
       }
       if (out) out->push_back(record);
       ++count;
@@ -128,10 +129,9 @@ int ReadTwoLine(std::string_view text, std::vector<ZvSatelliteData>* out,
 }
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view wanted) {
-  const auto it = std::search(text.begin(), text.end(), wanted.begin(), wanted.end(),
-                              [](char a, char b) {
-                                return std::tolower(static_cast<unsigned char>(a)) == b;
-                              });
+  const auto it =
+      std::search(text.begin(), text.end(), wanted.begin(), wanted.end(),
+                  [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
   return it != text.end();
 }
 
@@ -201,7 +201,8 @@ void FromOmm(const std::vector<omm::Fields>& sets, std::vector<ZvSatelliteData>*
 }
 
 void ReadText(std::string_view text, std::vector<ZvSatelliteData>* out, ElementReadReport* report) {
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    text.remove_prefix(kByteOrderMark.size());
   std::size_t first = 0;
   while (first < text.size() && IsBlank(text[first])) ++first;
   if (first == text.size()) {
@@ -288,7 +289,7 @@ int BulkKepReader(std::FILE* kepfile, std::vector<ZvSatelliteData>* SatStat) {
 bool LoadElementFile(const std::string& path, std::vector<ZvSatelliteData>* SatStat,
                      ElementReadReport* report, std::string* reason) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"),
-                                                            &std::fclose);
+                                                             &std::fclose);
   if (!file) {
     *reason = std::strerror(errno);
     return false;
@@ -305,7 +306,8 @@ bool LoadElementFile(const std::string& path, std::vector<ZvSatelliteData>* SatS
   return LoadElementFile(path, SatStat, &report, reason);
 }
 
-std::vector<std::string> ElementWarnings(const ElementReadReport& report, const std::string& source) {
+std::vector<std::string> ElementWarnings(const ElementReadReport& report,
+                                         const std::string& source) {
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < report.skipped.size() && i < kSkipLinesShown; ++i) {
     lines.push_back("skipped element set " + std::to_string(report.skipped[i].set) + " in " +
@@ -342,7 +344,8 @@ int KepReader(std::FILE* kepfile, ZvSatelliteData* SatStat) {
     std::vector<ZvSatelliteData> records;
     ElementReadReport report;
     std::string reason;
-    if (ReadElementStream(kepfile, &records, &report, &reason) && report.form != ElementForm::two_line) {
+    if (ReadElementStream(kepfile, &records, &report, &reason) &&
+        report.form != ElementForm::two_line) {
       for (const ZvSatelliteData& record : records) {
         if (record.sat_id == SatStat->sat_id) {
           *SatStat = record;

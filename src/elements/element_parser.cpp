@@ -60,7 +60,9 @@ void KepParser(ZvSatelliteData* Keps) {
 
   Keps->xincl = ReadDecimal(Slice(line2, 8, 8));
   Keps->xnodeo = ReadDecimal(Slice(line2, 17, 8));
-  Keps->eo = static_cast<double>(static_cast<std::int32_t>(fields::ReadInteger(Slice(line2, 26, 7)))) * 1.0e-7;
+  Keps->eo =
+      static_cast<double>(static_cast<std::int32_t>(fields::ReadInteger(Slice(line2, 26, 7)))) *
+      1.0e-7;
   Keps->omegao = ReadDecimal(Slice(line2, 34, 8));
   Keps->xmo = ReadDecimal(Slice(line2, 43, 8));
   Keps->xno = ReadDecimal(Slice(line2, 52, 11));
@@ -91,8 +93,8 @@ void SelectTracker(ZvSatelliteData* SatStat) {
 
   const double cosio = std::cos(SatStat->xincl);
   const double a1 = std::pow(xke / SatStat->xno, kTwoThirds);
-  const double temp = 1.5 * ck2 * (3 * cosio * cosio - 1) /
-                      std::pow(1 - SatStat->eo * SatStat->eo, 1.5);
+  const double temp =
+      1.5 * ck2 * (3 * cosio * cosio - 1) / std::pow(1 - SatStat->eo * SatStat->eo, 1.5);
   const double del1 = temp / (a1 * a1);
   const double ao = a1 * (1 - del1 * (kOneThird + del1 * (1 + k134Over81 * del1)));
   const double delo = temp / (ao * ao);

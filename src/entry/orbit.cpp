@@ -8,11 +8,11 @@
 
 #include "elements/elements.h"
 #include "entry/entry.h"
-#include "propagation/state_status.h"
 #include "propagation/decay_search.h"
 #include "propagation/model_time.h"
 #include "propagation/prepared_trackers.h"
 #include "propagation/resonance_checkpoints.h"
+#include "propagation/state_status.h"
 #include "propagation/trackers.h"
 #include "sky/sky.h"
 #include "time/calendar.h"
@@ -79,8 +79,10 @@ struct Orbit::Prepared {
 };
 
 const deep::DeepSpaceState* Orbit::Prepared::DeepState() const {
-  if (const auto* p = std::get_if<model::Sdp4Prepared>(&model)) return p->usable ? &p->state : nullptr;
-  if (const auto* p = std::get_if<model::Sdp8Prepared>(&model)) return p->usable ? &p->state : nullptr;
+  if (const auto* p = std::get_if<model::Sdp4Prepared>(&model))
+    return p->usable ? &p->state : nullptr;
+  if (const auto* p = std::get_if<model::Sdp8Prepared>(&model))
+    return p->usable ? &p->state : nullptr;
   return nullptr;
 }
 

@@ -28,7 +28,7 @@ using sky::LookVectorOf;
 
 namespace {
 using model::xkmper;
-constexpr double kStationRadius = xkmper;  // the spherical station's sphere
+constexpr double kStationRadius = xkmper;     // the spherical station's sphere
 constexpr double beta = 0.08726646259971647;  // 5 degrees
 constexpr double kTwoOverPi = 0.6366197723675814;
 constexpr double kPseudoSatelliteRate = 0.00436;        // rad/min, about one turn a day
@@ -106,8 +106,8 @@ namespace {
 // near their limits. Seen from the turning Earth, an object within 70000 km
 // gains at most 5.2 km/s more.
 constexpr double kFastestClimb = 1.5 * 11.2 + 5.2;  // km/s
-constexpr double kBoundedFrom = 20000.0;           // km from the centre, at most
-constexpr double kLongestBound = 3000.0;           // s: 16.8 km/s takes it to 70000 km
+constexpr double kBoundedFrom = 20000.0;            // km from the centre, at most
+constexpr double kLongestBound = 3000.0;            // s: 16.8 km/s takes it to 70000 km
 constexpr double kLeastNearEarthRate = 6.4 * model::kTwoPi / 1440.0;  // rad/min
 constexpr double kMostBoundedEccentricity = 0.2;
 }  // namespace
@@ -116,8 +116,8 @@ constexpr double kMostBoundedEccentricity = 0.2;
 // at every moment of a day, so no moment skipped over can be the NaN that
 // the search would count as up.
 bool HorizonView::Bounded(const ZvSatelliteData& record) {
-  return record.sat_id >= 0 && record.xno > kLeastNearEarthRate &&
-         record.eo >= 0 && record.eo < kMostBoundedEccentricity;
+  return record.sat_id >= 0 && record.xno > kLeastNearEarthRate && record.eo >= 0 &&
+         record.eo < kMostBoundedEccentricity;
 }
 
 LookVector HorizonView::LookAt(std::int64_t time) const {
@@ -157,8 +157,14 @@ double HorizonView::ElevationAt(std::int64_t time, double* azimuth) const {
 
 HorizonView::Rough HorizonView::RoughLookAt(std::int64_t time) const {
   const State s = orbit_.At(orbit_.MinutesSinceEpoch(time));
-  Rough rough{s.position[0], s.position[1], s.position[2],
-              s.velocity[0], s.velocity[1], s.velocity[2], 0, 0};
+  Rough rough{s.position[0],
+              s.position[1],
+              s.position[2],
+              s.velocity[0],
+              s.velocity[1],
+              s.velocity[2],
+              0,
+              0};
   const double x = rough.x, y = rough.y, z = rough.z;
   // The station-to-object vector straight from the inertial position,
   // turned by the sidereal angle: the exact look's, to rounding.
@@ -175,7 +181,8 @@ HorizonView::Rough HorizonView::RoughLookAt(std::int64_t time) const {
 bool HorizonView::Meets(std::int64_t time, Crossing crossing, double* below_for) const {
   if (below_for != nullptr) *below_for = 0;
   if (!Plain()) return MeetsCrossingCondition(ElevationAt(time), crossing);
-  if (orbit_.record().sat_id < 0) return (crossing == Crossing::rise) != ElevationNegative(LookAt(time));
+  if (orbit_.record().sat_id < 0)
+    return (crossing == Crossing::rise) != ElevationNegative(LookAt(time));
   const Rough rough = RoughLookAt(time);
   // The exact look's rounding lies many orders of magnitude within this
   // margin, so beyond it the signs agree; near the horizon (or for NaN) the
@@ -188,7 +195,8 @@ bool HorizonView::Meets(std::int64_t time, Crossing crossing, double* below_for)
     return crossing == Crossing::set;
   }
   const EarthFixedPoint p = EarthFixedOf(rough.x, rough.y, rough.z, time);
-  return (crossing == Crossing::rise) != ElevationNegative(LookVectorOf(frame_, p.lat, p.lon, p.alt));
+  return (crossing == Crossing::rise) !=
+         ElevationNegative(LookVectorOf(frame_, p.lat, p.lon, p.alt));
 }
 
 double HorizonView::BelowFor(const Rough& rough, double margin) const {
@@ -240,8 +248,8 @@ bool HorizonView::RoughSlopeAt(std::int64_t time, Slope* slope) const {
   slope->range = range;
   // The inertial speed stays within the ellipse's spread of today's; the
   // turning Earth adds its spin times the largest distance.
-  slope->speed = 1.05 * spread * std::sqrt(vx * vx + vy * vy + vz * vz) +
-                 1.01 * kEarthSpin * spread * r;
+  slope->speed =
+      1.05 * spread * std::sqrt(vx * vx + vy * vy + vz * vz) + 1.01 * kEarthSpin * spread * r;
   return std::isfinite(slope->sine) && std::isfinite(slope->rate) && r > kStationRadius &&
          r < kBoundedFrom && std::isfinite(slope->speed);
 }
@@ -256,8 +264,8 @@ double HorizonView::SlopeSlack(const Slope& slope, double h) {
   const double nearest = slope.range - slope.speed * h;
   if (!(nearest > 50.0) || !(h <= kLongestBound)) return std::numeric_limits<double>::infinity();
   // |s''| <= 2 a / rho + 6 v^2 / rho^2 for s = up / range.
-  const double curvature = 2 * kMostAcceleration / nearest +
-                           6 * slope.speed * slope.speed / (nearest * nearest);
+  const double curvature =
+      2 * kMostAcceleration / nearest + 6 * slope.speed * slope.speed / (nearest * nearest);
   return 0.5 * curvature * h * h + 2 * kVelocitySlack * h / nearest + 2 * kRoughSineError;
 }
 

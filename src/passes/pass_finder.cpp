@@ -25,8 +25,8 @@ constexpr std::int64_t kLongestWalk = 3600;
 // Samples across a pass before the summit is narrowed down.
 constexpr std::int64_t kSummitSamples = 48;
 // A pass can be seen when the object is this high, lit, in a dark sky.
-constexpr double kVisibleElevation = 10.0;  // degrees
-constexpr double kDarkSky = -6.0;           // degrees of the Sun: civil twilight's end
+constexpr double kVisibleElevation = 10.0;    // degrees
+constexpr double kDarkSky = -6.0;             // degrees of the Sun: civil twilight's end
 constexpr std::int64_t kVisibleSpacing = 10;  // seconds between the moments tried
 // The Sun's elevation changes by at most the Earth's turn, 15.04 degrees an hour.
 constexpr double kSunFastest = 15.1 / 3600.0;  // degrees per second
@@ -42,8 +42,7 @@ constexpr double kLowestPeak = 1.0;   // degrees
 // One object as seen from the station, its orbit prepared once.
 class StationView {
  public:
-  StationView(const ZvSatelliteData& record, const Station& station, bool refraction,
-              double min_el)
+  StationView(const ZvSatelliteData& record, const Station& station, bool refraction, double min_el)
       : record_(record),
         station_(station),
         refraction_(refraction),
@@ -95,10 +94,10 @@ class StationView {
     const ZvSatelliteData evaluated = At(time);
     if (StatusOf(evaluated) != EvaluationStatus::ok) return false;
     // Bounds the speed both over the ground and against the shadow.
-    const double speed = std::sqrt(evaluated.xdot * evaluated.xdot +
-                                   evaluated.ydot * evaluated.ydot +
-                                   evaluated.zdot * evaluated.zdot) +
-                         sky::kEarthSpin * evaluated.alt + kAxisDrift;
+    const double speed =
+        std::sqrt(evaluated.xdot * evaluated.xdot + evaluated.ydot * evaluated.ydot +
+                  evaluated.zdot * evaluated.zdot) +
+        sky::kEarthSpin * evaluated.alt + kAxisDrift;
     const double depth = sky::ShadowDepth(evaluated, sun);
     // Out of the cylinder only through its wall: above the ground the object
     // cannot cross the Earth's side of it.
@@ -134,16 +133,13 @@ class StationView {
     if (min_el_ >= kOwnStepFrom) return AosStep(evaluated);
     const EarthFixedVector p = StationPosition(station_);
     const double radius = std::max(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), sky::kWgs84Radius);
-    return PassStep(evaluated, std::max(min_el_, kLowestPeak) / kDegreesPerRadian,
-                           radius);
+    return PassStep(evaluated, std::max(min_el_, kLowestPeak) / kDegreesPerRadian, radius);
   }
 
   Event EventAt(std::int64_t time) const { return {time, LookAt(time)}; }
 
   // As the search decides it: a rise is at or above the horizon, a set below.
-  bool Meets(std::int64_t time, Crossing crossing) const {
-    return view_.Meets(time, crossing);
-  }
+  bool Meets(std::int64_t time, Crossing crossing) const { return view_.Meets(time, crossing); }
 
   // The next crossing after `from` (the object must not meet the condition
   // there), as the first whole second that meets it; 0 when none before `end`.
@@ -177,13 +173,11 @@ class StationView {
     double s_lo = at_lo.sine;
     double s_hi = Sine(hi);
     const bool rising = crossing == Crossing::rise;
-    auto bracketed = [&] {
-      return rising ? (s_lo < 0 && s_hi >= 0) : (s_lo >= 0 && s_hi < 0);
-    };
+    auto bracketed = [&] { return rising ? (s_lo < 0 && s_hi >= 0) : (s_lo >= 0 && s_hi < 0); };
     if (!bracketed()) return HalveTowardsCrossing(view_, bracket, crossing);
     auto chord = [&] {
-      const double at = static_cast<double>(lo) +
-                        s_lo / (s_lo - s_hi) * static_cast<double>(hi - lo);
+      const double at =
+          static_cast<double>(lo) + s_lo / (s_lo - s_hi) * static_cast<double>(hi - lo);
       return std::clamp(static_cast<std::int64_t>(std::llround(at)), lo + 1, hi);
     };
     const std::int64_t mid = chord();
@@ -308,8 +302,8 @@ class StationView {
     if (!(bend < 0)) return std::nullopt;
     const double guess = static_cast<double>(best) - at_best.rate / bend;
     if (!std::isfinite(guess)) return std::nullopt;
-    return static_cast<std::int64_t>(std::llround(std::clamp(guess, static_cast<double>(lo),
-                                                             static_cast<double>(hi))));
+    return static_cast<std::int64_t>(
+        std::llround(std::clamp(guess, static_cast<double>(lo), static_cast<double>(hi))));
   }
 
   // The highest elevation in [first, last], to the second: coarse samples
@@ -394,7 +388,6 @@ class StationView {
   mutable std::optional<ZvSatelliteData> last_;
   mutable std::int64_t last_time_ = 0;
 };
-
 
 PassFinder::PassFinder(const ZvSatelliteData& record, const Station& station, bool refraction,
                        double min_el)

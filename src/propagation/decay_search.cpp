@@ -104,8 +104,8 @@ TrackerModel ModelOf(int tracker) {
 
 bool HasPosition(const ZvSatelliteData& evaluated) {
   const ZvSatelliteData& s = evaluated;
-  return OutputsFinite(s) && !(s.x == 0 && s.y == 0 && s.z == 0 && s.xdot == 0 && s.ydot == 0 &&
-                               s.zdot == 0);
+  return OutputsFinite(s) &&
+         !(s.x == 0 && s.y == 0 && s.z == 0 && s.xdot == 0 && s.ydot == 0 && s.zdot == 0);
 }
 
 bool NearSurfaceInSpan(const ZvSatelliteData& record, const MeanOrbit& mean) {
@@ -140,8 +140,8 @@ namespace {
 // tsince for the caller.
 struct Lookahead {
   bool down;
-  Probe at;            // the probe at tsince
-  double perigee;      // the next perigee's time (NaN when none)
+  Probe at;        // the probe at tsince
+  double perigee;  // the next perigee's time (NaN when none)
   Probe at_perigee;
 };
 Lookahead DownByNextPerigee(const ZvSatelliteData& record, TrackerModel model, double tsince,
@@ -169,8 +169,8 @@ namespace {
 // The descent that lasts: the first moment from which the object is down by
 // the next perigee, as doubling steps and bisection find it; `none` if
 // there is none within the limit.
-double LastingDescent(const ZvSatelliteData& record, TrackerModel model, double limit,
-                      double sign, double none) {
+double LastingDescent(const ZvSatelliteData& record, TrackerModel model, double limit, double sign,
+                      double none) {
   // Coming down is taken as lasting: once the object is down by the next
   // perigee it stays so. Doubling steps from the epoch bracket the first
   // such time, bisection narrows it to a fraction of a revolution. The
@@ -225,7 +225,8 @@ double ReachMargin(const MeanOrbit& mean) {
   const double reach = 1 + kReachKm / xkmper / (1 - std::fabs(mean.e));
   double margin = (mean.a * (1 - std::fabs(mean.e)) - reach) * xkmper;
   margin = std::fmin(margin, (mean.a - 0.95) * xkmper);
-  if (!std::isnan(mean.least_e)) margin = std::fmin(margin, (mean.least_e + 0.001) * mean.a * xkmper);
+  if (!std::isnan(mean.least_e))
+    margin = std::fmin(margin, (mean.least_e + 0.001) * mean.a * xkmper);
   return std::isnan(margin) ? -1.0 : margin;
 }
 
@@ -237,9 +238,7 @@ bool MeanOrbitClear(const MeanOrbit& mean) {
 }
 
 // Minutes per revolution of the mean orbit (NaN without one).
-double MeanPeriod(const MeanOrbit& mean) {
-  return kTwoPi / (xke / std::pow(mean.a, 1.5));
-}
+double MeanPeriod(const MeanOrbit& mean) { return kTwoPi / (xke / std::pow(mean.a, 1.5)); }
 
 // The least radius (earth radii) of the revolution's perigee pass centred
 // near `perigee`, by golden section over a quarter revolution; the moment
@@ -393,7 +392,7 @@ bool DecayedBy(double forward, double backward, double tsince) {
 bool DownARevolutionAgo(const ZvSatelliteData& record, TrackerModel model, double tsince,
                         const ZvSatelliteData& evaluated) {
   const double sign = tsince < 0 ? -1.0 : 1.0;
-  const Probe now{false, true, evaluated.x, evaluated.y, evaluated.z,
+  const Probe now{false,          true,           evaluated.x,    evaluated.y,  evaluated.z,
                   evaluated.xdot, evaluated.ydot, evaluated.zdot, NoMeanOrbit()};
   const double period = NextPerigee(now, sign).period;
   const double earlier = tsince - sign * period;
@@ -401,7 +400,6 @@ bool DownARevolutionAgo(const ZvSatelliteData& record, TrackerModel model, doubl
   const Lookahead l = DownByNextPerigee(record, model, earlier, sign);
   return l.down && (l.at.decayed || std::fabs(l.perigee) <= std::fabs(tsince));
 }
-
 
 void TrackWithDecay(ZvSatelliteData* SatStat, TrackerModel model) {
   const double tsince = SatStat->DeltaT;

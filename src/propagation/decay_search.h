@@ -59,7 +59,8 @@ class TrackerModel {
  public:
   using Function = MeanOrbit (*)(ZvSatelliteData*);
   using Bound = MeanOrbit (*)(const void* prepared, ZvSatelliteData*);
-  TrackerModel(Function function = nullptr) : function_(function) {}  // NOLINT: a function is a model
+  TrackerModel(Function function = nullptr)
+      : function_(function) {}  // NOLINT: a function is a model
   TrackerModel(Bound bound, const void* prepared) : bound_(bound), prepared_(prepared) {}
 
   MeanOrbit operator()(ZvSatelliteData* SatStat) const {

@@ -48,7 +48,6 @@ constexpr double kStepp = 720.0, kStepn = -720.0, kStep2 = 259200.0;
 constexpr int kSolarPass = 30;
 constexpr int kLunarPass = 40;
 
-
 // A node term over sin i. Below 3 degrees the term is zero already and its
 // limit stays zero as sin i goes to 0: taking the limit mends the equatorial
 // case (sin i exactly 0) without changing any other result.
@@ -79,8 +78,8 @@ void LunarSolarEphemeris(DeepSpaceState& st) {
 
 // One perturbing body (its orientation in zcosg ... zsinh, its strength in
 // cc, zn, ze): secular rates se ... sh and periodic coefficients ee2 ... xh3.
-void LunarSolarPass(DeepSpaceState& st, double eqsq, double rteqsq, double sinomo,
-                    double cosomo, double bsq) {
+void LunarSolarPass(DeepSpaceState& st, double eqsq, double rteqsq, double sinomo, double cosomo,
+                    double bsq) {
   st.a1 = st.zcosg * st.zcosh + st.zsing * st.zcosi * st.zsinh;
   st.a3 = -st.zsing * st.zcosh + st.zcosg * st.zcosi * st.zsinh;
   st.a7 = -st.zcosg * st.zsinh + st.zsing * st.zcosi * st.zcosh;
@@ -239,8 +238,7 @@ void HalfDayEccentricityFunctions(DeepSpaceState& st, double eqsq) {
   }
 }
 
-void HalfDayResonance(DeepSpaceState& st, double eqsq, double cosq2, double xlldot,
-                      double xnodot) {
+void HalfDayResonance(DeepSpaceState& st, double eqsq, double cosq2, double xlldot, double xnodot) {
   st.iresfl = 1.0;
   st.eoc = st.eq * eqsq;
   HalfDayEccentricityFunctions(st, eqsq);
@@ -301,8 +299,8 @@ void dpinit(DeepSpaceState* state, double eqsq, double input_siniq, double input
   // that through to the outputs.
   if (EpochOnCalendar(SatStat->year, SatStat->KepDay)) {
     double now_ds50 = 0;
-    thetag(SatStat->TimeT, static_cast<int>(SatStat->year), SatStat->KepDay, &now_ds50,
-           &st.ds50, &st.thgr);
+    thetag(SatStat->TimeT, static_cast<int>(SatStat->year), SatStat->KepDay, &now_ds50, &st.ds50,
+           &st.thgr);
   } else {
     st.ds50 = st.thgr = std::numeric_limits<double>::quiet_NaN();
   }

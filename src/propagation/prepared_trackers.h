@@ -27,7 +27,7 @@ struct SgpPrepared {
 };
 SgpPrepared PrepareSgp(const ZvSatelliteData& elements);
 MeanOrbit EvaluateSgp(const ZvSatelliteData& elements, const SgpPrepared& prepared, double tsince,
-                 ZvSatelliteData* out);
+                      ZvSatelliteData* out);
 
 struct Sgp4Prepared {
   bool usable = false;
@@ -38,7 +38,7 @@ struct Sgp4Prepared {
 };
 Sgp4Prepared PrepareSgp4(const ZvSatelliteData& elements);
 MeanOrbit EvaluateSgp4(const ZvSatelliteData& elements, const Sgp4Prepared& prepared, double tsince,
-                  ZvSatelliteData* out);
+                       ZvSatelliteData* out);
 
 // A point on the resonance integrator's own path from the epoch: xli and xni
 // after `steps` steps of 720 minutes towards the side of the epoch that
@@ -50,14 +50,14 @@ struct ResonancePoint {
 struct Sdp4Prepared {
   bool usable = false;
   EpochTerms epoch{};
-  double axis = 0;  // (xke / xnodp)^(2/3): the semi-major axis while xn stays xnodp
+  double axis = 0;               // (xke / xnodp)^(2/3): the semi-major axis while xn stays xnodp
   deep::DeepSpaceState state{};  // as dpinit leaves it
 };
 Sdp4Prepared PrepareSdp4(const ZvSatelliteData& elements);
 // `from`, when given, lets the integrator start there instead of at the
 // epoch; it must lie on tsince's side with |atime| <= |tsince|.
 MeanOrbit EvaluateSdp4(const ZvSatelliteData& elements, const Sdp4Prepared& prepared, double tsince,
-                  const ResonancePoint* from, ZvSatelliteData* out);
+                       const ResonancePoint* from, ZvSatelliteData* out);
 
 struct Sgp8Prepared {
   bool usable = false;
@@ -66,7 +66,7 @@ struct Sgp8Prepared {
 };
 Sgp8Prepared PrepareSgp8(const ZvSatelliteData& elements);
 MeanOrbit EvaluateSgp8(const ZvSatelliteData& elements, const Sgp8Prepared& prepared, double tsince,
-                  ZvSatelliteData* out);
+                       ZvSatelliteData* out);
 
 struct Sdp8Prepared {
   bool usable = false;
@@ -76,11 +76,12 @@ struct Sdp8Prepared {
 };
 Sdp8Prepared PrepareSdp8(const ZvSatelliteData& elements);
 MeanOrbit EvaluateSdp8(const ZvSatelliteData& elements, const Sdp8Prepared& prepared, double tsince,
-                  const ResonancePoint* from, ZvSatelliteData* out);
+                       const ResonancePoint* from, ZvSatelliteData* out);
 
 // The deep-space state ready for one evaluation: the prepared one, with the
 // integrator moved to `from` when given.
-deep::DeepSpacePropagation StateFrom(const deep::DeepSpacePropagation& prepared, const ResonancePoint* from);
+deep::DeepSpacePropagation StateFrom(const deep::DeepSpacePropagation& prepared,
+                                     const ResonancePoint* from);
 // Its scratch half alone, for an evaluation that reads the prepared constants
 // in place.
 deep::DeepSpaceScratch ScratchFrom(const deep::DeepSpacePropagation& prepared,

@@ -10,7 +10,8 @@ constexpr double kStep = 720.0;  // the integrator's step, minutes
 constexpr double kLongestIntegrationMinutes = 1.0e9;
 }  // namespace
 
-deep::DeepSpacePropagation StateFrom(const deep::DeepSpacePropagation& prepared, const ResonancePoint* from) {
+deep::DeepSpacePropagation StateFrom(const deep::DeepSpacePropagation& prepared,
+                                     const ResonancePoint* from) {
   deep::DeepSpacePropagation state = prepared;
   if (from != nullptr) {
     state.atime = from->atime;

@@ -61,8 +61,9 @@ SgpSecular SgpSecularOf(const ZvSatelliteData& elements, const SgpEpoch& epoch, 
   s.p = s.a * (1 - s.e * s.e);
   s.xnodes = k.xnodeo + epoch.xnodot * tsince;
   s.omgas = k.omegao + epoch.omgdt * tsince;
-  s.xls = rem(epoch.xlo +
-              (k.xno + epoch.omgdt + epoch.xnodot + (k.xndt2o + k.xndd6o * tsince) * tsince) * tsince);
+  s.xls =
+      rem(epoch.xlo +
+          (k.xno + epoch.omgdt + epoch.xnodot + (k.xndt2o + k.xndd6o * tsince) * tsince) * tsince);
   return s;
 }
 

@@ -98,10 +98,13 @@ SecularRates SecularRatesOf(const MeanMotionRecovery& m, double pinvsq) {
   s.xmdot = m.xnodp + 0.5 * s.j2_factor * m.betao * m.x3thm1 +
             0.0625 * s.j2_squared_factor * m.betao * (13 - 78 * theta2 + 137 * s.theta4);
   s.x1m5th = 1 - 5 * theta2;
-  s.omgdot = -0.5 * s.j2_factor * s.x1m5th + 0.0625 * s.j2_squared_factor * (7 - 114 * theta2 + 395 * s.theta4) +
+  s.omgdot = -0.5 * s.j2_factor * s.x1m5th +
+             0.0625 * s.j2_squared_factor * (7 - 114 * theta2 + 395 * s.theta4) +
              s.j4_factor * (3 - 36 * theta2 + 49 * s.theta4);
   s.xhdot1 = -s.j2_factor * m.cosio;
-  s.xnodot = s.xhdot1 + (0.5 * s.j2_squared_factor * (4 - 19 * theta2) + 2 * s.j4_factor * (3 - 7 * theta2)) * m.cosio;
+  s.xnodot = s.xhdot1 +
+             (0.5 * s.j2_squared_factor * (4 - 19 * theta2) + 2 * s.j4_factor * (3 - 7 * theta2)) *
+                 m.cosio;
   return s;
 }
 
@@ -156,7 +159,8 @@ KeplerSolution SolveKepler(double capu, double axn, double ayn) {
     k.axn_cosepw = axn * k.cosepw;
     k.ayn_sinepw = ayn * k.sinepw;
     double step = (capu - k.ayn_cosepw + k.axn_sinepw - k.epw) / (1 - k.axn_cosepw - k.ayn_sinepw);
-    if (std::fabs(step) > kKeplerLargestStep) step = step > 0 ? kKeplerLargestStep : -kKeplerLargestStep;
+    if (std::fabs(step) > kKeplerLargestStep)
+      step = step > 0 ? kKeplerLargestStep : -kKeplerLargestStep;
     const double epw = step + k.epw;
     const double moved = epw - k.epw;
     if (std::fabs(moved) <= kKeplerTolerance) {
@@ -237,7 +241,8 @@ void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnod
   temp2 = temp1 * temp;
 
   // Short-period periodics.
-  const double rk = r * (1 - 1.5 * temp2 * betal * shape.x3thm1) + 0.5 * temp1 * shape.x1mth2 * cos2u;
+  const double rk =
+      r * (1 - 1.5 * temp2 * betal * shape.x3thm1) + 0.5 * temp1 * shape.x1mth2 * cos2u;
   const double du = 0.25 * temp2 * shape.x7thm1 * sin2u;
   const double dnode = 1.5 * temp2 * shape.cosio * sin2u;
   const double dinc = 1.5 * temp2 * shape.cosio * shape.sinio * cos2u;

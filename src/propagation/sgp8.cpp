@@ -93,19 +93,17 @@ bool Sgp8DragOf(const Sgp8Epoch& e, Sgp8Drag* drag) {
                      c5dt * sing + xgdt1 * (c5 * cosg - 2 * c4 * sin2g);
   const double xnddt = c1dtc1 * xndt + c1 * d16;
   const double eddot =
-      c0dtc0 * edot -
-      c0 * ((4 + 3 * eta2 + 30 * eeta + eosq * (15.5 + 21 * eta2)) * etdt +
-            (5 + 15 * eta2 + eeta * (31 + 14 * eta2)) * edot +
-            b1 * (d1dt * d6 + d1 * etdt * (30 + 67.5 * eta2)) +
-            b2 * (d1dt * d7 + d1 * etdt * (5 + 37.5 * eta2)) * cos2g +
-            b3 * (d5dt * d8 + d5 * etdt * eta * (13.5 + 4 * eta2)) * sing +
-            xgdt1 * (c9 * cosg - 2 * c8 * sin2g));
+      c0dtc0 * edot - c0 * ((4 + 3 * eta2 + 30 * eeta + eosq * (15.5 + 21 * eta2)) * etdt +
+                            (5 + 15 * eta2 + eeta * (31 + 14 * eta2)) * edot +
+                            b1 * (d1dt * d6 + d1 * etdt * (30 + 67.5 * eta2)) +
+                            b2 * (d1dt * d7 + d1 * etdt * (5 + 37.5 * eta2)) * cos2g +
+                            b3 * (d5dt * d8 + d5 * etdt * eta * (13.5 + 4 * eta2)) * sing +
+                            xgdt1 * (c9 * cosg - 2 * c8 * sin2g));
   const double d25 = edot * edot;
   const double d17 = xnddt / e.xnodp - xndtn * xndtn;
-  const double tsddts = 2 * tsdtts * (tsdtts - d20) +
-                        e.aodp * e.tsi *
-                            (kTwoThirds * e.betao2 * d17 - 4 * d20 * eo * edot +
-                             2 * (d25 + eo * eddot));
+  const double tsddts =
+      2 * tsdtts * (tsdtts - d20) +
+      e.aodp * e.tsi * (kTwoThirds * e.betao2 * d17 - 4 * d20 * eo * edot + 2 * (d25 + eo * eddot));
   const double etddt = (eddot + 2 * edot * tsdtts) * e.tsi * s + tsddts * eta;
   const double d18 = tsddts - tsdtts * tsdtts;
   // psdtps is -eta*etdt*psim2, so psdtps^2/eta2 is (etdt*psim2)^2 for any
@@ -115,9 +113,8 @@ bool Sgp8DragOf(const Sgp8Epoch& e, Sgp8Drag* drag) {
   const double d19 = -psdtps2ovet2 - eta * etddt * e.psim2 - psdtps * psdtps;
   const double d23 = etdt * etdt;
   const double d1ddt =
-      d1dt * (d14 + d15) +
-      d1 * (d18 - 2 * d19 + kTwoThirds * d17 +
-            2 * (e.alpha2 * d25 / e.betao2 + eo * eddot) / e.betao2);
+      d1dt * (d14 + d15) + d1 * (d18 - 2 * d19 + kTwoThirds * d17 +
+                                 2 * (e.alpha2 * d25 / e.betao2 + eo * eddot) / e.betao2);
   const double sum =
       c1dtc1 * d16 + d9 * etddt + d10 * eddot + d23 * (6 + 30 * eeta + 68 * eosq) +
       etdt * edot * (40 + 30 * eta2 + 272 * eeta) + d25 * (17 + 68 * eta2) +

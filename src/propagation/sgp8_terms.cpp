@@ -10,11 +10,11 @@
 namespace tletrack::model {
 
 namespace {
-constexpr double ck2x0p5 = 0.000270654;            // 0.5 * ck2
-constexpr double a3cof = a3ovk2;                   // -J3/ck2
-constexpr double rho = 0.15696615;                 // B* to drag coefficient
-constexpr double s = kDefaultS;                    // density reference radius
-constexpr double kQoms2tBase = kDefaultQ0MinusS;   // raised to the 4th below
+constexpr double ck2x0p5 = 0.000270654;           // 0.5 * ck2
+constexpr double a3cof = a3ovk2;                  // -J3/ck2
+constexpr double rho = 0.15696615;                // B* to drag coefficient
+constexpr double s = kDefaultS;                   // density reference radius
+constexpr double kQoms2tBase = kDefaultQ0MinusS;  // raised to the 4th below
 
 bool all_finite(std::initializer_list<double> values) {
   for (const double v : values) {
@@ -116,7 +116,8 @@ Sgp8Kepler SolveSgp8Kepler(double xmam, double em) {
     k.cose = std::cos(zc2);
     k.zc5 = 1 / (1 - em * k.cose);
     double step = (xmam + em * k.sine - zc2) * k.zc5;
-    if (std::fabs(step) > kKeplerLargestStep) step = step > 0 ? kKeplerLargestStep : -kKeplerLargestStep;
+    if (std::fabs(step) > kKeplerLargestStep)
+      step = step > 0 ? kKeplerLargestStep : -kKeplerLargestStep;
     const double cape = step + zc2;
     if (std::fabs(cape - zc2) <= kKeplerTolerance) {
       k.converged = true;
@@ -143,7 +144,7 @@ MeanOrbit MeanOrbitOf(double xn, double em) {
 }
 
 MeanOrbit Sgp8PositionOf(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
-                        ZvSatelliteData* SatStat) {
+                         ZvSatelliteData* SatStat) {
   const double xn = mean.xn;
   const double em = mean.em;
   const double xmam = mean.xmam;
@@ -205,10 +206,9 @@ MeanOrbit Sgp8PositionOf(const Sgp8Epoch& e, const Sgp8Mean& mean, double sini2,
   const double di = diwc * e.cosi;
 
   // Short-period periodics.
-  const double sni2du =
-      e.sinio2 * (g3 * (0.5 * (1 - 7 * e.theta2) * sn2f2g - 3 * e.unm5th * g10) -
-                  g5 * e.sini * csfg * (2 + ecosf)) -
-      0.5 * g5 * e.theta2 * axnm / e.cosio2;
+  const double sni2du = e.sinio2 * (g3 * (0.5 * (1 - 7 * e.theta2) * sn2f2g - 3 * e.unm5th * g10) -
+                                    g5 * e.sini * csfg * (2 + ecosf)) -
+                        0.5 * g5 * e.theta2 * axnm / e.cosio2;
   const double xlamb =
       fm + omgasm + xnodes +
       g3 * (0.5 * (1 + 6 * e.cosi - 7 * e.theta2) * sn2f2g - 3 * (e.unm5th + 2 * e.cosi) * g10) +

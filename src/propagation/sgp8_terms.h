@@ -51,11 +51,11 @@ struct Sgp8Mean {
 // the scaled position and velocity in SatStat. sini2 is the sine of half the
 // inclination entering y4 and y5: the epoch's for SGP8, the perturbed one
 // for SDP8. A mean state past the model's reach (xn <= 0, |em| >= 1,
-// MeanOrbitRunOut) writes the decayed state; periodics beyond the unit sphere (y4^2 + y5^2 > 1) or a
-// non-finite result the invalid one (WriteDecayed, WriteInvalid).
-// Returns the mean orbit it was handed (MeanOrbitOf).
+// MeanOrbitRunOut) writes the decayed state; periodics beyond the unit sphere (y4^2 + y5^2 > 1) or
+// a non-finite result the invalid one (WriteDecayed, WriteInvalid). Returns the mean orbit it was
+// handed (MeanOrbitOf).
 MeanOrbit Sgp8PositionOf(const Sgp8Epoch& epoch, const Sgp8Mean& mean, double sini2,
-                        ZvSatelliteData* SatStat);
+                         ZvSatelliteData* SatStat);
 
 // The mean semi-major axis of mean motion xn (rad/min) with eccentricity em.
 MeanOrbit MeanOrbitOf(double xn, double em);

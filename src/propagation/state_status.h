@@ -7,7 +7,6 @@
 
 namespace tletrack::model {
 
-EvaluationStatus StatusOfState(double x, double y, double z, double xdot, double ydot,
-                               double zdot);
+EvaluationStatus StatusOfState(double x, double y, double z, double xdot, double ydot, double zdot);
 
 }  // namespace tletrack::model

@@ -59,8 +59,8 @@ void WriteOrientedState(double rk, SinCos uk, SinCos xnodek, SinCos xinck, doubl
   WriteScaledState(rk, rdotk, rfdotk, {ux, uy, uz}, {vx, vy, vz}, SatStat);
 }
 
-void WriteScaledState(double r, double rdot, double rvdot, const UnitVector& u,
-                      const UnitVector& v, ZvSatelliteData* SatStat) {
+void WriteScaledState(double r, double rdot, double rvdot, const UnitVector& u, const UnitVector& v,
+                      ZvSatelliteData* SatStat) {
   // An osculating radius inside the model's Earth means the orbit has come
   // down, even where the flattened surface would still lie a little lower:
   // otherwise a re-entering object flickers between decayed and ok.

@@ -64,10 +64,9 @@ inline SinCos SinCosOf(double x) {
   const double cp =
       1.0 / 24 +
       r2 * (-1.0 / 720 +
-            r2 * (1.0 / 40320 +
-                  r2 * (-1.0 / 3628800 +
-                        r2 * (1.0 / 479001600 +
-                              r2 * (-1.0 / 87178291200 + r2 * (1.0 / 20922789888000))))));
+            r2 * (1.0 / 40320 + r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 +
+                                                             r2 * (-1.0 / 87178291200 +
+                                                                   r2 * (1.0 / 20922789888000))))));
   const double sin_r = r + r * r2 * sp;
   const double cos_r = 1 - 0.5 * r2 + r2 * r2 * cp;
   switch (static_cast<long long>(k) & 3) {
@@ -99,9 +98,10 @@ constexpr double kWideSmallAngle = 1.0 / 4;
 inline SinVersine WideSmallAngleSinVersine(double d) {
   const double d2 = d * d;
   const double s =
-      d * (1 - d2 * (1.0 / 6) *
-                   (1 - d2 * (1.0 / 20) *
-                            (1 - d2 * (1.0 / 42) * (1 - d2 * (1.0 / 72) * (1 - d2 * (1.0 / 110))))));
+      d *
+      (1 - d2 * (1.0 / 6) *
+               (1 - d2 * (1.0 / 20) *
+                        (1 - d2 * (1.0 / 42) * (1 - d2 * (1.0 / 72) * (1 - d2 * (1.0 / 110))))));
   const double v =
       d2 * 0.5 *
       (1 - d2 * (1.0 / 12) *
@@ -125,8 +125,8 @@ inline SinCos Turned(SinCos a, double d) { return TurnedBy(a, SmallAngleSinVersi
 struct UnitVector {
   double x, y, z;
 };
-void WriteScaledState(double r, double rdot, double rvdot, const UnitVector& u,
-                      const UnitVector& v, ZvSatelliteData* SatStat);
+void WriteScaledState(double r, double rdot, double rvdot, const UnitVector& u, const UnitVector& v,
+                      ZvSatelliteData* SatStat);
 
 // Whether the mean orbit (semi-major axis a in earth radii, eccentricity e)
 // has left the model's reach: a below 0.95 earth radii or e below -0.001.

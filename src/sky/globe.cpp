@@ -44,7 +44,8 @@ EarthFixedPoint EarthFixedOf(double x, double y, double z, std::int64_t TimeT) {
 }  // namespace sky
 
 void globe(ZvSatelliteData* SatStat) {
-  const sky::EarthFixedPoint p = sky::EarthFixedOf(SatStat->x, SatStat->y, SatStat->z, SatStat->TimeT);
+  const sky::EarthFixedPoint p =
+      sky::EarthFixedOf(SatStat->x, SatStat->y, SatStat->z, SatStat->TimeT);
   SatStat->meridian = p.meridian;
   SatStat->lat = p.lat;
   SatStat->lon = p.lon;

@@ -1,6 +1,6 @@
+#include "sky/station_look.h"
 #include "constants/model_constants.h"
 #include "sky/sky.h"
-#include "sky/station_look.h"
 
 #include <cmath>
 #include <limits>

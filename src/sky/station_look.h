@@ -6,7 +6,7 @@
 
 namespace tletrack::sky {
 
-constexpr double kWgs84Radius = 6378.137;             // km, a
+constexpr double kWgs84Radius = 6378.137;               // km, a
 constexpr double kWgs84Flattening = 1 / 298.257223563;  // f
 // The sidereal angle's rate, 1.0027379... turns a day: the Earth's spin in
 // the frame the trackers' positions are turned by.

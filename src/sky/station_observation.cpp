@@ -69,8 +69,8 @@ bool ElevationNegative(const LookVector& look) { return look.up / look.range < 0
 
 void SatelliteObservation(ZvSatelliteData SatStat, double StationLat, double StationLon,
                           double* azimuth, double* elevation, double* range) {
-  const sky::LookVector look =
-      sky::LookVectorOf(sky::FrameOf(StationLat, StationLon), SatStat.lat, SatStat.lon, SatStat.alt);
+  const sky::LookVector look = sky::LookVectorOf(sky::FrameOf(StationLat, StationLon), SatStat.lat,
+                                                 SatStat.lon, SatStat.alt);
   *range = look.range;
   *azimuth = sky::AzimuthOf(look);
   *elevation = sky::ElevationOf(look);

@@ -12,7 +12,8 @@ double ShadowDepth(const ZvSatelliteData& evaluated, const ZvSatelliteData& sun)
   const double sun_distance = std::sqrt(sun.x * sun.x + sun.y * sun.y + sun.z * sun.z);
   const double along =
       (evaluated.x * sun.x + evaluated.y * sun.y + evaluated.z * sun.z) / sun_distance;
-  const double r2 = evaluated.x * evaluated.x + evaluated.y * evaluated.y + evaluated.z * evaluated.z;
+  const double r2 =
+      evaluated.x * evaluated.x + evaluated.y * evaluated.y + evaluated.z * evaluated.z;
   return model::xkmper - std::sqrt(std::max(0.0, r2 - along * along));
 }
 

@@ -41,7 +41,8 @@ Civil CivilOf(std::int64_t seconds) {
   c.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   c.year = static_cast<std::int64_t>(yoe) + era * 400 + (c.month <= 2);
   // 306 days from 1 March to 1 January.
-  c.day_of_year = static_cast<int>(doy >= 306 ? doy - 306 : doy + 59 + (IsLeapYear(c.year) ? 1 : 0));
+  c.day_of_year =
+      static_cast<int>(doy >= 306 ? doy - 306 : doy + 59 + (IsLeapYear(c.year) ? 1 : 0));
   return c;
 }
 

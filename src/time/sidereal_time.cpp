@@ -14,9 +14,9 @@ using calendar::kDs50OfClockZero;
 using calendar::kJd1900Jan05;
 constexpr double kDs50Of1970Jan0 = 7305.0;
 constexpr double kDaysPerYear = 365.0;
-constexpr double kThetaAtOrigin = 0.276919398;     // revolutions
-constexpr double kThetaPerCentury = 100.0021359;   // revolutions
-constexpr double kThetaQuadratic = 1.075e-6;       // revolutions per century^2
+constexpr double kThetaAtOrigin = 0.276919398;    // revolutions
+constexpr double kThetaPerCentury = 100.0021359;  // revolutions
+constexpr double kThetaQuadratic = 1.075e-6;      // revolutions per century^2
 using model::kTwoPi;
 
 // fmod(revolutions, 1.0), exactly and with its sign: the fraction of a double

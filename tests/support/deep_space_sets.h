@@ -26,7 +26,9 @@ using testing_support::Speed;
 using testing_support::kEarthRadiusKm;
 using testing_support::LoadParsed;
 
-inline ZvSatelliteData CatalogSet(int sat_id) { return testing_support::SetById(TLETRACK_CATALOG, sat_id); }
+inline ZvSatelliteData CatalogSet(int sat_id) {
+  return testing_support::SetById(TLETRACK_CATALOG, sat_id);
+}
 
 // Catalogue sets picked for their orbits (January 2018).
 constexpr int kGoes16 = 41866;       // geostationary, i = 0.0069 deg: 24-hour resonance

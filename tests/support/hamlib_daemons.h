@@ -3,9 +3,9 @@
 // program itself started in the background.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -320,7 +320,8 @@ class StartedProgram {
     const auto end = std::chrono::steady_clock::now() + limit;
     int wstatus = 0;
     pid_t done = 0;
-    while ((done = waitpid(pid_, &wstatus, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
+    while ((done = waitpid(pid_, &wstatus, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (done == 0) {

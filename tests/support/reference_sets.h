@@ -95,7 +95,9 @@ ZvSatelliteData At(ZvSatelliteData r, double tsince, Tracker tracker) {
   return r;
 }
 
-inline double Radius(const ZvSatelliteData& r) { return std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z); }
+inline double Radius(const ZvSatelliteData& r) {
+  return std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+}
 inline double Speed(const ZvSatelliteData& r) {
   return std::sqrt(r.xdot * r.xdot + r.ydot * r.ydot + r.zdot * r.zdot);
 }

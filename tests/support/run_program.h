@@ -1,8 +1,8 @@
 // Runs the real program with arguments and captures what it says.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,8 +34,8 @@ enum class StandardOutput { captured, full, closed };
 inline ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& input = "",
                                 StandardOutput output = StandardOutput::captured) {
   static int counter = 0;
-  const std::string base = ::testing::TempDir() + "tletrack_run_" + std::to_string(::getpid()) + "_" +
-                           std::to_string(++counter);
+  const std::string base = ::testing::TempDir() + "tletrack_run_" + std::to_string(::getpid()) +
+                           "_" + std::to_string(++counter);
   const std::string in_path = base + ".in", out_path = base + ".out", err_path = base + ".err";
   {
     std::ofstream in(in_path, std::ios::binary);

@@ -29,7 +29,8 @@ inline std::string Output(const std::string& command) {
   if (std::FILE* pipe = popen(command.c_str(), "r")) {
     std::array<char, 4096> buffer{};
     std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) text.append(buffer.data(), n);
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+      text.append(buffer.data(), n);
     pclose(pipe);
   }
   return text;
@@ -53,8 +54,9 @@ class TmuxSession {
     script_ = std::make_unique<TempFile>(
         // Ctrl-C and Ctrl-\ reach the whole foreground group: the script must
         // outlive them.
-        "trap true INT QUIT\ncd " + Quoted(directory) + "\n" + "sh -c 'echo $$ > " + pid_.path() + "; exec \"$0\" \"$@\"' " + command + "\n" +
-            "echo EXIT=$? > " + exit_.path() + "\necho PROMPT-BACK\nexec sleep 600\n",
+        "trap true INT QUIT\ncd " + Quoted(directory) + "\n" + "sh -c 'echo $$ > " + pid_.path() +
+            "; exec \"$0\" \"$@\"' " + command + "\n" + "echo EXIT=$? > " + exit_.path() +
+            "\necho PROMPT-BACK\nexec sleep 600\n",
         ".sh");
     std::remove(exit_.path().c_str());
     std::remove(pid_.path().c_str());
@@ -78,8 +80,9 @@ class TmuxSession {
   }
   std::string Row(int row) const {
     const std::vector<std::string> rows = Screen();
-    return row >= 1 && row <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row - 1)]
-                                                            : std::string();
+    return row >= 1 && row <= static_cast<int>(rows.size())
+               ? rows[static_cast<std::size_t>(row - 1)]
+               : std::string();
   }
 
   // Polls the screen until `ok` holds, up to 10 s.

@@ -9,19 +9,19 @@ namespace tletrack::cli {
 namespace {
 
 struct Shift {
-  double frequency;   // Hz
-  double range_rate;  // km/s
+  double frequency;    // Hz
+  double range_rate;   // km/s
   long long downlink;  // heard, whole Hz (worked by hand in exact fractions)
   long long uplink;    // to transmit, whole Hz
 };
 
 TEST(DopplerTest, ShiftsDownlinkDownAndUplinkUpWhileReceding) {
   const Shift cases[] = {
-      {145800000, 7.0, 145796596, 145803404},      // receding low orbit, 2 m
-      {437800000, -5.5, 437808032, 437791968},     // approaching, 70 cm
+      {145800000, 7.0, 145796596, 145803404},   // receding low orbit, 2 m
+      {437800000, -5.5, 437808032, 437791968},  // approaching, 70 cm
       {145990000, -7.5, 145993652, 145986348},
       {10489550000, 0.0003, 10489549990, 10489550010},  // geostationary, 3 cm
-      {2400000000, 0.0, 2400000000, 2400000000},   // no motion, no shift
+      {2400000000, 0.0, 2400000000, 2400000000},        // no motion, no shift
   };
   for (const Shift& c : cases) {
     EXPECT_EQ(WholeHertz(ReceivedDownlink(c.frequency, c.range_rate)), c.downlink)

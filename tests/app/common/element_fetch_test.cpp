@@ -36,8 +36,8 @@ namespace tletrack {
 namespace {
 
 using testing_support::HttpReply;
-using testing_support::Lines;
 using testing_support::HttpRequest;
+using testing_support::Lines;
 using testing_support::LoopbackHttpServer;
 using testing_support::ProgramResult;
 using testing_support::RunProgram;
@@ -203,8 +203,8 @@ TEST_F(KepsUrl, MessagesAboutTheElementsNameTheUrlNotTheCachedCopy) {
   const ProgramResult follow =
       RunProgram({"--follow", "ZARYA*", "keps", url, "station", kStation, "--for", "0.2"});
   EXPECT_EQ(follow.status, 2);
-  EXPECT_EQ(follow.err, "tletrack: no object in element file '" + url +
-                            "' matches --follow 'ZARYA*'\n");
+  EXPECT_EQ(follow.err,
+            "tletrack: no object in element file '" + url + "' matches --follow 'ZARYA*'\n");
 }
 
 TEST_F(KepsUrl, ACopyYoungerThanMaxAgeIsUsedWithoutARequest) {
@@ -313,9 +313,7 @@ std::vector<Fault> Faults() {
       {"no sets", [](const HttpRequest&) { return Serve("no elements today\n"); },
        "no element sets in the answer"},
       {"html page as plain text",
-       [](const HttpRequest&) {
-         return Serve("<!DOCTYPE html><html><body>Moved</body></html>\n");
-       },
+       [](const HttpRequest&) { return Serve("<!DOCTYPE html><html><body>Moved</body></html>\n"); },
        "no element sets in the answer: it looks like an HTML page \\(a saved error page\\?\\), not "
        "element sets"},
       {"a megabyte without a set",

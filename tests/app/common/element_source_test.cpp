@@ -32,17 +32,17 @@ const std::string kIss =
 
 TEST(ElementInputCommand, TheCatalogueAsOmmGivesTheTwoLineEphemeris) {
   for (const std::string family : {"better", "best", "sun"}) {  // sun: the default family, SGP
-    const auto reference = RunProgram({"--ephemeris", family, "keps", kData + "/catalog-2018.tle",
-                                       "--from", "2018-01-21T00:00:00Z", "--to",
-                                       "2018-01-22T00:00:00Z", "--step", "43200"});
+    const auto reference =
+        RunProgram({"--ephemeris", family, "keps", kData + "/catalog-2018.tle", "--from",
+                    "2018-01-21T00:00:00Z", "--to", "2018-01-22T00:00:00Z", "--step", "43200"});
     ASSERT_EQ(reference.status, 0) << reference.err;
     const auto expected = Lines(reference.out);
     ASSERT_EQ(expected.size(), 1 + (family == "sun" ? 980u : 979u) * 3);
     for (const char* form : {"csv", "json", "xml"}) {
       SCOPED_TRACE(family + " " + form);
-      const auto r = RunProgram({"--ephemeris", family, "keps", kData + "/catalog-2018.omm." + form,
-                                 "--from", "2018-01-21T00:00:00Z", "--to", "2018-01-22T00:00:00Z",
-                                 "--step", "43200"});
+      const auto r =
+          RunProgram({"--ephemeris", family, "keps", kData + "/catalog-2018.omm." + form, "--from",
+                      "2018-01-21T00:00:00Z", "--to", "2018-01-22T00:00:00Z", "--step", "43200"});
       ASSERT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.err, "");
       const auto lines = Lines(r.out);
@@ -63,23 +63,26 @@ TEST(ElementInputCommand, TheCatalogueAsOmmGivesTheTwoLineEphemeris) {
 
 TEST(ElementInputCommand, ReadsStandardInputInTheBatchModesAndRefusesItInTheDisplay) {
   const std::string json = Slurp(kData + "/catalog-2018.omm.json");
-  const auto from_file = RunProgram({"--ephemeris", "better", "keps", kData + "/catalog-2018.omm.json",
-                                     "--tsince", "0,60", "--select", "ISS*"});
-  const auto piped = RunProgram({"--ephemeris", "better", "keps", "-", "--tsince", "0,60",
-                                 "--select", "ISS*"}, json);
+  const auto from_file =
+      RunProgram({"--ephemeris", "better", "keps", kData + "/catalog-2018.omm.json", "--tsince",
+                  "0,60", "--select", "ISS*"});
+  const auto piped = RunProgram(
+      {"--ephemeris", "better", "keps", "-", "--tsince", "0,60", "--select", "ISS*"}, json);
   ASSERT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, from_file.out);
   EXPECT_EQ(Lines(piped.out).size(), 3u);
   const auto once = RunProgram({"--once", "keps", "-", "station", kStation, "--clock",
-                                "2018-01-21T00:00:00Z", "--format", "csv"}, kIss);
+                                "2018-01-21T00:00:00Z", "--format", "csv"},
+                               kIss);
   EXPECT_EQ(once.status, 0) << once.err;
   EXPECT_EQ(CsvFields(Lines(once.out).at(1))[1], "ISS");
-  const auto passes = RunProgram({"--passes", "keps", "-", "station", kStation, "--from",
-                                  "2018-01-21T00:00:00Z"}, kIss);
+  const auto passes = RunProgram(
+      {"--passes", "keps", "-", "station", kStation, "--from", "2018-01-21T00:00:00Z"}, kIss);
   EXPECT_EQ(passes.status, 0) << passes.err;
   const auto display = RunProgram({"keps", "-", "station", kStation}, kIss);
   EXPECT_EQ(display.status, 2);
-  EXPECT_EQ(display.err.rfind("tletrack: keps -: the live display cannot read", 0), 0u) << display.err;
+  EXPECT_EQ(display.err.rfind("tletrack: keps -: the live display cannot read", 0), 0u)
+      << display.err;
   const auto empty = RunProgram({"--ephemeris", "keps", "-", "--tsince", "0"}, "");
   EXPECT_EQ(empty.status, 2);
   EXPECT_EQ(empty.err, "tletrack: no element sets in standard input (the file is empty)\n");
@@ -87,8 +90,9 @@ TEST(ElementInputCommand, ReadsStandardInputInTheBatchModesAndRefusesItInTheDisp
 
 TEST(ElementInputCommand, RefusesFilesWithoutSetsInEveryModeBeforeAnything) {
   const TempFile html("<!DOCTYPE html>\n<html><head><title>Error</title></head></html>\n", ".html");
-  const std::string message = "tletrack: no element sets in '" + html.path() +
-                              "' (it looks like an HTML page (a saved error page?), not element sets)\n";
+  const std::string message =
+      "tletrack: no element sets in '" + html.path() +
+      "' (it looks like an HTML page (a saved error page?), not element sets)\n";
   const std::vector<std::vector<std::string>> runs = {
       {"--ephemeris", "keps", html.path(), "--tsince", "0"},
       {"--once", "keps", html.path(), "station", kStation},
@@ -123,16 +127,18 @@ TEST(ElementInputCommand, WarnsOfSkippedSetsBadChecksumsAndIgnoredWords) {
       ".csv");
   const auto r = RunProgram({"--ephemeris", "bettr", "keps", csv.path(), "--tsince", "0"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "tletrack: ignoring unknown word 'bettr'\n"
-                   "tletrack: skipped element set 3 in '" + csv.path() +
-                       "': ECCENTRICITY is not a number\n");
+  EXPECT_EQ(r.err,
+            "tletrack: ignoring unknown word 'bettr'\n"
+            "tletrack: skipped element set 3 in '" +
+                csv.path() + "': ECCENTRICITY is not a number\n");
   EXPECT_EQ(Lines(r.out).size(), 3u);
   std::string bad = kIss;
-  bad[bad.find("9992")+3] = '5';
+  bad[bad.find("9992") + 3] = '5';
   const TempFile tle(bad + bad);
   const auto c = RunProgram({"--ephemeris", "keps", tle.path(), "--tsince", "0"});
   EXPECT_EQ(c.status, 0);
-  EXPECT_EQ(c.err, "tletrack: 2 element sets in '" + tle.path() + "' fail their checksum (first: 25544)\n");
+  EXPECT_EQ(c.err, "tletrack: 2 element sets in '" + tle.path() +
+                       "' fail their checksum (first: 25544)\n");
   EXPECT_EQ(Lines(c.out).size(), 3u) << "the sets are kept";
 }
 
@@ -149,19 +155,25 @@ TEST(ElementInputCommand, SelectKeepsNumbersRangesAndNamePatternsInFileOrder) {
       {"43013,25544-25544", {"43013", "25544"}},
   };
   for (const Case& c : cases) {
-    const auto r = RunProgram({"--ephemeris", "keps", catalogue, "--tsince", "0", "--select", c.list});
+    const auto r =
+        RunProgram({"--ephemeris", "keps", catalogue, "--tsince", "0", "--select", c.list});
     ASSERT_EQ(r.status, 0) << c.list << r.err;
     std::vector<std::string> ids;
-    for (std::size_t i = 1; i < Lines(r.out).size(); ++i) ids.push_back(CsvFields(Lines(r.out)[i])[0]);
+    for (std::size_t i = 1; i < Lines(r.out).size(); ++i)
+      ids.push_back(CsvFields(Lines(r.out)[i])[0]);
     EXPECT_EQ(ids, c.ids) << c.list;
   }
-  const auto partly = RunProgram({"--ephemeris", "keps", catalogue, "--tsince", "0", "--select", "ISS*,NOPE*"});
+  const auto partly =
+      RunProgram({"--ephemeris", "keps", catalogue, "--tsince", "0", "--select", "ISS*,NOPE*"});
   EXPECT_EQ(partly.status, 0);
-  EXPECT_EQ(partly.err, "tletrack: --select 'NOPE*' matches no element set in '" + catalogue + "'\n");
-  const auto none = RunProgram({"--ephemeris", "keps", catalogue, "--tsince", "0", "--select", "NOPE*"});
+  EXPECT_EQ(partly.err,
+            "tletrack: --select 'NOPE*' matches no element set in '" + catalogue + "'\n");
+  const auto none =
+      RunProgram({"--ephemeris", "keps", catalogue, "--tsince", "0", "--select", "NOPE*"});
   EXPECT_EQ(none.status, 2);
   EXPECT_EQ(none.err, "tletrack: no element set in '" + catalogue + "' matches --select 'NOPE*'\n");
-  const auto bad = RunProgram({"--ephemeris", "keps", catalogue, "--tsince", "0", "--select", "5-1"});
+  const auto bad =
+      RunProgram({"--ephemeris", "keps", catalogue, "--tsince", "0", "--select", "5-1"});
   EXPECT_EQ(bad.status, 2);
 }
 
@@ -173,8 +185,8 @@ TEST(ElementInputCommand, TheEphemerisReadsItsOwnTimesBackKeepingTheFraction) {
     const auto fields = CsvFields(Lines(at_epoch.out)[i]);
     const std::string time = fields[3];  // with milliseconds
     ASSERT_NE(time.find('.'), std::string::npos) << time;
-    const auto again = RunProgram({"--ephemeris", "better", "keps", reference, "--at", time,
-                                   "--select", fields[0]});
+    const auto again = RunProgram(
+        {"--ephemeris", "better", "keps", reference, "--at", time, "--select", fields[0]});
     ASSERT_EQ(again.status, 0) << again.err;
     const auto row = CsvFields(Lines(again.out).at(1));
     EXPECT_EQ(row[3], time);
@@ -203,7 +215,9 @@ TEST(ElementInputCommand, TheDisplayTracksFromAnOmmFile) {
                                        program + " better keps " + keps.path() +
                                            " station station.txt --clock 2026-12-22T03:00:00Z");
   ASSERT_TRUE(session.WaitForRow(6, "ISS")) << session.Tmux("capture-pane -p -t main");
-  EXPECT_TRUE(std::regex_match(session.Row(6), std::regex("ISS {11}[ -][ 0-9]{2}\\.[0-9]{2} [ 0-9]{4}\\.[0-9]{2} {1,10}[0-9]+\\.[0-9]")))
+  EXPECT_TRUE(std::regex_match(
+      session.Row(6),
+      std::regex("ISS {11}[ -][ 0-9]{2}\\.[0-9]{2} [ 0-9]{4}\\.[0-9]{2} {1,10}[0-9]+\\.[0-9]")))
       << session.Row(6);
   session.Keys("x");
 }
@@ -215,10 +229,17 @@ TEST(Selection, MatchesNamesWithStarsAndQuestionMarksCaseInsensitively) {
     bool matches;
   };
   const Case cases[] = {
-      {"NOAA*", "NOAA 19", true},      {"noaa*", "NOAA 19", true},    {"NOAA*", "XNOAA 19", false},
-      {"ISS", "ISS (ZARYA)", false},   {"ISS*", "ISS (ZARYA)", true}, {"*19", "NOAA 19", true},
-      {"N?AA 1?", "NOAA 19", true},    {"?TOILE", "\xC3\x89TOILE", true},
-      {"*A*B*C", "xAyyBzzC", true},    {"*A*B*C", "xAyyBzzCq", false}, {"", "", true},
+      {"NOAA*", "NOAA 19", true},
+      {"noaa*", "NOAA 19", true},
+      {"NOAA*", "XNOAA 19", false},
+      {"ISS", "ISS (ZARYA)", false},
+      {"ISS*", "ISS (ZARYA)", true},
+      {"*19", "NOAA 19", true},
+      {"N?AA 1?", "NOAA 19", true},
+      {"?TOILE", "\xC3\x89TOILE", true},
+      {"*A*B*C", "xAyyBzzC", true},
+      {"*A*B*C", "xAyyBzzCq", false},
+      {"", "", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cli::MatchesPattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
@@ -242,7 +263,8 @@ TEST(DecimalNumbers, RefuseHexadecimalInOptionsAndStationFiles) {
     const TempFile file(contents);
     cli::Station station;
     std::string detail;
-    EXPECT_EQ(cli::ReadStationFile(file.path(), &station, &detail), cli::StationError::too_few_numbers)
+    EXPECT_EQ(cli::ReadStationFile(file.path(), &station, &detail),
+              cli::StationError::too_few_numbers)
         << contents;
   }
   const TempFile good("52.0 -1.5 100 anything after\n");

@@ -14,16 +14,36 @@ TEST(OptionWordTest, MatchesOnTheLeadingCharactersInAnyCase) {
     const char* option;  // "" for none
   };
   const Case cases[] = {
-      {"better", "better"},   {"BETTER", "better"},       {"betterment", "better"},
-      {"bett", ""},           {"best", "best"},           {"Bestest", "best"},
-      {"bes", ""},            {"sun", "sun"},             {"Sun", "sun"},
-      {"sunny", "sun"},       {"su", ""},                 {"keps", "keps"},
-      {"KEPSFILE", "keps"},   {"kep", ""},                {"station", "station"},
-      {"stations", "station"}, {"statio", ""},            {"moon", "moon"},
-      {"MOONLIGHT", "moon"},  {"moo", ""},                {"aos", "aos"},
-      {"AOS", "aos"},         {"aosmode", ""},            {"ao", ""},
-      {"subsat", "subsat"},   {"SUBSAT", "subsat"},       {"subs", "subsat"},
-      {"subsatellite", "subsat"}, {"sub", ""},            {"", ""},
+      {"better", "better"},
+      {"BETTER", "better"},
+      {"betterment", "better"},
+      {"bett", ""},
+      {"best", "best"},
+      {"Bestest", "best"},
+      {"bes", ""},
+      {"sun", "sun"},
+      {"Sun", "sun"},
+      {"sunny", "sun"},
+      {"su", ""},
+      {"keps", "keps"},
+      {"KEPSFILE", "keps"},
+      {"kep", ""},
+      {"station", "station"},
+      {"stations", "station"},
+      {"statio", ""},
+      {"moon", "moon"},
+      {"MOONLIGHT", "moon"},
+      {"moo", ""},
+      {"aos", "aos"},
+      {"AOS", "aos"},
+      {"aosmode", ""},
+      {"ao", ""},
+      {"subsat", "subsat"},
+      {"SUBSAT", "subsat"},
+      {"subs", "subsat"},
+      {"subsatellite", "subsat"},
+      {"sub", ""},
+      {"", ""},
       {"xyzzy", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(MatchOptionWord(c.word), c.option) << c.word;
@@ -33,8 +53,8 @@ Options Parse(std::vector<const char*> words, bool* ok = nullptr, std::string* e
   words.insert(words.begin(), "tletrack");
   Options options;
   std::string message;
-  const bool parsed = ParseCommandLine(static_cast<int>(words.size()), words.data(), 0, &options,
-                                       &message);
+  const bool parsed =
+      ParseCommandLine(static_cast<int>(words.size()), words.data(), 0, &options, &message);
   if (ok) *ok = parsed;
   if (error) *error = message;
   return options;
@@ -125,7 +145,8 @@ TEST(CommandLineTest, ReadsSelectAndRefusesMalformedLists) {
 }
 
 TEST(CommandLineTest, KeepsTheFractionOfEphemerisTimesAndRoundsTheClock) {
-  const Options options = Parse({"--at", "2026-12-22T03:00:00.75Z", "--clock", "2026-12-22T03:00:00.5Z"});
+  const Options options =
+      Parse({"--at", "2026-12-22T03:00:00.75Z", "--clock", "2026-12-22T03:00:00.5Z"});
   ASSERT_TRUE(options.at_exact.has_value());
   EXPECT_DOUBLE_EQ(*options.at_exact, 1797908400.75);
   EXPECT_EQ(*options.at, 1797908401);
@@ -135,11 +156,10 @@ TEST(CommandLineTest, KeepsTheFractionOfEphemerisTimesAndRoundsTheClock) {
 TEST(CommandLineTest, ReadsTheFollowModeAndWhatItDrives) {
   bool ok = false;
   std::string error;
-  const Options options =
-      Parse({"--follow", "25544", "--for", "30", "--interval", "0.2", "--downlink", "437.8e6",
-             "--uplink=145990000", "--rotctld", "localhost", "--rigctld", "[::1]:4000",
-             "--min-el", "5"},
-            &ok, &error);
+  const Options options = Parse(
+      {"--follow", "25544", "--for", "30", "--interval", "0.2", "--downlink", "437.8e6",
+       "--uplink=145990000", "--rotctld", "localhost", "--rigctld", "[::1]:4000", "--min-el", "5"},
+      &ok, &error);
   ASSERT_TRUE(ok) << error;
   EXPECT_EQ(options.mode, Mode::follow);
   EXPECT_EQ(options.follow_id, "25544");
@@ -154,13 +174,20 @@ TEST(CommandLineTest, ReadsTheFollowModeAndWhatItDrives) {
 
 TEST(CommandLineTest, RefusesFollowValuesOutOfRangeAndFollowOptionsElsewhere) {
   const std::vector<std::vector<const char*>> cases = {
-      {"--follow", "1", "--for", "0"},         {"--follow", "1", "--for", "x"},
-      {"--follow", "1", "--interval", "0.001"}, {"--follow", "1", "--downlink", "-5"},
-      {"--follow", "1", "--uplink", "0"},       {"--follow", "1", "--min-el", "91"},
-      {"--follow", "1", "--rotctld", ""},       {"--follow", ""},
-      {"--follow", "1", "--once"},              {"--rotctld", "localhost"},
-      {"--passes", "--rigctld", "localhost"},  {"--for", "10"},
-      {"--interval", "1"},                     {"--ephemeris", "--downlink", "1e8"},
+      {"--follow", "1", "--for", "0"},
+      {"--follow", "1", "--for", "x"},
+      {"--follow", "1", "--interval", "0.001"},
+      {"--follow", "1", "--downlink", "-5"},
+      {"--follow", "1", "--uplink", "0"},
+      {"--follow", "1", "--min-el", "91"},
+      {"--follow", "1", "--rotctld", ""},
+      {"--follow", ""},
+      {"--follow", "1", "--once"},
+      {"--rotctld", "localhost"},
+      {"--passes", "--rigctld", "localhost"},
+      {"--for", "10"},
+      {"--interval", "1"},
+      {"--ephemeris", "--downlink", "1e8"},
   };
   for (const auto& words : cases) {
     bool ok = true;

@@ -59,10 +59,11 @@ TEST(RecordWriter, WritesFixedDecimalsExactlyAsPrintfDoes) {
   constexpr double kMax = std::numeric_limits<double>::max();
   constexpr double kTiniest = std::numeric_limits<double>::denorm_min();
   constexpr double kSmallest = std::numeric_limits<double>::min();
-  const double special[] = {0.0,     -0.0,    0.5,    1.5,    2.5,     -2.5,     0.125,
-                            0.375,   -0.125,  1e-7,   -4e-7,  -5e-7,   -6e-7,    0.0049999,
-                            1e22,    1e23,    9.5e15, 2e300,  -1.7e308, kMax,    kTiniest,
-                            kSmallest, 123456.1234565, 2328.9697515, -0.0000000004};
+  const double special[] = {
+      0.0,       -0.0,           0.5,          1.5,          2.5,      -2.5,  0.125,
+      0.375,     -0.125,         1e-7,         -4e-7,        -5e-7,    -6e-7, 0.0049999,
+      1e22,      1e23,           9.5e15,       2e300,        -1.7e308, kMax,  kTiniest,
+      kSmallest, 123456.1234565, 2328.9697515, -0.0000000004};
   for (const double value : special) {
     for (const int decimals : {0, 1, 2, 6, 9}) {
       EXPECT_EQ(Fixed(value, decimals), PrintfFixed(value, decimals)) << value << " " << decimals;

@@ -27,7 +27,8 @@ ZvSatelliteData Evaluated(const char* name, double geodetic_lat_deg = 0, double 
 }
 
 std::string Columns(const std::string& row, int first, int last) {
-  return row.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+  return row.substr(static_cast<std::size_t>(first - 1),
+                    static_cast<std::size_t>(last - first + 1));
 }
 
 TEST(TableRowTest, LookAnglesFillColumnsFifteenToForty) {
@@ -63,13 +64,13 @@ TEST(TableRowTest, SubsatelliteRowsPickHemisphereAndSideFromTheSines) {
     const char* fields;  // columns 14 to 28
   };
   const Case cases[] = {
-      {12.3, 45.6, "  12.3N   45.6E"},   {12.3, -45.6, "  12.3N   45.6W"},
-      {-12.3, 45.6, "  12.3S   45.6E"},  {-12.3, -45.6, "  12.3S   45.6W"},
+      {12.3, 45.6, "  12.3N   45.6E"},     {12.3, -45.6, "  12.3N   45.6W"},
+      {-12.3, 45.6, "  12.3S   45.6E"},    {-12.3, -45.6, "  12.3S   45.6W"},
       {-80.04, 179.96, "  80.0S  180.0E"}, {0.0, 0.0, "   0.0S    0.0W"},  // sine 0: S and W
   };
   for (const Case& c : cases) {
-    const std::string row = TableRow(Evaluated("NOAA 19", c.lat, c.lon, 861.26),
-                                     {100, -20, 5000}, TableMode::subsat, 0);
+    const std::string row = TableRow(Evaluated("NOAA 19", c.lat, c.lon, 861.26), {100, -20, 5000},
+                                     TableMode::subsat, 0);
     EXPECT_EQ(Columns(row, 1, 13), "NOAA 19      ") << c.lat << " " << c.lon;
     EXPECT_EQ(Columns(row, 14, 28), c.fields) << c.lat << " " << c.lon;
     EXPECT_EQ(Columns(row, 29, 40), "       861.3") << c.lat << " " << c.lon;
@@ -108,8 +109,7 @@ TEST(TableRowTest, UnusableObjectsShowTheirStatusInPlaceOfNumbers) {
   ZvSatelliteData invalid = Evaluated("COSMOS 2251");
   invalid.x = std::numeric_limits<double>::quiet_NaN();
   for (const TableMode mode : {TableMode::look_angles, TableMode::aos, TableMode::subsat}) {
-    EXPECT_EQ(TableRow(decayed, {10, 20, 30}, mode, 0),
-              "A NAME OF TWEN decayed                  ");
+    EXPECT_EQ(TableRow(decayed, {10, 20, 30}, mode, 0), "A NAME OF TWEN decayed                  ");
     EXPECT_EQ(TableRow(invalid, {10, -20, 30}, mode, 0),
               "COSMOS 2251    invalid                  ");
   }
@@ -126,7 +126,9 @@ TEST(TableRowTest, LookAnglesThatAreNotNumbersMakeTheRowInvalid) {
 }
 
 TEST(TableRowTest, ControlCharactersInANameBecomeBlanks) {
-  const std::string row = TableRow(Evaluated("A\tB\x7f" "C"), {1, 2, 3}, TableMode::look_angles, 0);
+  const std::string row = TableRow(Evaluated("A\tB\x7f"
+                                             "C"),
+                                   {1, 2, 3}, TableMode::look_angles, 0);
   EXPECT_EQ(Columns(row, 1, 6), "A B C ");
 }
 

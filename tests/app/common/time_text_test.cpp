@@ -31,9 +31,10 @@ TEST(ParseTime, AcceptsIsoUtcWithTOrBlankAndOptionalZ) {
 TEST(ParseTime, RefusesAnythingElse) {
   for (const char* text :
        {"", "2026-12-2", "2026-12-22T03:00Z", "2026-13-01T00:00:00Z", "2026-02-29T00:00:00Z",
-        "2026-12-22T24:00:00Z", "2026-12-22T03:00:60Z", "2026-12-22x03:00:00Z", "2026-12-22T03:00:00ZZ",
-        "2026-12-22T03:00:00+1", "2026-12-22T03:00:00+24:00", "2026-12-22T03:00:00.Z",
-        "2026-12-22T03:00:00.5Z1", "yesterday", "NOW", "2026-12-22T", "0x7e9-12-22T03:00:00Z"}) {
+        "2026-12-22T24:00:00Z", "2026-12-22T03:00:60Z", "2026-12-22x03:00:00Z",
+        "2026-12-22T03:00:00ZZ", "2026-12-22T03:00:00+1", "2026-12-22T03:00:00+24:00",
+        "2026-12-22T03:00:00.Z", "2026-12-22T03:00:00.5Z1", "yesterday", "NOW", "2026-12-22T",
+        "0x7e9-12-22T03:00:00Z"}) {
     std::int64_t seconds = 7;
     EXPECT_FALSE(ParseTime(text, 0, &seconds)) << text;
     EXPECT_EQ(seconds, 7);
@@ -98,16 +99,16 @@ TEST(TimeText, WritesOnlyTheYearsZeroToNineThousandNineHundredNinetyNine) {
   ASSERT_TRUE(ParseTime("9999-12-31T23:59:59Z", 0, &parsed));
   EXPECT_EQ(parsed, kLastWritableTime);
   // One second (or a rounding) beyond either end, or no time at all.
-  for (const std::int64_t seconds : {kFirstWritableTime - 1, kLastWritableTime + 1,
-                                     std::numeric_limits<std::int64_t>::min(),
-                                     std::numeric_limits<std::int64_t>::max()}) {
+  for (const std::int64_t seconds :
+       {kFirstWritableTime - 1, kLastWritableTime + 1, std::numeric_limits<std::int64_t>::min(),
+        std::numeric_limits<std::int64_t>::max()}) {
     EXPECT_EQ(IsoTime(seconds), "") << seconds;
     EXPECT_EQ(ClockText(seconds), "") << seconds;
   }
-  for (const double seconds : {static_cast<double>(kLastWritableTime) + 0.9996,
-                               static_cast<double>(kFirstWritableTime) - 0.0001, 1e300, -1e300,
-                               std::numeric_limits<double>::quiet_NaN(),
-                               std::numeric_limits<double>::infinity()}) {
+  for (const double seconds :
+       {static_cast<double>(kLastWritableTime) + 0.9996,
+        static_cast<double>(kFirstWritableTime) - 0.0001, 1e300, -1e300,
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
     EXPECT_EQ(IsoTimeMillis(seconds), "") << seconds;
   }
   for (const double seconds : {static_cast<double>(kFirstWritableTime) - 0.0001, 1e300, -1e300,

@@ -17,7 +17,8 @@ using testing_support::TmuxSession;
 
 const std::string kData = TLETRACK_SAMPLE_DATA;
 const std::string kProgram = testing_support::Quoted(TLETRACK_EXE);
-const std::string kSample = kProgram + " keps sample.tle station station.txt --clock 2026-12-22T03:00:00Z";
+const std::string kSample =
+    kProgram + " keps sample.tle station station.txt --clock 2026-12-22T03:00:00Z";
 const char kFooter[] = "  Use arrows, page up/down to scroll.";
 
 #define SKIP_WITHOUT_TMUX() \
@@ -30,7 +31,8 @@ std::string NameOf(const std::string& row) {
 }
 
 // Ends the program with a key and checks that the terminal is given back.
-void ExpectEndsCleanly(const TmuxSession& session, const std::string& key, const std::string& exit) {
+void ExpectEndsCleanly(const TmuxSession& session, const std::string& key,
+                       const std::string& exit) {
   session.Keys(key);
   EXPECT_EQ(session.ExitLine(), exit);
   EXPECT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
@@ -40,7 +42,8 @@ void ExpectEndsCleanly(const TmuxSession& session, const std::string& key, const
     return false;
   }));
   EXPECT_EQ(session.Query("#{alternate_on}"), "0");
-  for (const std::string& row : session.Screen()) EXPECT_EQ(row.find("Use arrows"), std::string::npos);
+  for (const std::string& row : session.Screen())
+    EXPECT_EQ(row.find("Use arrows"), std::string::npos);
 }
 
 TEST(DisplayEndToEndTest, DrawsTheFrameAndLookAngleRows) {
@@ -57,7 +60,8 @@ TEST(DisplayEndToEndTest, DrawsTheFrameAndLookAngleRows) {
   EXPECT_EQ(rows[4], "Satellite      Elev.   Azim.      Range");
   EXPECT_EQ(rows[15], kFooter);
   // elevation 15-20, azimuth 22-28, range 29-40
-  const std::regex look_angles("ISS {11}[ -][ 0-9]{2}\\.[0-9]{2} [ 0-9]{4}\\.[0-9]{2} {1,10}[0-9]+\\.[0-9]");
+  const std::regex look_angles(
+      "ISS {11}[ -][ 0-9]{2}\\.[0-9]{2} [ 0-9]{4}\\.[0-9]{2} {1,10}[0-9]+\\.[0-9]");
   EXPECT_TRUE(std::regex_match(rows[5], look_angles)) << rows[5];
   EXPECT_EQ(rows[5].size(), 40u);
   EXPECT_EQ(NameOf(rows[6]), "HST");
@@ -84,14 +88,15 @@ TEST(DisplayEndToEndTest, ArrowPageAndLetterKeysScroll) {
     const char* row6;
   };
   const Step steps[] = {
-      {"Up", "Moon"}, {"PPage", "NOAA 19"}, {"Down", "HST"}, {"NPage", "Sun"}, {"H", "Moon"},
-      {"I", "NOAA 19"}, {"P", "HST"},       {"Q", "Sun"},    {"Down", "Sun"},
+      {"Up", "Moon"},   {"PPage", "NOAA 19"}, {"Down", "HST"}, {"NPage", "Sun"}, {"H", "Moon"},
+      {"I", "NOAA 19"}, {"P", "HST"},         {"Q", "Sun"},    {"Down", "Sun"},
   };
   for (const Step& step : steps) {
     session.Keys(step.key);
     EXPECT_TRUE(session.WaitFor([&](const std::vector<std::string>& rows) {
       return rows.size() >= 6 && NameOf(rows[5]) == step.row6;
-    })) << step.key << ": " << session.Row(6);
+    })) << step.key
+        << ": " << session.Row(6);
   }
   ExpectEndsCleanly(session, "x", "EXIT=0");
 }
@@ -206,13 +211,13 @@ namespace {
 TEST(DisplayEndToEndTest, GeodeticStationAndRefractionReachTheScreen) {
   SKIP_WITHOUT_TMUX();
   const std::string clock = "2026-12-22T03:00:00Z";
-  const auto once = testing_support::RunProgram(
-      {"--once", "keps", kData + "/sample.tle", "station", kData + "/station.txt", "better",
-       "geodetic", "--refraction", "--clock", clock});
+  const auto once = testing_support::RunProgram({"--once", "keps", kData + "/sample.tle", "station",
+                                                 kData + "/station.txt", "better", "geodetic",
+                                                 "--refraction", "--clock", clock});
   ASSERT_EQ(once.status, 0) << once.err;
-  const auto plain = testing_support::RunProgram(
-      {"--once", "keps", kData + "/sample.tle", "station", kData + "/station.txt", "better",
-       "--clock", clock});
+  const auto plain =
+      testing_support::RunProgram({"--once", "keps", kData + "/sample.tle", "station",
+                                   kData + "/station.txt", "better", "--clock", clock});
   std::string expected, spherical;
   for (const std::string& line : testing_support::Lines(once.out))
     if (line.rfind("GOES 16", 0) == 0) expected = line.substr(0, 21);
@@ -227,7 +232,8 @@ TEST(DisplayEndToEndTest, GeodeticStationAndRefractionReachTheScreen) {
       if (row.rfind("GOES 16", 0) == 0) return row.substr(0, 21) == expected;
     }
     return false;
-  })) << expected << "\n"
+  })) << expected
+      << "\n"
       << session.Tmux("capture-pane -p -t main");
   ExpectEndsCleanly(session, "x", "EXIT=0");
 }

@@ -44,8 +44,8 @@ TEST(RowModelTest, ObservesEachRecordAndAsksForASearchOnlyWhereTheRowShowsTheNex
       const cli::LookAngles look = cli::Observe(expected, state.StationLat, state.StationLon);
       EXPECT_EQ(row.look.elevation, look.elevation) << bird;
       EXPECT_EQ(row.highlighted, cli::Highlighted(expected, look)) << bird;
-      const bool shows_aos = cli::LayoutOf(mode, cli::RowStatus(expected, look),
-                                           look.elevation) == cli::RowLayout::next_aos;
+      const bool shows_aos = cli::LayoutOf(mode, cli::RowStatus(expected, look), look.elevation) ==
+                             cli::RowLayout::next_aos;
       EXPECT_EQ(row.aos_search_due, shows_aos) << bird;
       EXPECT_EQ(row.next_aos, 0) << bird;
       due += row.aos_search_due ? 1 : 0;
@@ -69,8 +69,7 @@ TEST(RowModelTest, KeepsTheSearchedAosForTheNextPass) {
     ++searched;
     SearchRowAos(state, bird, kDecember22, &row);
     const std::int64_t found = cli::SearchNextAos(state.orbits[static_cast<std::size_t>(bird)],
-                                                  kDecember22, state.StationLat,
-                                                  state.StationLon);
+                                                  kDecember22, state.StationLat, state.StationLon);
     EXPECT_EQ(row.next_aos, found) << bird;
     EXPECT_FALSE(row.aos_search_due);
     const RowModel later = ObserveRow(state, bird, kDecember22 + 1, kDecember22 + 1);

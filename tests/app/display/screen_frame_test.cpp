@@ -31,8 +31,8 @@ MemoryConsole FrameOf(TableMode mode) {
 
 TEST(ScreenFrameTest, CentresATwentyCharacterStationNameFromColumnTen) {
   const MemoryConsole screen = FrameOf(TableMode::look_angles);
-  EXPECT_EQ(screen.Text(1, 1, 40), std::string(9, ' ') + "abcdefghij0123456789" +
-                                       std::string(11, ' '));
+  EXPECT_EQ(screen.Text(1, 1, 40),
+            std::string(9, ' ') + "abcdefghij0123456789" + std::string(11, ' '));
 }
 
 TEST(ScreenFrameTest, CentresTheTrackerLineOfEachFamily) {
@@ -41,8 +41,9 @@ TEST(ScreenFrameTest, CentresTheTrackerLineOfEachFamily) {
     const char* line;
     int column;
   };
-  for (const Case& c : {Case{0, "SGP Tracker in use.", 11}, Case{1, "SGP4/SDP4 Trackers in use.", 7},
-                        Case{2, "SGP8/SDP8 Trackers in use.", 7}}) {
+  for (const Case& c :
+       {Case{0, "SGP Tracker in use.", 11}, Case{1, "SGP4/SDP4 Trackers in use.", 7},
+        Case{2, "SGP8/SDP8 Trackers in use.", 7}}) {
     MemoryConsole screen;
     DrawFrame(screen, {"s", TrackerLine(c.tracker_quality), TableMode::look_angles});
     const std::string line = c.line;
@@ -112,10 +113,9 @@ TEST(ScreenFrameTest, TooSmallMessageWrapsWithinTheScreen) {
 // they must be what the screen shows, for every mode and for station names
 // that are long, wide or not UTF-8.
 TEST(ScreenFrameTest, FrameLinesAreTheDrawnScreensRows) {
-  const std::string names[] = {"s", "abcdefghij0123456789",
-                               std::string(90, 'x'),  // beyond the 80-column window
-                               "Z\xc3\xbcrich station \xe6\x9d\xb1\xe4\xba\xac",
-                               "bad \xff\xfe bytes"};
+  const std::string names[] = {
+      "s", "abcdefghij0123456789", std::string(90, 'x'),  // beyond the 80-column window
+      "Z\xc3\xbcrich station \xe6\x9d\xb1\xe4\xba\xac", "bad \xff\xfe bytes"};
   const TableMode modes[] = {TableMode::look_angles, TableMode::aos, TableMode::subsat};
   const std::int64_t clock_time = 1797908400;  // 2026-12-22T03:00:00Z
   for (const std::string& name : names) {

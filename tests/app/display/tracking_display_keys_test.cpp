@@ -19,8 +19,8 @@ struct ScrollCase {
 TEST(ScrollTest, AppliesScrollKeysWithTheClampAndEndsOnAnyOtherKey) {
   const ScrollCase cases[] = {
       {25, 0, {73, 73, 73, 73, 73}, 15, false},  // Page Up five times
-      {25, 15, {81}, 5, false},                   // Page Down from there
-      {25, 15, {72}, 15, false},                  // Up at the end
+      {25, 15, {81}, 5, false},                  // Page Down from there
+      {25, 15, {72}, 15, false},                 // Up at the end
       {25, 5, {80, 80}, 3, false},
       {25, 5, {72}, 6, false},
       {25, 3, {81}, 0, false},
@@ -29,7 +29,7 @@ TEST(ScrollTest, AppliesScrollKeysWithTheClampAndEndsOnAnyOtherKey) {
       {8, 0, {80}, 0, false},
       {8, 0, {81}, 0, false},
       {25, 0, {'I', 'I', 'H', 'Q', 'P'}, 4, false},  // H, I, P, Q are the scan codes
-      {25, 0, {0, 0, 0}, 0, false},                   // prefixes alone change nothing
+      {25, 0, {0, 0, 0}, 0, false},                  // prefixes alone change nothing
       {25, 4, {' '}, 4, true},
       {25, 4, {27}, 4, true},
       {25, 40, {'x'}, 15, true},  // the clamp runs after an ending key too

@@ -113,9 +113,9 @@ TEST(TrackingLoopTest, DrawsApparentElevationsFromAGeodeticStation) {
   for (int row = 6; row <= 15; ++row) {
     const ZvSatelliteData& stored = run.state.Keps[static_cast<std::size_t>(row - 6)];
     const ZvSatelliteData evaluated = testing_support::ViewpointAt(stored, kDecember22);
-    const double geometric = testing_support::IndependentLook(run.state.StationLat,
-                                                              run.state.StationLon, 2.0, evaluated)
-                                 .elevation;
+    const double geometric =
+        testing_support::IndependentLook(run.state.StationLat, run.state.StationLon, 2.0, evaluated)
+            .elevation;
     const double shown = std::stod(run.snapshots[0].Text(row, 15, 21));
     EXPECT_NEAR(shown, ApparentElevation(geometric) / kRadians, 0.006) << row;
     const LookAngles sphere = Observe(evaluated, run.state.StationLat, run.state.StationLon);
@@ -143,9 +143,9 @@ TEST(TrackingLoopTest, ScrollKeysMoveTheRowsWithinTheRecords) {
   };
   // 14 records: Sun, Moon and the sample's 12 satellites; the last offset is 4.
   const Case cases[] = {
-      {{0, kScanUp}, 1},       {{0, kScanPageUp}, 4},   {{'H', 'H'}, 2},
-      {{'I'}, 4},              {{'I', 0, kScanDown}, 3}, {{'I', 'Q'}, 0},
-      {{'I', 'P', 'P'}, 2},    {{0, kScanPageDown}, 0},
+      {{0, kScanUp}, 1},    {{0, kScanPageUp}, 4},    {{'H', 'H'}, 2},
+      {{'I'}, 4},           {{'I', 0, kScanDown}, 3}, {{'I', 'Q'}, 0},
+      {{'I', 'P', 'P'}, 2}, {{0, kScanPageDown}, 0},
   };
   for (const Case& c : cases) {
     LoopRun run(Sample(true, TableMode::look_angles));
@@ -254,8 +254,7 @@ TEST(TrackingLoopTest, AosModeSearchesOncePerObjectWithABlinkingMessageOnRowThre
     const ZvSatelliteData& stored = run.state.Keps[static_cast<std::size_t>(row - 6)];
     const ZvSatelliteData evaluated = testing_support::ViewpointAt(stored, kDecember22);
     const LookAngles look = Observe(evaluated, run.state.StationLat, run.state.StationLon);
-    if (LayoutOf(TableMode::aos, RowStatus(evaluated, look), look.elevation) !=
-        RowLayout::next_aos)
+    if (LayoutOf(TableMode::aos, RowStatus(evaluated, look), look.elevation) != RowLayout::next_aos)
       continue;
     ++below;
     const std::int64_t kept = run.state.AOS[static_cast<std::size_t>(row - 6)];

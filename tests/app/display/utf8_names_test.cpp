@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "display/memory_console.h"
 #include "common/table_rows.h"
+#include "display/memory_console.h"
 #include "support/run_program.h"
 #include "support/temp_file.h"
 #include "support/tmux_session.h"
@@ -33,14 +33,21 @@ std::size_t Characters(const std::string& text) {
 
 TEST(Utf8Names, RowsCutNamesAtCharacterBoundariesAndCountOneColumnEach) {
   // Fourteen characters of 1 to 4 bytes, then more.
-  const std::string name = "\xC3\x89TOILE-\xE2\x98\x85-\xF0\x9F\x9B\xB0" "ABCD" "\xC3\xA9XYZ";
+  const std::string name =
+      "\xC3\x89TOILE-\xE2\x98\x85-\xF0\x9F\x9B\xB0"
+      "ABCD"
+      "\xC3\xA9XYZ";
   const std::string row = TableRow(Named(name), {10, 20, 1000}, TableMode::look_angles, 0);
   EXPECT_EQ(Characters(row), 40u);
   EXPECT_NE(row.find(" 20.00"), std::string::npos) << row;
-  EXPECT_EQ(row.substr(0, 21), "\xC3\x89TOILE-\xE2\x98\x85-\xF0\x9F\x9B\xB0" "ABCD ");
+  EXPECT_EQ(row.substr(0, 21),
+            "\xC3\x89TOILE-\xE2\x98\x85-\xF0\x9F\x9B\xB0"
+            "ABCD ");
   const std::string subsat = TableRow(Named(name), {10, -20, 1000}, TableMode::subsat, 0);
   EXPECT_EQ(Characters(subsat), 40u);
-  EXPECT_EQ(subsat.substr(0, 20), "\xC3\x89TOILE-\xE2\x98\x85-\xF0\x9F\x9B\xB0" "ABC ");
+  EXPECT_EQ(subsat.substr(0, 20),
+            "\xC3\x89TOILE-\xE2\x98\x85-\xF0\x9F\x9B\xB0"
+            "ABC ");
 }
 
 TEST(Utf8Names, BytesThatAreNotUtf8ShowAsQuestionMarks) {
@@ -49,12 +56,18 @@ TEST(Utf8Names, BytesThatAreNotUtf8ShowAsQuestionMarks) {
     std::string shown;
   };
   const Case cases[] = {
-      {"A\xFF" "B", "A?B"},
-      {"\xC3", "?"},                       // cut short
-      {"\xE2\x98" "X", "??X"},             // a lead byte without its last byte
-      {"\xC0\xAF", "??"},                  // overlong
-      {"\xED\xA0\x80", "???"},             // a surrogate
-      {"\xC2\x85" "Z", "?Z"},              // a C1 control: one character, not shown
+      {"A\xFF"
+       "B",
+       "A?B"},
+      {"\xC3", "?"},  // cut short
+      {"\xE2\x98"
+       "X",
+       "??X"},                  // a lead byte without its last byte
+      {"\xC0\xAF", "??"},       // overlong
+      {"\xED\xA0\x80", "???"},  // a surrogate
+      {"\xC2\x85"
+       "Z",
+       "?Z"},  // a C1 control: one character, not shown
       {"TAB\tEND", "TAB END"},
   };
   for (const Case& c : cases) {
@@ -87,8 +100,9 @@ TEST(Utf8Names, OnceTextCutsAtCharactersAndJsonKeepsTheWholeName) {
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[5].substr(0, 17), "\xC3\x89TOILE-\xE2\x98\x85 EXPLO");
   EXPECT_EQ(Characters(lines[5].substr(0, lines[5].find(" *"))), 40u);
-  const auto json = testing_support::RunProgram({"--once", "keps", keps.path(), "station", station,
-                                                 "--clock", "2026-12-22T03:00:00Z", "--format", "json"});
+  const auto json =
+      testing_support::RunProgram({"--once", "keps", keps.path(), "station", station, "--clock",
+                                   "2026-12-22T03:00:00Z", "--format", "json"});
   EXPECT_NE(json.out.find("\"name\": \"" + name + "\""), std::string::npos) << json.out;
 }
 
@@ -98,13 +112,14 @@ TEST(Utf8Names, TheDisplayDrawsEachCharacterInOneColumnOnAUtf8Terminal) {
       "\xC3\x89TOILE-\xE2\x98\x85 EXPLORATEUR\n"
       "1 25544U 98067A   26355.98049212  .00002078  00000-0  38550-4 0  9998\n"
       "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614\n"
-      "BAD\xFF" "BYTE\n"
+      "BAD\xFF"
+      "BYTE\n"
       "1 25544U 98067A   26355.98049212  .00002078  00000-0  38550-4 0  9998\n"
       "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614\n");
   const std::string program = testing_support::Quoted(TLETRACK_EXE);
-  testing_support::TmuxSession session(
-      TLETRACK_SAMPLE_DATA, "env LC_ALL=C.UTF-8 " + program + " keps " + keps.path() +
-                                " station station.txt --clock 2026-12-22T03:00:00Z");
+  testing_support::TmuxSession session(TLETRACK_SAMPLE_DATA,
+                                       "env LC_ALL=C.UTF-8 " + program + " keps " + keps.path() +
+                                           " station station.txt --clock 2026-12-22T03:00:00Z");
   ASSERT_TRUE(session.WaitForRow(7, "BAD?BYTE")) << session.Tmux("capture-pane -p -t main");
   const std::string row = session.Row(6);
   EXPECT_EQ(row.substr(0, 17), "\xC3\x89TOILE-\xE2\x98\x85 EXPLO") << row;

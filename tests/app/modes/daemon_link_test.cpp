@@ -131,8 +131,7 @@ TEST(FollowDaemonLinkTest, ALostConnectionIsRetriedWithAGrowingPauseAndReportedO
   const std::string lost = "tletrack: lost rigctld at " + daemon.address() +
                            ": unexpected reply 'what?' to 'F 2'; retrying\n";
   EXPECT_EQ(Count(err, lost), 3u) << err;  // the first run of faults, then one each
-  EXPECT_EQ(Count(err, "tletrack: rigctld at " + daemon.address() + " answers again\n"), 2u)
-      << err;
+  EXPECT_EQ(Count(err, "tletrack: rigctld at " + daemon.address() + " answers again\n"), 2u) << err;
   EXPECT_EQ(Count(err, "\n"), 5u) << err;
   EXPECT_EQ(protocol.restarts, daemon.connections());
 }
@@ -166,8 +165,8 @@ TEST(FollowDaemonLinkTest, AReplyLineMayHold1024BytesAndNoMore) {
   const struct {
     const char* ask;
     bool kept;
-  } cases[] = {{"1024 ", true}, {"1024 \r", true}, {"1025 ", false}, {"1025 \r", false},
-               {"4000 ", false}};
+  } cases[] = {
+      {"1024 ", true}, {"1024 \r", true}, {"1025 ", false}, {"1025 \r", false}, {"4000 ", false}};
   for (const auto& c : cases) {
     const std::string ask = c.ask;
     LineConnection connection;

@@ -54,21 +54,21 @@ TEST(EphemerisCommand, PrintsTheReferencePositionsWithBetter) {
   ASSERT_EQ(lines.size(), 7u) << r.out;
   EXPECT_EQ(lines[0], kHeader);
   const Expected rows[] = {
-      {"88888", "SGP4", "0.000000", "1980-10-01T23:41:24.114Z", 2328.9698, -5995.2205, 1719.9730, 2.912073,
-       -0.983418, -7.090816},
-      {"88888", "SGP4", "360.000000", "1980-10-02T05:41:24.114Z", 2456.1071, -6071.9386, 1222.8977, 2.679390,
-       -0.448291, -7.228792},
-      {"88888", "SGP4", "1440.000000", "1980-10-02T23:41:24.114Z", 2742.5540, -6079.6701, -326.3901, 1.948498,
-       1.211073, -7.356193},
-      {"11801", "SDP4", "0.000000", "1980-08-17T07:06:40.137Z", 7473.3721, 428.9546, 5828.7479, 5.107153,
-       6.444683, -0.186132},
+      {"88888", "SGP4", "0.000000", "1980-10-01T23:41:24.114Z", 2328.9698, -5995.2205, 1719.9730,
+       2.912073, -0.983418, -7.090816},
+      {"88888", "SGP4", "360.000000", "1980-10-02T05:41:24.114Z", 2456.1071, -6071.9386, 1222.8977,
+       2.679390, -0.448291, -7.228792},
+      {"88888", "SGP4", "1440.000000", "1980-10-02T23:41:24.114Z", 2742.5540, -6079.6701, -326.3901,
+       1.948498, 1.211073, -7.356193},
+      {"11801", "SDP4", "0.000000", "1980-08-17T07:06:40.137Z", 7473.3721, 428.9546, 5828.7479,
+       5.107153, 6.444683, -0.186132},
       // The model gives -1.3011355 for xdot here, as the model's published
       // test table does (-1.30113538); the -1.301136 quoted with this case is
       // one unit off in its last digit, so this row allows one unit.
-      {"11801", "SDP4", "360.000000", "1980-08-17T13:06:40.137Z", -3305.2242, 32410.8636, -24697.1773,
-       -1.301136, -1.151315, -0.283335, 0.000001},
-      {"11801", "SDP4", "1440.000000", "1980-08-18T07:06:40.137Z", 9787.8723, 33753.3442, -15030.8063,
-       -1.094250, 0.923590, -1.522310},
+      {"11801", "SDP4", "360.000000", "1980-08-17T13:06:40.137Z", -3305.2242, 32410.8636,
+       -24697.1773, -1.301136, -1.151315, -0.283335, 0.000001},
+      {"11801", "SDP4", "1440.000000", "1980-08-18T07:06:40.137Z", 9787.8723, 33753.3442,
+       -15030.8063, -1.094250, 0.923590, -1.522310},
   };
   for (int i = 0; i < 6; ++i) ExpectRow(lines[1 + i], rows[i]);
   EXPECT_EQ(CsvFields(lines[1])[1], "TEST SAT SGP4");
@@ -89,16 +89,18 @@ TEST(EphemerisCommand, DefaultFamilyIsSgp) {
 }
 
 TEST(EphemerisCommand, WritesJsonWithNumbersAndNulls) {
-  const ProgramResult r = RunProgram(
-      {"--ephemeris", "better", "sun", "keps", kReference, "--at", "2000-01-01T12:00:00Z", "--format", "json"});
+  const ProgramResult r = RunProgram({"--ephemeris", "better", "sun", "keps", kReference, "--at",
+                                      "2000-01-01T12:00:00Z", "--format", "json"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.front(), '[');
-  EXPECT_NE(r.out.find("\"id\": -1, \"name\": \"Sun\", \"tracker\": \"SUN\", \"time\": \"2000-01-01T12:00:00Z\", "
+  EXPECT_NE(r.out.find("\"id\": -1, \"name\": \"Sun\", \"tracker\": \"SUN\", \"time\": "
+                       "\"2000-01-01T12:00:00Z\", "
                        "\"tsince\": null, \"x\": 26483"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("\"xdot\": null"), std::string::npos);
-  EXPECT_NE(r.out.find("\"id\": 88888, \"name\": \"TEST SAT SGP4\", \"tracker\": \"SGP4\""), std::string::npos);
+  EXPECT_NE(r.out.find("\"id\": 88888, \"name\": \"TEST SAT SGP4\", \"tracker\": \"SGP4\""),
+            std::string::npos);
   // Twenty years on, the 1980 test sets have long come down.
   EXPECT_NE(r.out.find("\"tracker\": \"SDP4\""), std::string::npos);
   EXPECT_NE(r.out.find("\"x\": null, \"y\": null"), std::string::npos);
@@ -107,8 +109,8 @@ TEST(EphemerisCommand, WritesJsonWithNumbersAndNulls) {
 
 TEST(EphemerisCommand, StepsThroughClockTimesInFileThenTimeOrder) {
   const ProgramResult r =
-      RunProgram({"--ephemeris", "better", "keps", kReference, "--from", "1980-10-02T00:00:00Z", "--to",
-                  "1980-10-02 00:02:00", "--step", "60"});
+      RunProgram({"--ephemeris", "better", "keps", kReference, "--from", "1980-10-02T00:00:00Z",
+                  "--to", "1980-10-02 00:02:00", "--step", "60"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 7u) << r.out;
@@ -127,7 +129,8 @@ TEST(EphemerisCommand, QuotesNamesAndReportsUnusableSets) {
       "NO MOTION\n"
       "1 00002U          80275.98708465  .00000000  00000-0  00000-0 0    8\n"
       "2 00002  72.8435 115.9689 0086731  52.6988 110.5714 00.00000000  105\n");
-  const ProgramResult r = RunProgram({"--ephemeris", "better", "keps", keps.path(), "--tsince", "0"});
+  const ProgramResult r =
+      RunProgram({"--ephemeris", "better", "keps", keps.path(), "--tsince", "0"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 3u) << r.out;
@@ -172,20 +175,23 @@ TEST(EphemerisCommand, RefusesBadUsageWithStatusTwo) {
        "tletrack: invalid time '2026-13-01T00:00:00Z' (expected YYYY-MM-DDTHH:MM:SSZ)\n"},
       {{"--ephemeris", "keps", k, "--at", "tomorrow"},
        "tletrack: invalid time 'tomorrow' (expected YYYY-MM-DDTHH:MM:SSZ)\n"},
-      {{"--ephemeris", "keps", k, "--tsince", "0", "--bogus"}, "tletrack: unknown option '--bogus' (see tletrack --help)\n"},
+      {{"--ephemeris", "keps", k, "--tsince", "0", "--bogus"},
+       "tletrack: unknown option '--bogus' (see tletrack --help)\n"},
       {{"--ephemeris", "keps", k, "--tsince"}, "tletrack: missing value: --tsince needs a value\n"},
       {{"--ephemeris", "keps", k, "--from", "now", "--to", "now", "--step", "0"},
        "tletrack: invalid --step '0' (expected a whole number of seconds above 0)\n"},
       {{"--ephemeris", "keps", k, "--from", "now", "--to", "now", "--step", "-5"},
        "tletrack: invalid --step '-5' (expected a whole number of seconds above 0)\n"},
-      {{"--ephemeris", "keps", k}, "tletrack: missing option: --ephemeris needs --tsince, --at or --from/--to/--step\n"},
+      {{"--ephemeris", "keps", k},
+       "tletrack: missing option: --ephemeris needs --tsince, --at or --from/--to/--step\n"},
       {{"--ephemeris", "keps", k, "--from", "now", "--step", "5"},
        "tletrack: missing option: --from, --to and --step go together\n"},
       {{"--ephemeris", "keps", k, "--tsince", "0", "--at", "now"},
        "tletrack: conflicting options: --tsince cannot go with --at, --from, --to or --step\n"},
       {{"--ephemeris", "keps", "/nonexistent/keps.dat", "--tsince", "0"},
        "tletrack: cannot open element file '/nonexistent/keps.dat': No such file or directory\n"},
-      {{"--ephemeris", "--tsince", "0", "keps"}, "tletrack: missing file name: 'keps' must be followed by a file name\n"},
+      {{"--ephemeris", "--tsince", "0", "keps"},
+       "tletrack: missing file name: 'keps' must be followed by a file name\n"},
   };
   for (const Case& c : cases) {
     const ProgramResult r = RunProgram(c.args);

@@ -1,7 +1,7 @@
 // --follow run through the real program, beside the real hamlib daemons
 // (dummy devices) and fake daemons that misbehave.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <set>
-#include <sstream>
 #include <optional>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,8 +57,8 @@ const std::string kNoaaRise = "2026-12-22T10:33:42Z";
 
 std::vector<std::string> Follow(const std::string& id, const std::string& clock,
                                 const std::string& seconds, std::vector<std::string> more = {}) {
-  std::vector<std::string> args = {"--follow", id,      "keps",     kKeps,       "station",
-                                   kStation,   "better", "--clock", clock,       "--for",
+  std::vector<std::string> args = {"--follow", id,           "keps",    kKeps, "station",
+                                   kStation,   "better",     "--clock", clock, "--for",
                                    seconds,    "--interval", "0.2"};
   args.insert(args.end(), more.begin(), more.end());
   return args;
@@ -137,7 +137,8 @@ bool ConnectingTo(pid_t pid, int port) {
   return false;
 }
 
-std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix) {
+std::vector<std::string> Starting(const std::vector<std::string>& lines,
+                                  const std::string& prefix) {
   std::vector<std::string> found;
   for (const std::string& line : lines) {
     if (line.rfind(prefix, 0) == 0) found.push_back(line);
@@ -189,10 +190,10 @@ TEST(FollowTest, WholeSecondsAgreeWithTheOneShotTable) {
     ASSERT_EQ(run.status, 0) << run.err;
     const auto rows = Rows(run.out);
     ASSERT_EQ(rows.size(), 6u);
-    for (const auto& [row, clock] : {std::pair{0, "2026-12-22T01:07:40Z"},
-                                     std::pair{5, "2026-12-22T01:07:41Z"}}) {
-      std::vector<std::string> args = {"--once", "better", "keps", kKeps, "station", kStation,
-                                       "--clock", clock, "--format", "csv"};
+    for (const auto& [row, clock] :
+         {std::pair{0, "2026-12-22T01:07:40Z"}, std::pair{5, "2026-12-22T01:07:41Z"}}) {
+      std::vector<std::string> args = {"--once", "better",  "keps", kKeps,      "station",
+                                       kStation, "--clock", clock,  "--format", "csv"};
       args.insert(args.end(), words.begin(), words.end());
       const ProgramResult once = RunProgram(args);
       ASSERT_EQ(once.status, 0) << once.err;
@@ -212,8 +213,8 @@ TEST(FollowTest, WholeSecondsAgreeWithTheOneShotTable) {
 }
 
 TEST(FollowTest, DopplerShiftsTheGivenFrequenciesByTheRangeRate) {
-  const ProgramResult run =
-      RunProgram(Follow("25544", kIssTop, "1", {"--downlink", "437800000", "--uplink", "145990000"}));
+  const ProgramResult run = RunProgram(
+      Follow("25544", kIssTop, "1", {"--downlink", "437800000", "--uplink", "145990000"}));
   ASSERT_EQ(run.status, 0) << run.err;
   for (const auto& f : Rows(run.out)) {
     const double rate = std::stod(f[kRangeRate]);
@@ -224,8 +225,8 @@ TEST(FollowTest, DopplerShiftsTheGivenFrequenciesByTheRangeRate) {
 }
 
 TEST(FollowTest, TheOneShotTableGainsTheSameShiftedFrequencies) {
-  const ProgramResult follow =
-      RunProgram(Follow("25544", kIssTop, "0.2", {"--downlink", "437800000", "--uplink", "145990000"}));
+  const ProgramResult follow = RunProgram(
+      Follow("25544", kIssTop, "0.2", {"--downlink", "437800000", "--uplink", "145990000"}));
   const ProgramResult once =
       RunProgram({"--once", "better", "keps", kKeps, "station", kStation, "--clock", kIssTop,
                   "--format", "csv", "--downlink", "437800000", "--uplink", "145990000"});
@@ -277,12 +278,13 @@ TEST(FollowTest, ANamePatternThatMatchesSeveralSetsListsThem) {
   const ProgramResult run = RunProgram(Follow("NOAA*", kIssTop, "0.2"));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err,
-            "tletrack: --follow 'NOAA*' matches 2 objects, not one: 33591 NOAA 19, 28654 NOAA 18\n");
+  EXPECT_EQ(
+      run.err,
+      "tletrack: --follow 'NOAA*' matches 2 objects, not one: 33591 NOAA 19, 28654 NOAA 18\n");
   const ProgramResult none = RunProgram(Follow("ZARYA*", kIssTop, "0.2"));
   EXPECT_EQ(none.status, 2);
-  EXPECT_EQ(none.err, "tletrack: no object in element file '" + kKeps +
-                          "' matches --follow 'ZARYA*'\n");
+  EXPECT_EQ(none.err,
+            "tletrack: no object in element file '" + kKeps + "' matches --follow 'ZARYA*'\n");
 }
 
 TEST(FollowTest, TheSunIsFollowedWithoutAnElementFile) {
@@ -306,10 +308,10 @@ TEST(FollowTest, UnusableObjectsHaveEmptyNumbersAndNothingIsSent) {
       "2 25544  51.6424  32.9776 0003646  28.7227  39.5332  0.00000000 95614\n");
   FakeDaemon rotator(GoodRotator);
   FakeDaemon radio([](const std::string&) { return std::string("RPRT 0\n"); });
-  const ProgramResult run = RunProgram(
-      {"--follow", "25544", "keps", broken.path(), "station", kStation, "--clock", kIssTop,
-       "--for", "0.6", "--interval", "0.2", "--downlink", "437800000", "--rotctld",
-       rotator.address(), "--rigctld", radio.address()});
+  const ProgramResult run =
+      RunProgram({"--follow", "25544", "keps", broken.path(), "station", kStation, "--clock",
+                  kIssTop, "--for", "0.6", "--interval", "0.2", "--downlink", "437800000",
+                  "--rotctld", rotator.address(), "--rigctld", radio.address()});
   ASSERT_EQ(run.status, 0) << run.err;
   const auto rows = Rows(run.out);
   ASSERT_EQ(rows.size(), 4u);
@@ -324,10 +326,10 @@ TEST(FollowTest, UnusableObjectsHaveEmptyNumbersAndNothingIsSent) {
 TEST(FollowTest, PointsTheRotatorAndTunesTheRadioToTheLastPrintedLine) {
   HamlibDaemon rotctld("rotctld", FreeLoopbackPort());
   HamlibDaemon rigctld("rigctld", FreeLoopbackPort());
-  const ProgramResult run = RunProgram(Follow(
-      "25544", kIssTop, "2",
-      {"--downlink", "437800000", "--uplink", "145990000", "--rotctld", rotctld.address(),
-       "--rigctld", rigctld.address()}));
+  const ProgramResult run =
+      RunProgram(Follow("25544", kIssTop, "2",
+                        {"--downlink", "437800000", "--uplink", "145990000", "--rotctld",
+                         rotctld.address(), "--rigctld", rigctld.address()}));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   const auto rows = Rows(run.out);
@@ -377,8 +379,8 @@ TEST(FollowTest, ParksAtTheRiseAndTakesTheShortWayPastNorth) {
 
 TEST(FollowTest, BeforeAPassTheRotatorIsParkedOnceWhereItWillRise) {
   FakeDaemon rotator(GoodRotator);
-  const ProgramResult run = RunProgram(
-      Follow("33591", "2026-12-22T10:33:30Z", "1", {"--rotctld", rotator.address()}));
+  const ProgramResult run =
+      RunProgram(Follow("33591", "2026-12-22T10:33:30Z", "1", {"--rotctld", rotator.address()}));
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> points = Starting(rotator.received(), "P ");
   ASSERT_EQ(points.size(), 1u);
@@ -432,8 +434,8 @@ TEST(FollowTest, WithAnElevationLimitTheParkIsWhereThePassReachesIt) {
 TEST(FollowTest, AfterThePassTheRotatorGetsOnlyTheParkForTheNext) {
   FakeDaemon rotator(GoodRotator);
   // NOAA 19 sets at 10:38:08.
-  const ProgramResult run = RunProgram(
-      Follow("33591", "2026-12-22T10:38:06Z", "3", {"--rotctld", rotator.address()}));
+  const ProgramResult run =
+      RunProgram(Follow("33591", "2026-12-22T10:38:06Z", "3", {"--rotctld", rotator.address()}));
   ASSERT_EQ(run.status, 0) << run.err;
   const auto rows = Rows(run.out);
   std::size_t up = 0;
@@ -463,9 +465,9 @@ TEST(FollowTest, AfterThePassTheRotatorGetsOnlyTheParkForTheNext) {
 TEST(FollowTest, TheRadioHearsOfAFrequencyOnlyWhenItChanged) {
   FakeDaemon radio([](const std::string&) { return std::string("RPRT 0\n"); });
   // A geostationary satellite's Doppler shift moves by a hertz now and then.
-  const ProgramResult run = RunProgram(Follow(
-      "41866", kIssTop, "3",
-      {"--downlink", "1694100000", "--uplink", "2027000000", "--rigctld", radio.address()}));
+  const ProgramResult run = RunProgram(
+      Follow("41866", kIssTop, "3",
+             {"--downlink", "1694100000", "--uplink", "2027000000", "--rigctld", radio.address()}));
   ASSERT_EQ(run.status, 0) << run.err;
   const auto rows = Rows(run.out);
   const std::vector<std::string> received = radio.received();
@@ -519,9 +521,9 @@ TEST(FollowTest, ARefusalIsReportedOncePerKindAndTheFollowGoesOn) {
   EXPECT_EQ(Count(run.err, "refused"), 2u) << run.err;
   EXPECT_EQ(Count(run.err, "tletrack: rotctld at " + rotator.address() + " refused 'P "), 1u)
       << run.err;
-  EXPECT_EQ(Count(run.err, "tletrack: rigctld at " + radio.address() +
-                               " refused 'S 1 VFOB': RPRT -11"),
-            1u)
+  EXPECT_EQ(
+      Count(run.err, "tletrack: rigctld at " + radio.address() + " refused 'S 1 VFOB': RPRT -11"),
+      1u)
       << run.err;
   EXPECT_EQ(Count(run.err, "lost"), 0u) << run.err;
   // Pointing goes on every interval, and the transmit frequency is set.
@@ -549,8 +551,8 @@ TEST(FollowTest, ADaemonThatNeverTakesTheConnectionIsStatus2AfterTheConnectTimeo
   const ProgramResult run = RunProgram(Follow("25544", kIssTop, "1", {"--rotctld", address}));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "tletrack: cannot connect to rotctld at " + address +
-                         ": no answer within 3.0 s\n");
+  EXPECT_EQ(run.err,
+            "tletrack: cannot connect to rotctld at " + address + ": no answer within 3.0 s\n");
 }
 
 TEST(FollowTest, AStopWhileADaemonKeepsTheConnectionWaitingEndsTheRunAtOnce) {
@@ -576,8 +578,8 @@ TEST(FollowTest, AKilledDaemonIsReportedOnceAndTheFollowGoesOnUntilItIsBack) {
   auto rigctld = std::make_unique<HamlibDaemon>("rigctld", port);
   // Long enough for the retries (after 0.25, 0.75, 1.75 and 3.75 s) to find
   // the daemon back even on a slow machine.
-  StartedProgram follow(Follow("25544", kIssTop, "6",
-                               {"--downlink", "437800000", "--rigctld", rigctld->address()}));
+  StartedProgram follow(
+      Follow("25544", kIssTop, "6", {"--downlink", "437800000", "--rigctld", rigctld->address()}));
   ASSERT_TRUE(follow.WaitForLines(4, kHang));
   rigctld->Kill();
   ASSERT_TRUE(follow.WaitForLines(9, kHang));
@@ -631,8 +633,9 @@ TEST(FollowTest, NoDaemonCanHangTheFollow) {
     for (const std::string daemon : {"rotctld", "rigctld"}) {
       Run run{std::string(bad.what) + " from " + daemon, &bad, daemon,
               std::make_unique<FakeDaemon>(bad.answer), nullptr};
-      run.follow = std::make_unique<StartedProgram>(Follow(
-          "25544", kIssTop, "2.6", {"--downlink", "437800000", "--" + daemon, run.fake->address()}));
+      run.follow = std::make_unique<StartedProgram>(
+          Follow("25544", kIssTop, "2.6",
+                 {"--downlink", "437800000", "--" + daemon, run.fake->address()}));
       runs.push_back(std::move(run));
     }
   }
@@ -678,8 +681,8 @@ TEST(FollowTest, AStopEndsTheRunEvenWhenNobodyReadsTheOutput) {
     dup2(out[1], 1);
     close(out[0]);
     std::string program = TLETRACK_EXE;
-    std::vector<std::string> args = {program, "--follow", "25544", "keps", kKeps, "station",
-                                     kStation, "--interval", "0.01"};
+    std::vector<std::string> args = {program,   "--follow", "25544",      "keps", kKeps,
+                                     "station", kStation,   "--interval", "0.01"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -721,8 +724,8 @@ TEST(FollowTest, AnOutputThatCannotBeWrittenIsStatus1) {
     dup2(err[1], 2);
     close(err[0]);
     std::string program = TLETRACK_EXE;
-    std::vector<std::string> args = {program, "--follow", "25544", "keps", kKeps, "station",
-                                     kStation, "--interval", "0.2"};
+    std::vector<std::string> args = {program,   "--follow", "25544",      "keps", kKeps,
+                                     "station", kStation,   "--interval", "0.2"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -752,9 +755,9 @@ TEST(FollowTest, AnOutputThatCannotBeWrittenIsStatus1) {
 
 TEST(FollowTest, BadUsageIsStatus2) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--follow", "25544", "keps", kKeps},                                        // no station
-      {"--follow", "99999", "keps", kKeps, "station", kStation},                   // no such object
-      {"--follow", "25544,20580", "keps", kKeps, "station", kStation},             // two IDs
+      {"--follow", "25544", "keps", kKeps},                             // no station
+      {"--follow", "99999", "keps", kKeps, "station", kStation},        // no such object
+      {"--follow", "25544,20580", "keps", kKeps, "station", kStation},  // two IDs
       {"--follow", "25544", "keps", kKeps, "station", kStation, "--rigctld", "127.0.0.1"},
       {"--follow", "25544", "keps", kKeps, "station", kStation, "--rotctld", "127.0.0.1:0"},
       {"--follow", "25544", "keps", kKeps, "station", kStation, "--interval", "0"},

@@ -17,9 +17,12 @@ struct Address {
 
 TEST(LineConnectionTest, SplitsHostAndPort) {
   const Address cases[] = {
-      {"localhost", "localhost", 4533},  {"127.0.0.1:4000", "127.0.0.1", 4000},
-      {"[::1]:4532", "::1", 4532},       {"[::1]", "::1", 4533},
-      {"::1", "::1", 4533},              {"rotator.local:65535", "rotator.local", 65535},
+      {"localhost", "localhost", 4533},
+      {"127.0.0.1:4000", "127.0.0.1", 4000},
+      {"[::1]:4532", "::1", 4532},
+      {"[::1]", "::1", 4533},
+      {"::1", "::1", 4533},
+      {"rotator.local:65535", "rotator.local", 65535},
   };
   for (const Address& c : cases) {
     std::string host, error;

@@ -26,8 +26,8 @@ const std::string kStation = kData + "/station.txt";
 // --once with the option words, on the sample files at 2026-12-22T03:00:00Z.
 ProgramResult Once(std::vector<std::string> words) {
   words.insert(words.begin(), "--once");
-  for (const char* word : {"keps", kKeps.c_str(), "station", kStation.c_str(), "--clock",
-                           "2026-12-22T03:00:00Z"})
+  for (const char* word :
+       {"keps", kKeps.c_str(), "station", kStation.c_str(), "--clock", "2026-12-22T03:00:00Z"})
     words.emplace_back(word);
   return RunProgram(words);
 }
@@ -61,9 +61,10 @@ TEST(OnceTest, PrintsTheFrameRowsAndOneRowPerObjectAsTheDisplayWritesThem) {
   const std::vector<std::string> lines = Lines(run.out);
   const std::vector<ZvSatelliteData> objects = Objects(true);
   ASSERT_EQ(lines.size(), 5 + objects.size());
-    // Centred from column 20 - j/2 (or 1, for a long path), cut at column 40.
+  // Centred from column 20 - j/2 (or 1, for a long path), cut at column 40.
   const int left = std::max(1, 20 - static_cast<int>(kStation.size()) / 2);
-  EXPECT_EQ(lines[0], (std::string(static_cast<std::size_t>(left - 1), ' ') + kStation).substr(0, 40));
+  EXPECT_EQ(lines[0],
+            (std::string(static_cast<std::size_t>(left - 1), ' ') + kStation).substr(0, 40));
   EXPECT_EQ(lines[1], "      Tue Dec 22 03:00:00 2026 Z");
   EXPECT_EQ(lines[2], "      SGP4/SDP4 Trackers in use.");
   EXPECT_EQ(lines[3], "");
@@ -76,8 +77,7 @@ TEST(OnceTest, PrintsTheFrameRowsAndOneRowPerObjectAsTheDisplayWritesThem) {
     const bool above = cli::Highlighted(evaluated, look);
     up += above;
     EXPECT_EQ(lines[5 + i],
-              cli::TableRow(evaluated, look, cli::TableMode::look_angles, 0) +
-                  (above ? " *" : ""));
+              cli::TableRow(evaluated, look, cli::TableMode::look_angles, 0) + (above ? " *" : ""));
   }
   EXPECT_EQ(lines[5].substr(0, 14), "Sun           ");
   EXPECT_EQ(lines[6].substr(0, 14), "Moon          ");
@@ -94,7 +94,8 @@ TEST(OnceTest, SubsatelliteModeShowsItsHeaderAndPoints) {
   EXPECT_EQ(lines[3], "Satellite      Subsat  Point    Altitude");
   EXPECT_EQ(lines[4], "               Elev.   Azim.      Range");
   // The ISS is below the horizon then: its point, S or N, E or W.
-  EXPECT_TRUE(std::regex_match(lines[5], std::regex("ISS {11}[ 0-9]{3}\\.[0-9][NS] [ 0-9]{4}\\.[0-9][EW] +[0-9]+\\.[0-9]")))
+  EXPECT_TRUE(std::regex_match(
+      lines[5], std::regex("ISS {11}[ 0-9]{3}\\.[0-9][NS] [ 0-9]{4}\\.[0-9][EW] +[0-9]+\\.[0-9]")))
       << lines[5];
 }
 
@@ -106,7 +107,8 @@ TEST(OnceTest, AosModeSaysNoneWithin24HoursForAnObjectThatNeverRises) {
   EXPECT_EQ(lines[3], "Satellite             Next AOS");
   // The HST's 28.5 degree orbit stays below Cambridge's horizon.
   EXPECT_EQ(lines[6], "HST           none within 24 h          ");
-  EXPECT_TRUE(std::regex_match(lines[5], std::regex("ISS {11}Tue Dec 22 [0-9]{2}:[0-9]{2}:[0-9]{2} 2026 Z")))
+  EXPECT_TRUE(std::regex_match(lines[5],
+                               std::regex("ISS {11}Tue Dec 22 [0-9]{2}:[0-9]{2}:[0-9]{2} 2026 Z")))
       << lines[5];
 }
 
@@ -118,8 +120,7 @@ TEST(OnceTest, CsvHasOneLinePerObjectAndNumbersOnlyForUsableOnes) {
   const std::vector<std::string> rows = Lines(text.out);
   ASSERT_EQ(lines.size(), 13u);
   ASSERT_EQ(rows.size(), 17u);
-  EXPECT_EQ(lines[0],
-            "id,name,elevation,azimuth,range,range_rate,lat,lon,height,next_aos,status");
+  EXPECT_EQ(lines[0], "id,name,elevation,azimuth,range,range_rate,lat,lon,height,next_aos,status");
   const std::regex two("-?[0-9]+\\.[0-9]{2}"), one("-?[0-9]+\\.[0-9]");
   int ok = 0;
   for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -134,7 +135,8 @@ TEST(OnceTest, CsvHasOneLinePerObjectAndNumbersOnlyForUsableOnes) {
       continue;
     }
     ++ok;
-    for (const std::size_t k : {2u, 3u, 6u, 7u}) EXPECT_TRUE(std::regex_match(f[k], two)) << lines[i];
+    for (const std::size_t k : {2u, 3u, 6u, 7u})
+      EXPECT_TRUE(std::regex_match(f[k], two)) << lines[i];
     for (const std::size_t k : {4u, 8u}) EXPECT_TRUE(std::regex_match(f[k], one)) << lines[i];
     EXPECT_TRUE(std::regex_match(f[5], std::regex("-?[0-9]+\\.[0-9]{4}"))) << lines[i];
     const double elevation = std::stod(f[2]);
@@ -204,7 +206,8 @@ TEST(DisplayCommandTest, RefusesToRunWhenStandardOutputIsNotATerminal) {
   const auto run = RunProgram({"keps", kKeps, "station", kStation});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("tletrack: standard output is not a terminal"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("tletrack: standard output is not a terminal"), std::string::npos)
+      << run.err;
 }
 
 }  // namespace

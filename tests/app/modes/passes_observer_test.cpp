@@ -65,8 +65,8 @@ std::vector<PassRow> ParsePasses(const ProgramResult& run) {
 }
 
 ProgramResult RunPasses(std::vector<std::string> extra, const std::string& station = kStation) {
-  std::vector<std::string> args = {"--passes", "keps", kSample, "station", station,
-                                    "better",   "--from", kFrom};
+  std::vector<std::string> args = {"--passes", "keps",   kSample,  "station",
+                                   station,    "better", "--from", kFrom};
   args.insert(args.end(), extra.begin(), extra.end());
   return RunProgram(args);
 }
@@ -154,8 +154,8 @@ TEST_F(GeodeticPasses, DifferFromTheSphericalStation) {
 // seconds, that climbs to 1 degree must be a listed pass; returns how many
 // there were and, in `low`, how many of them stayed under 5 degrees.
 int ExpectEveryPassFromOneDegree(const std::vector<PassRow>& rows,
-                                 const std::map<int, ZvSatelliteData>& objects,
-                                 std::int64_t from, std::int64_t spacing, int* low) {
+                                 const std::map<int, ZvSatelliteData>& objects, std::int64_t from,
+                                 std::int64_t spacing, int* low) {
   int found = 0;
   for (const auto& [id, record] : objects) {
     std::int64_t rise = 0;
@@ -172,8 +172,8 @@ int ExpectEveryPassFromOneDegree(const std::vector<PassRow>& rows,
         *low += top < 5.0;
         bool listed = false;
         for (const PassRow& row : rows) {
-          listed |= row.id == id && !row.aos.empty() &&
-                    std::llabs(Seconds(row.aos) - rise) <= spacing;
+          listed |=
+              row.id == id && !row.aos.empty() && std::llabs(Seconds(row.aos) - rise) <= spacing;
         }
         EXPECT_TRUE(listed) << id << " rising near " << cli::IsoTime(rise) << " to " << top;
       }
@@ -206,9 +206,9 @@ TEST_F(GeodeticPasses, MissNoLowPassOfAHighlyEccentricOrbit) {
   ASSERT_FALSE(wanted.empty());
   const TempFile keps(wanted, ".tle");
   const std::string from = "2018-01-15T00:00:00Z";
-  const std::vector<PassRow> rows = ParsePasses(RunProgram(
-      {"--passes", "keps", keps.path(), "station", station_.path(), "better", "geodetic",
-       "--from", from}));
+  const std::vector<PassRow> rows =
+      ParsePasses(RunProgram({"--passes", "keps", keps.path(), "station", station_.path(), "better",
+                              "geodetic", "--from", from}));
   cli::Options options;
   options.keps_file = keps.path();
   options.tracker_quality = 1;
@@ -228,7 +228,8 @@ TEST(MinElevation, KeepsAPassThatReachesItAndDropsOneJustUnder) {
   const PassRow* nearest = nullptr;
   for (const PassRow& row : all) {
     if (row.id < 0 || row.aos.empty()) continue;
-    if (!nearest || std::fabs(std::stod(row.max_el) - 10) < std::fabs(std::stod(nearest->max_el) - 10))
+    if (!nearest ||
+        std::fabs(std::stod(row.max_el) - 10) < std::fabs(std::stod(nearest->max_el) - 10))
       nearest = &row;
   }
   ASSERT_NE(nearest, nullptr);
@@ -403,9 +404,9 @@ TEST_F(LocalTime, PassTimesCarryTheZonesOffset) {
 
 TEST_F(LocalTime, OnceCsvNextAosCarriesTheOffset) {
   SetZone("EST5");
-  const ProgramResult run = RunProgram({"--once", "keps", kSample, "station", kStation, "better",
-                                        "aos", "--clock", "2026-12-22T03:00:00Z", "--local",
-                                        "--format", "csv"});
+  const ProgramResult run =
+      RunProgram({"--once", "keps", kSample, "station", kStation, "better", "aos", "--clock",
+                  "2026-12-22T03:00:00Z", "--local", "--format", "csv"});
   ASSERT_EQ(run.status, 0) << run.err;
   int offsets = 0;
   for (const std::string& line : Lines(run.out)) {
@@ -431,8 +432,7 @@ TEST(Refraction, RisesEarlierAndShowsTheApparentSummit) {
       double az = 0, el = 0, range = 0;
       SatelliteObservation(at, kLat, kLon, &az, &el, &range);
       EXPECT_NEAR(el / kDeg, -0.57, 0.05);
-      EXPECT_NEAR(std::stod(a.max_el),
-                  ApparentElevation(std::stod(g.max_el) * kDeg) / kDeg, 0.02);
+      EXPECT_NEAR(std::stod(a.max_el), ApparentElevation(std::stod(g.max_el) * kDeg) / kDeg, 0.02);
       ++compared;
     }
   }

@@ -319,8 +319,7 @@ TEST(PassesCommand, WritesTheSameKeysAsJson) {
   EXPECT_NE(
       json.out.find("\"id\": 40732, \"name\": \"METEOSAT-11\", \"aos\": null, \"aos_az\": null"),
       std::string::npos);
-  EXPECT_NE(json.out.find("\"los\": null, \"los_az\": null, \"visible\": \""),
-            std::string::npos);
+  EXPECT_NE(json.out.find("\"los\": null, \"los_az\": null, \"visible\": \""), std::string::npos);
 }
 
 TEST(PassesCommand, UnusableSetsGetOneLineWithTheirStatus) {

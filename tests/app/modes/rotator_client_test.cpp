@@ -9,9 +9,9 @@ namespace tletrack::cli {
 namespace {
 
 TEST(RotatorClientTest, ReadsTheRangeFromTheCapabilities) {
-  const RotatorRange range = RangeFromCaps({"Caps dump for model:\t1", "Min Azimuth:\t\t-180.00",
-                                            "Max Azimuth:\t\t540.00", "Min Elevation:\t\t0.00",
-                                            "Max Elevation:\t\t180.00", "Has Init:\t\tY"});
+  const RotatorRange range =
+      RangeFromCaps({"Caps dump for model:\t1", "Min Azimuth:\t\t-180.00", "Max Azimuth:\t\t540.00",
+                     "Min Elevation:\t\t0.00", "Max Elevation:\t\t180.00", "Has Init:\t\tY"});
   EXPECT_EQ(range.min_azimuth, -180.0);
   EXPECT_EQ(range.max_azimuth, 540.0);
   EXPECT_EQ(range.min_elevation, 0.0);

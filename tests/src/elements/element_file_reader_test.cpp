@@ -13,10 +13,8 @@ namespace {
 using testing_support::TempFile;
 using testing_support::TextStream;
 
-const std::string kLine1 =
-    "1 88888U          80275.98708465  .00073094  13844-3  66816-4 0    8";
-const std::string kLine2 =
-    "2 88888  72.8435 115.9689 0086731  52.6988 110.5714 16.05824518  105";
+const std::string kLine1 = "1 88888U          80275.98708465  .00073094  13844-3  66816-4 0    8";
+const std::string kLine2 = "2 88888  72.8435 115.9689 0086731  52.6988 110.5714 16.05824518  105";
 const std::string kDeepLine1 = "1 11801U          80230.29629788  .01431103  00000-0  14311-1";
 const std::string kDeepLine2 = "2 11801  46.7916 230.4354 7318036  47.4722  10.4117  2.28537848";
 
@@ -30,9 +28,9 @@ std::vector<ZvSatelliteData> ReadAll(const std::string& contents, int* count = n
 
 TEST(BulkKepReader, GivesEachSetItsNameLineWithoutTrailingBlanks) {
   int count = 0;
-  const auto records =
-      ReadAll("SAT ONE   \n" + kLine1 + "\n" + kLine2 + "\nSAT TWO\n" + kDeepLine1 + "\n" + kDeepLine2 + "\n",
-              &count);
+  const auto records = ReadAll("SAT ONE   \n" + kLine1 + "\n" + kLine2 + "\nSAT TWO\n" +
+                                   kDeepLine1 + "\n" + kDeepLine2 + "\n",
+                               &count);
   ASSERT_EQ(count, 2);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_STREQ(records[0].name, "SAT ONE");
@@ -46,9 +44,9 @@ TEST(BulkKepReader, GivesEachSetItsNameLineWithoutTrailingBlanks) {
 // The previous set's line 2 as the name was a fault: such sets are named by
 // their catalogue numbers, while a real name line keeps its place.
 TEST(BulkKepReader, WithoutNameLinesEachSetIsNamedByItsCatalogueNumber) {
-  const auto records = ReadAll(kLine1 + "\n" + kLine2 + "\n" + kDeepLine1 + "\n" + kDeepLine2 +
-                               "\nNAMED\n" + kLine1 + "\n" + kLine2 + "\n" + kDeepLine1 + "\n" +
-                               kDeepLine2 + "\n");
+  const auto records =
+      ReadAll(kLine1 + "\n" + kLine2 + "\n" + kDeepLine1 + "\n" + kDeepLine2 + "\nNAMED\n" +
+              kLine1 + "\n" + kLine2 + "\n" + kDeepLine1 + "\n" + kDeepLine2 + "\n");
   ASSERT_EQ(records.size(), 4u);
   EXPECT_STREQ(records[0].name, "88888");
   EXPECT_STREQ(records[1].name, "11801");
@@ -72,8 +70,8 @@ TEST(BulkKepReader, AnEmptyNameLineStaysALoneNewline) {
 
 TEST(BulkKepReader, SkipsPairsMissingARequiredDecimalPoint) {
   struct Case {
-    int line;       // 1 or 2
-    int position;   // 0-based
+    int line;      // 1 or 2
+    int position;  // 0-based
   };
   const Case cases[] = {{1, 23}, {1, 34}, {2, 11}, {2, 20}, {2, 37}, {2, 46}, {2, 54}};
   for (const Case& c : cases) {
@@ -89,7 +87,8 @@ TEST(BulkKepReader, SkipsPairsMissingARequiredDecimalPoint) {
 
 TEST(BulkKepReader, HandsBackOneRecordPerSetInFileOrderForMany) {
   std::string contents;
-  for (int i = 0; i < 120; ++i) contents += "SAT " + std::to_string(i) + "\n" + kLine1 + "\n" + kLine2 + "\n";
+  for (int i = 0; i < 120; ++i)
+    contents += "SAT " + std::to_string(i) + "\n" + kLine1 + "\n" + kLine2 + "\n";
   int count = 0;
   const auto records = ReadAll(contents, &count);
   ASSERT_EQ(count, 120);
@@ -186,7 +185,8 @@ ZvSatelliteData Wanted(int sat_id) {
 }
 
 TEST(KepReader, FindsASetByCatalogueNumberWithItsName) {
-  TextStream stream("FIRST\n" + kLine1 + "\n" + kLine2 + "\nSECOND  \n" + kDeepLine1 + "\n" + kDeepLine2 + "\n");
+  TextStream stream("FIRST\n" + kLine1 + "\n" + kLine2 + "\nSECOND  \n" + kDeepLine1 + "\n" +
+                    kDeepLine2 + "\n");
   ZvSatelliteData record = Wanted(11801);
   EXPECT_EQ(KepReader(stream.get(), &record), 0);
   EXPECT_STREQ(record.name, "SECOND");

@@ -12,10 +12,8 @@ namespace {
 constexpr double kDeg = 3.141592653589793 / 180.0;
 constexpr double kRevPerDay = 6.283185307179586 / 1440.0;  // to rad/min
 
-const std::string kLine1 =
-    "1 88888U          80275.98708465  .00073094  13844-3  66816-4 0    8";
-const std::string kLine2 =
-    "2 88888  72.8435 115.9689 0086731  52.6988 110.5714 16.05824518  105";
+const std::string kLine1 = "1 88888U          80275.98708465  .00073094  13844-3  66816-4 0    8";
+const std::string kLine2 = "2 88888  72.8435 115.9689 0086731  52.6988 110.5714 16.05824518  105";
 
 ZvSatelliteData Parsed(const std::string& line1, const std::string& line2) {
   ZvSatelliteData record{};
@@ -66,15 +64,15 @@ TEST(KepParser, ReadsSignedMantissas) {
     double expected;
   };
   const Case cases[] = {
-      {"-11606-4", -1.1606e-5}, {" 11606-4", 1.1606e-5}, {"+11606-4", 1.1606e-5},
-      {" 00000-0", 0.0},        {" 00000+0", 0.0},       {" 12345+1", 1.2345},
-      {"-12345-0", -0.12345},
+      {"-11606-4", -1.1606e-5}, {" 11606-4", 1.1606e-5}, {"+11606-4", 1.1606e-5}, {" 00000-0", 0.0},
+      {" 00000+0", 0.0},        {" 12345+1", 1.2345},    {"-12345-0", -0.12345},
   };
   for (const Case& c : cases) {
     const ZvSatelliteData r = Parsed(With(kLine1, 54, c.field), kLine2);
     EXPECT_NEAR(r.bstar, c.expected, std::fabs(c.expected) * 1e-15) << c.field;
     const ZvSatelliteData d = Parsed(With(kLine1, 45, c.field), kLine2);
-    EXPECT_NEAR(d.xndd6o, c.expected * kRevPerDay / 1440 / 1440, std::fabs(c.expected) * 1e-15) << c.field;
+    EXPECT_NEAR(d.xndd6o, c.expected * kRevPerDay / 1440 / 1440, std::fabs(c.expected) * 1e-15)
+        << c.field;
   }
   EXPECT_EQ(Parsed(With(kLine1, 54, " 00000-0"), kLine2).bstar, 0.0);
 }
@@ -89,7 +87,7 @@ TEST(KepParser, WindowsTwoDigitYears) {
     const char* yy;
     double year;
   };
-  const Case cases[] = {{"57", 57.0}, {"80", 80.0}, {"99", 99.0}, {"00", 100.0},
+  const Case cases[] = {{"57", 57.0},  {"80", 80.0},  {"99", 99.0}, {"00", 100.0},
                         {"05", 105.0}, {"18", 118.0}, {"56", 156.0}};
   for (const Case& c : cases) {
     EXPECT_EQ(Parsed(With(kLine1, 19, c.yy), kLine2).year, c.year) << c.yy;
@@ -101,9 +99,9 @@ TEST(KepParser, ReadsAlpha5CatalogueNumbers) {
     const char* field;
     int number;
   };
-  const Case cases[] = {{"00005", 5},       {"99999", 99999},   {"A0000", 100000}, {"B0000", 110000},
-                        {"H9999", 179999},  {"J0000", 180000},  {"N0001", 220001}, {"P0000", 230000},
-                        {"Z9999", 339999},  {"  123", 123}};
+  const Case cases[] = {{"00005", 5},      {"99999", 99999},  {"A0000", 100000}, {"B0000", 110000},
+                        {"H9999", 179999}, {"J0000", 180000}, {"N0001", 220001}, {"P0000", 230000},
+                        {"Z9999", 339999}, {"  123", 123}};
   for (const Case& c : cases) {
     EXPECT_EQ(Parsed(With(kLine1, 3, c.field), kLine2).sat_id, c.number) << c.field;
   }
@@ -125,7 +123,8 @@ TEST(KepParser, ReadsWhatItCanWhereLettersStandForDigits) {
   const ZvSatelliteData r = Parsed(With(kLine1, 21, "27X.98708465"), With(kLine2, 9, " 72.8Z35"));
   EXPECT_EQ(r.KepDay, 27.0);
   EXPECT_DOUBLE_EQ(r.xincl, 72.8 * kDeg);
-  const ZvSatelliteData junk = Parsed(With(kLine1, 19, "QQQQQQQQQQQQQQ"), With(kLine2, 53, "ABCDEFGHIJK"));
+  const ZvSatelliteData junk =
+      Parsed(With(kLine1, 19, "QQQQQQQQQQQQQQ"), With(kLine2, 53, "ABCDEFGHIJK"));
   EXPECT_EQ(junk.KepDay, 0.0);
   EXPECT_EQ(junk.xno, 0.0);
   EXPECT_EQ(junk.year, 100.0);  // "QQ" reads as 0, the year 2000

@@ -32,7 +32,8 @@ std::vector<ZvSatelliteData> ReadText(const std::string& text, ElementReadReport
 }
 
 double Distance(const ZvSatelliteData& a, const ZvSatelliteData& b) {
-  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                   (a.z - b.z) * (a.z - b.z));
 }
 
 TEST(OmmReader, TheCatalogueInEveryOmmFormGivesTheTwoLineRecordsAndStates) {
@@ -73,7 +74,8 @@ TEST(OmmReader, TheCatalogueInEveryOmmFormGivesTheTwoLineRecordsAndStates) {
       EXPECT_EQ(from_text.xndd6o, a.xndd6o);
       EXPECT_TRUE(ChecksumHolds(b.text[0]) && ChecksumHolds(b.text[1]));
       for (int family = 0; family < 3; ++family) {
-        for (const std::int64_t t : {1516492800LL, 1516492800LL + 3 * 86400, 1516492800LL - 86400}) {
+        for (const std::int64_t t :
+             {1516492800LL, 1516492800LL + 3 * 86400, 1516492800LL - 86400}) {
           ZvSatelliteData p = a, q = b;
           p.tracker = q.tracker = family == 0 ? kTrackerSgp : a.tracker + (family == 2 ? 2 : 0);
           p.TimeT = q.TimeT = t;
@@ -94,15 +96,20 @@ TEST(OmmReader, ReadsEveryNumberSyntaxWithoutTheLocale) {
     const char* text;
     double value;
   };
-  const Case good[] = {{"0", 0.0},           {".1845686", 0.1845686}, {"-.22483E-4", -0.22483e-4},
-                       {"1.6e-7", 1.6e-7},   {" +12.5 ", 12.5},       {"7.", 7.0},
+  const Case good[] = {{"0", 0.0},
+                       {".1845686", 0.1845686},
+                       {"-.22483E-4", -0.22483e-4},
+                       {"1.6e-7", 1.6e-7},
+                       {" +12.5 ", 12.5},
+                       {"7.", 7.0},
                        {"-0.00000036", -3.6e-7}};
   for (const Case& c : good) {
     double value = -99;
     EXPECT_TRUE(omm::ParseNumber(c.text, &value)) << c.text;
     EXPECT_EQ(value, c.value) << c.text;
   }
-  for (const char* bad : {"", "0x10", "inf", "nan", "1,5", "--1", "+-1", "1e", "e5", "12abc", "1e999"}) {
+  for (const char* bad :
+       {"", "0x10", "inf", "nan", "1,5", "--1", "+-1", "1e", "e5", "12abc", "1e999"}) {
     double value = 0;
     EXPECT_FALSE(omm::ParseNumber(bad, &value)) << bad;
   }
@@ -171,11 +178,11 @@ TEST(OmmReader, KeepsNineDigitNumbersUtf8NamesAndQuotedFields) {
 
 TEST(OmmReader, SkipsUnusableSetsWithTheirReasonAndKeepsTheRest) {
   const std::string base = "2026-12-20T10:00:00,15.5,0.0001,53.05,12.5,90,270,";
-  const std::string csv = kCsvHeader + "GOOD,," + base + "0,U,1,999,1,0.0001,0,0\n" +
-                          "BAD ECC,,2026-12-20T10:00:00,15.5,0.0x1,53.05,12.5,90,270,0,U,2,999,1,0.0001,0,0\n" +
-                          "XP,," + base + "4,U,3,999,1,0.0001,0,0\n" +
-                          "SHORT,," + base + "0,U,4\n" +
-                          "BAD EPOCH,,2026-13-01T00:00:00,15.5,0.0001,53.05,12.5,90,270,0,U,5,999,1,0,0,0\n";
+  const std::string csv =
+      kCsvHeader + "GOOD,," + base + "0,U,1,999,1,0.0001,0,0\n" +
+      "BAD ECC,,2026-12-20T10:00:00,15.5,0.0x1,53.05,12.5,90,270,0,U,2,999,1,0.0001,0,0\n" +
+      "XP,," + base + "4,U,3,999,1,0.0001,0,0\n" + "SHORT,," + base + "0,U,4\n" +
+      "BAD EPOCH,,2026-13-01T00:00:00,15.5,0.0001,53.05,12.5,90,270,0,U,5,999,1,0,0,0\n";
   ElementReadReport report;
   const auto records = ReadText(csv, &report);
   ASSERT_EQ(records.size(), 1u);
@@ -193,7 +200,8 @@ TEST(OmmReader, SkipsUnusableSetsWithTheirReasonAndKeepsTheRest) {
 
 TEST(OmmReader, TakesYearsBeyondTheTwoDigitWindowAsTheyAre) {
   const std::string csv =
-      kCsvHeader + "LATE,,2060-03-01T12:00:00,15.5,0.0001,53,12.5,90,270,0,U,25544,999,1,0.0001,0,0\n";
+      kCsvHeader +
+      "LATE,,2060-03-01T12:00:00,15.5,0.0001,53,12.5,90,270,0,U,25544,999,1,0.0001,0,0\n";
   ElementReadReport report;
   auto records = ReadText(csv, &report);
   ASSERT_EQ(records.size(), 1u);
@@ -211,7 +219,8 @@ TEST(OmmReader, TakesYearsBeyondTheTwoDigitWindowAsTheyAre) {
 
 TEST(OmmReader, SumsUpSkippedSetsBeyondTenInOneLine) {
   std::string csv = kCsvHeader;
-  for (int i = 0; i < 13; ++i) csv += "X,,2026-12-20T10:00:00,15.5,bad,53,1,2,3,0,U,7,999,1,0,0,0\n";
+  for (int i = 0; i < 13; ++i)
+    csv += "X,,2026-12-20T10:00:00,15.5,bad,53,1,2,3,0,U,7,999,1,0,0,0\n";
   ElementReadReport report;
   EXPECT_TRUE(ReadText(csv, &report).empty());
   const auto lines = ElementWarnings(report, "'f.csv'");
@@ -227,7 +236,9 @@ TEST(OmmReader, SkipsOtherMeanElementTheoriesInXml) {
            "<MEAN_MOTION>15.5</MEAN_MOTION><ECCENTRICITY>.0001</ECCENTRICITY>"
            "<INCLINATION>53</INCLINATION><RA_OF_ASC_NODE>1</RA_OF_ASC_NODE>"
            "<ARG_OF_PERICENTER>2</ARG_OF_PERICENTER><MEAN_ANOMALY>3</MEAN_ANOMALY></meanElements>"
-           "<tleParameters><NORAD_CAT_ID>" + id + "</NORAD_CAT_ID><BSTAR>1e-4</BSTAR>"
+           "<tleParameters><NORAD_CAT_ID>" +
+           id +
+           "</NORAD_CAT_ID><BSTAR>1e-4</BSTAR>"
            "<MEAN_MOTION_DOT>0</MEAN_MOTION_DOT><MEAN_MOTION_DDOT>0</MEAN_MOTION_DDOT>"
            "</tleParameters></data></segment></body></omm>";
   };
@@ -278,7 +289,8 @@ TEST(ElementReader, NoSetsComeWithAHintForEmptyFilesHtmlAndBrokenJson) {
       {"\n  \r\n", "the file holds only blank lines"},
       {"<!DOCTYPE html>\n<html><body>502 Bad Gateway</body></html>\n",
        "it looks like an HTML page (a saved error page?), not element sets"},
-      {"<HTML>\n<p>not found\n", "it looks like an HTML page (a saved error page?), not element sets"},
+      {"<HTML>\n<p>not found\n",
+       "it looks like an HTML page (a saved error page?), not element sets"},
       {"[{\"OBJECT_NAME\": \"CUT OFF", "not valid JSON"},
       {"[{\"BSTAR\": 0.0003E4283}]", "not valid JSON"},  // once an uncaught exception
       {"just some words\n", ""},
@@ -326,8 +338,9 @@ TEST(ElementReader, StopsAnEndlessStreamAtItsBound) {
 }
 
 TEST(ElementReader, ABigFileOfSetsPassesTheSearchBound) {
-  const std::string set = "S\n1 25544U 98067A   18020.89808844  .00002078  00000-0  38550-4 0  9992\n"
-                          "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614\n";
+  const std::string set =
+      "S\n1 25544U 98067A   18020.89808844  .00002078  00000-0  38550-4 0  9992\n"
+      "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614\n";
   std::string text;
   while (text.size() <= kElementSearchLimit + 1000) text += set;
   ElementReadReport report;
@@ -336,13 +349,15 @@ TEST(ElementReader, ABigFileOfSetsPassesTheSearchBound) {
   std::string junk(kElementSearchLimit + 1, 'x');
   std::vector<ZvSatelliteData> records;
   std::string reason;
-  EXPECT_FALSE(ReadElementText((junk + set).data(), junk.size() + set.size(), &records, &report, &reason));
+  EXPECT_FALSE(
+      ReadElementText((junk + set).data(), junk.size() + set.size(), &records, &report, &reason));
 }
 
 TEST(KepReader, FindsAnOmmSetByItsNineDigitNumber) {
-  const std::string csv = kCsvHeader +
-                          "FIRST,,2026-12-20T10:00:00,15.5,0.0001,53.05,12.5,90,270,0,U,5,999,1,0.0001,0,0\n"
-                          "NEW ONE,,2026-12-20T10:00:00,15.5,0.0001,53.05,12.5,90,270,0,U,987654321,999,1,0.0001,0,0\n";
+  const std::string csv =
+      kCsvHeader +
+      "FIRST,,2026-12-20T10:00:00,15.5,0.0001,53.05,12.5,90,270,0,U,5,999,1,0.0001,0,0\n"
+      "NEW ONE,,2026-12-20T10:00:00,15.5,0.0001,53.05,12.5,90,270,0,U,987654321,999,1,0.0001,0,0\n";
   testing_support::TextStream stream(csv);
   ZvSatelliteData record{};
   record.sat_id = 987654321;

@@ -105,9 +105,12 @@ TEST(StatusOf, AnyNonFiniteOutputIsInvalid) {
   r.x = 7000.0;
   globe(&r);
   ASSERT_EQ(StatusOf(r), EvaluationStatus::ok);
-  double ZvSatelliteData::*const fields[] = {&ZvSatelliteData::x,    &ZvSatelliteData::y,
-                                             &ZvSatelliteData::z,    &ZvSatelliteData::xdot,
-                                             &ZvSatelliteData::ydot, &ZvSatelliteData::zdot,
+  double ZvSatelliteData::*const fields[] = {&ZvSatelliteData::x,
+                                             &ZvSatelliteData::y,
+                                             &ZvSatelliteData::z,
+                                             &ZvSatelliteData::xdot,
+                                             &ZvSatelliteData::ydot,
+                                             &ZvSatelliteData::zdot,
                                              &ZvSatelliteData::GeodeticAltitude};
   for (double ZvSatelliteData::*field : fields) {
     for (const double bad : {NAN, INFINITY, -INFINITY}) {

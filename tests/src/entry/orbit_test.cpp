@@ -28,9 +28,9 @@ constexpr double kYear = 365.25 * kDay;
 // Negative, zero, a fraction of a step, exact multiples of the resonance
 // step, one day, a month, years; and one step short of the integrator's
 // checkpoint bound and well beyond it.
-const std::vector<double> kTimes = {-3 * kDay - 17.25, -720.0, -0.5, 0.0,      100.5,
-                                    720.0,             kDay,   30 * kDay, 2 * kYear + 33.3,
-                                    9 * kYear,         -9 * kYear};
+const std::vector<double> kTimes = {
+    -3 * kDay - 17.25, -720.0,           -0.5,      0.0,       100.5, 720.0, kDay,
+    30 * kDay,         2 * kYear + 33.3, 9 * kYear, -9 * kYear};
 
 struct FamilyCase {
   Family family;
@@ -62,8 +62,8 @@ ZvSatelliteData RecordPath(const ZvSatelliteData& parsed, int tracker, double ts
     }
   }
   if (s.status != StatusOf(r)) {
-    return ::testing::AssertionFailure() << "status " << StatusText(s.status) << ", record "
-                                         << StatusText(StatusOf(r));
+    return ::testing::AssertionFailure()
+           << "status " << StatusText(s.status) << ", record " << StatusText(StatusOf(r));
   }
   return ::testing::AssertionSuccess();
 }
@@ -188,15 +188,15 @@ TEST(Orbit, CopiesMovesAndThreadsAllGiveTheRecordPath) {
   ASSERT_GT(sets.size(), 20u);
   // Some near-earth ones too.
   for (int i = 0; i < 40; ++i) sets.push_back(Catalogue()[static_cast<std::size_t>(i) * 7]);
-  const std::vector<double> times = {-400 * kDay, -3.5 * kDay, 0.0, 2.25 * kDay, 33 * kDay,
-                                     3 * kYear,   9 * kYear};
+  const std::vector<double> times = {-400 * kDay, -3.5 * kDay, 0.0,      2.25 * kDay,
+                                     33 * kDay,   3 * kYear,   9 * kYear};
 
   std::vector<std::vector<ZvSatelliteData>> want(sets.size());
   std::vector<Orbit> orbits;
   for (std::size_t i = 0; i < sets.size(); ++i) {
     const Orbit built(sets[i], Family::better);
     for (const double t : times) want[i].push_back(RecordPath(sets[i], built.tracker(), t));
-    Orbit moved = built;              // a copy, sharing nothing it could change
+    Orbit moved = built;                 // a copy, sharing nothing it could change
     orbits.push_back(std::move(moved));  // and a move into the vector
   }
   const std::vector<Orbit> copies = orbits;  // shares the checkpoints still to fill
@@ -211,7 +211,8 @@ TEST(Orbit, CopiesMovesAndThreadsAllGiveTheRecordPath) {
       for (std::size_t k = 0; k < times.size(); ++k) {
         const std::size_t j = (k * 3 + static_cast<std::size_t>(n)) % times.size();
         for (std::size_t i = 0; i < mine.size(); ++i) {
-          if (!SameBits(mine[i].At(times[j]), want[i][j])) ++mismatches[static_cast<std::size_t>(n)];
+          if (!SameBits(mine[i].At(times[j]), want[i][j]))
+            ++mismatches[static_cast<std::size_t>(n)];
         }
       }
     });

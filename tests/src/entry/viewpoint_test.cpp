@@ -76,8 +76,10 @@ TEST(Viewpoint, RunsTheTrackerTheRecordNames) {
     EXPECT_EQ(r.iflag, 0);
   }
   // The two models differ, so the dispatch is not a coincidence.
-  const ZvSatelliteData by_sgp = Evaluated(EpochRecord(95.0, 1.5, kTrackerSgp), k1995Jan1Noon + 600);
-  const ZvSatelliteData by_sgp4 = Evaluated(EpochRecord(95.0, 1.5, kTrackerSgp4), k1995Jan1Noon + 600);
+  const ZvSatelliteData by_sgp =
+      Evaluated(EpochRecord(95.0, 1.5, kTrackerSgp), k1995Jan1Noon + 600);
+  const ZvSatelliteData by_sgp4 =
+      Evaluated(EpochRecord(95.0, 1.5, kTrackerSgp4), k1995Jan1Noon + 600);
   EXPECT_FALSE(testing_support::SameState(by_sgp, by_sgp4));
 }
 

@@ -47,8 +47,12 @@ TEST(HorizonView, AgreesWithTheRecordPathOnEveryProbe) {
       ASSERT_EQ(view.ElevationAt(t, &azimuth), exact.elevation) << sets[i].sat_id << " at " << t;
       ASSERT_EQ(azimuth, exact.azimuth) << sets[i].sat_id << " at " << t;
       // Both directions of the condition, as the search asks them.
-      ASSERT_EQ(view.Meets(t, Crossing::rise), passes::MeetsCrossingCondition(exact.elevation, Crossing::rise)) << t;
-      ASSERT_EQ(view.Meets(t, Crossing::set), passes::MeetsCrossingCondition(exact.elevation, Crossing::set)) << t;
+      ASSERT_EQ(view.Meets(t, Crossing::rise),
+                passes::MeetsCrossingCondition(exact.elevation, Crossing::rise))
+          << t;
+      ASSERT_EQ(view.Meets(t, Crossing::set),
+                passes::MeetsCrossingCondition(exact.elevation, Crossing::set))
+          << t;
       if (std::isfinite(exact.elevation)) {
         EXPECT_NEAR(view.RoughElevationSine(t), exact.sine, passes::HorizonView::kRoughSineError);
       }
@@ -79,8 +83,10 @@ TEST(HorizonView, NearTheHorizonTheExactLookDecides) {
   const passes::HorizonView view(orbit, 0.0, 0.0);
   const Exact exact = ExactLook(fixed, 7, time, 0.0, 0.0);
   EXPECT_NEAR(exact.elevation, 0.0, 1e-9);
-  EXPECT_EQ(view.Meets(time, Crossing::rise), passes::MeetsCrossingCondition(exact.elevation, Crossing::rise));
-  EXPECT_EQ(view.Meets(time, Crossing::set), passes::MeetsCrossingCondition(exact.elevation, Crossing::set));
+  EXPECT_EQ(view.Meets(time, Crossing::rise),
+            passes::MeetsCrossingCondition(exact.elevation, Crossing::rise));
+  EXPECT_EQ(view.Meets(time, Crossing::set),
+            passes::MeetsCrossingCondition(exact.elevation, Crossing::set));
 }
 
 // The bounds the pass search skips samples by hold on the record path: an

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "support/deep_space_sets.h"
 #include "propagation/deep_space.h"
+#include "support/deep_space_sets.h"
 
 namespace tletrack {
 namespace {
@@ -218,12 +218,10 @@ TEST(DeepSpaceSecular, IntegratorStopsWithinOneStepOfTheRequestedTime) {
     double t, atime, ft, delt;
   };
   const std::vector<Case> cases = {
-      {1440, 1440, 0, 720},    // an exact multiple lands on t
-      {-1440, -1440, 0, -720},
-      {1000, 720, 280, 720},
+      {1440, 1440, 0, 720},  // an exact multiple lands on t
+      {-1440, -1440, 0, -720},        {1000, 720, 280, 720},
       {-1000, -720, -280, -720},  // before the epoch, steps of -720
-      {719.5, 0, 719.5, 720},
-      {-719.5, 0, -719.5, -720},
+      {719.5, 0, 719.5, 720},         {-719.5, 0, -719.5, -720},
       {30 * 1440, 30 * 1440, 0, 720},
   };
   for (const int id : {kGoes16, kMolniya1_53}) {
@@ -253,9 +251,8 @@ TEST(DeepSpaceSecular, IntegratorContinuesOrRestartsFromWhereItStands) {
       {2000, 1500, true, 1440},  // carries on from 1440
       {2000, 700, true, 0},      // steps back to the epoch, then restarts
       {2000, -700, true, 0},     // other side of the epoch: restart
-      {-2000, -1500, true, -1440},
-      {-2000, 100, true, 0},
-      {2000, 800, false, 720},   // one step back to 720
+      {-2000, -1500, true, -1440}, {-2000, 100, true, 0},
+      {2000, 800, false, 720},  // one step back to 720
   };
   ZvSatelliteData k = CatalogSet(kMolniya1_53);
   for (const Case& c : cases) {

@@ -171,8 +171,8 @@ TEST(Decay, NoSetIsOkAgainAfterItsFirstDecayedMomentEitherWay) {
   for (const ZvSatelliteData& set : {SubOrbital(), Reentering()}) {
     for (const int family : kFamilies) {
       for (const double direction : {1.0, -1.0}) {
-        SCOPED_TRACE(::testing::Message() << set.sat_id << " family " << family << " direction "
-                                          << direction);
+        SCOPED_TRACE(::testing::Message()
+                     << set.sat_id << " family " << family << " direction " << direction);
         const ZvSatelliteData r = InFamily(set, family);
         bool decayed = false;
         for (double m = 0; m <= 4320; m += 3) {
@@ -305,7 +305,7 @@ TEST(Decay, MeanOrbitRunsOutBelowTheConventionalBounds) {
     bool run_out;
   };
   const Case cases[] = {
-      {1.05, 0.0, false},   {1.05, -0.001, false}, {1.05, -0.0011, true}, {0.95, 0.01, false},
+      {1.05, 0.0, false},   {1.05, -0.001, false},      {1.05, -0.0011, true}, {0.95, 0.01, false},
       {0.9499, 0.01, true}, {1.05, std::nan(""), true}, {-1.0, 0.0, true},
   };
   for (const Case& c : cases) {
@@ -375,14 +375,9 @@ TEST(Bounds, EpochsNoCalendarHoldsAreInvalidInEveryModeAndTracker) {
     double year, day;
   };
   const Case cases[] = {
-      {"day 355.9e20", 118, 355.9e20},
-      {"infinite day", 118, kInf},
-      {"NaN day", 118, std::nan("")},
-      {"negative day", 118, -1},
-      {"day 367", 118, 367},
-      {"year 1e9", 1.0e9, 100},
-      {"year before 0", -2000, 100},
-      {"infinite year", kInf, 100},
+      {"day 355.9e20", 118, 355.9e20}, {"infinite day", 118, kInf},  {"NaN day", 118, std::nan("")},
+      {"negative day", 118, -1},       {"day 367", 118, 367},        {"year 1e9", 1.0e9, 100},
+      {"year before 0", -2000, 100},   {"infinite year", kInf, 100},
   };
   for (const ZvSatelliteData& set : {Meteosat11(), Reentering()}) {
     for (const int family : kFamilies) {
@@ -392,7 +387,7 @@ TEST(Bounds, EpochsNoCalendarHoldsAreInvalidInEveryModeAndTracker) {
         r.year = c.year;
         r.KepDay = c.day;
         EXPECT_EQ(StatusAt(r, 10), EvaluationStatus::invalid);  // by minutes since epoch
-        r.TimeT = 1798156800;  // 2026-12-22, by clock time
+        r.TimeT = 1798156800;                                   // 2026-12-22, by clock time
         Viewpoint(&r);
         EXPECT_EQ(StatusOf(r), EvaluationStatus::invalid);
       }

@@ -71,7 +71,8 @@ TEST(NearEarthCatalog, EveryOutcomeIsAPositionOrAMark) {
         r.TimeT = EpochPlus(set, days);
         r.iflag = 1;
         Viewpoint(&r);
-        ASSERT_TRUE(AllFiniteOrAllNaN(r)) << set.sat_id << " tracker " << tracker << " day " << days;
+        ASSERT_TRUE(AllFiniteOrAllNaN(r))
+            << set.sat_id << " tracker " << tracker << " day " << days;
         if (StatusOf(r) == EvaluationStatus::ok) {
           EXPECT_GT(r.alt, 6356.0) << set.sat_id;
         }

@@ -105,8 +105,8 @@ TEST(Sdp8, PerturbedInclinationTiltsTheOrbitPlane) {
   ASSERT_TRUE(model::Sgp8EpochOf(set, &e));
   deep::DeepSpaceState state{};
   ZvSatelliteData scratch = set;
-  deep::dpinit(&state, e.eosq, e.sini, e.cosi, e.betao, e.aodp, e.theta2, e.sing, e.cosg,
-               e.betao2, e.xlldot, e.omgdt, e.xnodot, e.xnodp, &scratch);
+  deep::dpinit(&state, e.eosq, e.sini, e.cosi, e.betao, e.aodp, e.theta2, e.sing, e.cosg, e.betao2,
+               e.xlldot, e.omgdt, e.xnodot, e.xnodp, &scratch);
   const double t = 5.0e5;
   ASSERT_GT(std::fabs(state.ssi * t) * kDegrees, 0.5);
   const double deep = OsculatingInclination(Sdp8At(set, t));

@@ -109,8 +109,8 @@ struct DensityCase {
 
 TEST(Sgp4, DensityFunctionFollowsThePerigeeHeight) {
   constexpr double xkmper = 6378.135;
-  constexpr double kDefaultQoms24 = 0.006584997024992416 * 0.006584997024992416 *
-                                    0.006584997024992416 * 0.006584997024992416;
+  constexpr double kDefaultQoms24 =
+      0.006584997024992416 * 0.006584997024992416 * 0.006584997024992416 * 0.006584997024992416;
   const DensityCase cases[] = {
       {400.0, 78.0}, {156.0, 78.0}, {155.9, 77.9}, {120.0, 42.0},
       {98.5, 20.5},  {98.0, 20.0},  {90.0, 20.0},  {30.0, 20.0},

@@ -207,9 +207,15 @@ TEST(Sgp8G10, ReducesIntoHalfOpenHalfTurn) {
   const struct {
     double raw, reduced;
   } cases[] = {
-      {-0.1, -0.1},           {6.2, 6.2 - two_pi},      {-7.0, -7.0 + two_pi},
-      {-20.0, -20.0 + 3 * two_pi}, {3.5, 3.5 - two_pi}, {0.0, 0.0},
-      {model::kPi, model::kPi}, {-model::kPi, model::kPi}, {2.0, 2.0},
+      {-0.1, -0.1},
+      {6.2, 6.2 - two_pi},
+      {-7.0, -7.0 + two_pi},
+      {-20.0, -20.0 + 3 * two_pi},
+      {3.5, 3.5 - two_pi},
+      {0.0, 0.0},
+      {model::kPi, model::kPi},
+      {-model::kPi, model::kPi},
+      {2.0, 2.0},
   };
   for (const auto& c : cases) {
     const double g10 = model::ReduceG10(c.raw);
@@ -297,7 +303,10 @@ TEST(Sgp8Family, OrbitPastTheModelsReachLeavesTheOrigin) {
     void (*model)(ZvSatelliteData*);
     double tsince;
   } cases[] = {
-      {88888, sgp8, -2.0e7}, {88888, sgp8, 4.0e7}, {11801, sdp8, -2.0e5}, {11801, sdp8, 2.0e6},
+      {88888, sgp8, -2.0e7},
+      {88888, sgp8, 4.0e7},
+      {11801, sdp8, -2.0e5},
+      {11801, sdp8, 2.0e6},
   };
   for (const auto& c : cases) {
     const ZvSatelliteData sat = At(ReferenceById(c.sat_id), c.tsince, c.model);

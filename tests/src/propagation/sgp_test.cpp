@@ -65,7 +65,8 @@ TEST(Sgp, CutsNewtonCorrectionsToOneRadian) {
   struct Case {
     double tem5, cut;
   };
-  const Case cases[] = {{1.5, 1.0}, {-3.0, -1.0}, {1.0, 1.0}, {-1.0, -1.0}, {0.3, 0.3}, {-0.7, -0.7}};
+  const Case cases[] = {{1.5, 1.0},   {-3.0, -1.0}, {1.0, 1.0},
+                        {-1.0, -1.0}, {0.3, 0.3},   {-0.7, -0.7}};
   for (const Case& c : cases) EXPECT_EQ(model::ClampedCorrection(c.tem5), c.cut) << c.tem5;
 }
 

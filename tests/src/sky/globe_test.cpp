@@ -72,7 +72,7 @@ TEST(Globe, LongitudeWrapKeepsBothEnds) {
   struct Case {
     double in, out;
   };
-  const Case cases[] = {{-180.0, -180.0}, {180.0, 180.0}, {-90.0, -90.0}, {-270.0, 90.0},
+  const Case cases[] = {{-180.0, -180.0}, {180.0, 180.0},  {-90.0, -90.0}, {-270.0, 90.0},
                         {190.0, -170.0},  {-190.0, 170.0}, {359.0, -1.0},  {-539.0, -179.0}};
   for (const Case& c : cases) EXPECT_EQ(sky::NormalisedLongitude(c.in), c.out) << c.in;
   EXPECT_EQ(-180.0 * kPi / 180.0, -kPi);  // so lon reaches -pi and +pi exactly

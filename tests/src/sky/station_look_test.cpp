@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "sky/sunlight.h"
 #include "support/independent_look.h"
 #include "support/reference_sets.h"
-#include "sky/sunlight.h"
 #include "tletrack.h"
 
 namespace tletrack {
@@ -29,13 +29,13 @@ TEST_P(GeodeticStationPosition, MatchesHandComputedEarthFixedPosition) {
   EXPECT_NEAR(p.z, c.z, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EquatorPoleAnd52North, GeodeticStationPosition,
-    testing::Values(PositionCase{0, 0, 6378.137, 0, 0}, PositionCase{0, 2, 6380.137, 0, 0},
-                    PositionCase{90, 0, 0, 0, 6356.752314245},
-                    PositionCase{90, 2, 0, 0, 6358.752314245},
-                    PositionCase{52, 0, 3934.960467, 0, 5002.803345},
-                    PositionCase{52, 2, 3936.191790, 0, 5004.379367}));
+INSTANTIATE_TEST_SUITE_P(EquatorPoleAnd52North, GeodeticStationPosition,
+                         testing::Values(PositionCase{0, 0, 6378.137, 0, 0},
+                                         PositionCase{0, 2, 6380.137, 0, 0},
+                                         PositionCase{90, 0, 0, 0, 6356.752314245},
+                                         PositionCase{90, 2, 0, 0, 6358.752314245},
+                                         PositionCase{52, 0, 3934.960467, 0, 5002.803345},
+                                         PositionCase{52, 2, 3936.191790, 0, 5004.379367}));
 
 TEST(GeodeticStationPosition, TurnsWithTheEastLongitude) {
   const EarthFixedVector p = StationPosition({52 * kDeg, 90 * kDeg, 0, StationModel::geodetic});
@@ -97,8 +97,8 @@ TEST(ObserveFrom, SphericalStationKeepsTheWorkedLookAngles) {
 }
 
 TEST(ObserveFrom, GeodeticLookAnglesAgreeWithAnIndependentComputation) {
-  const ZvSatelliteData iss = testing_support::SetById(
-      std::string(TLETRACK_SAMPLE_DATA) + "/sample.tle", 25544);
+  const ZvSatelliteData iss =
+      testing_support::SetById(std::string(TLETRACK_SAMPLE_DATA) + "/sample.tle", 25544);
   const Station stations[] = {{52.2053 * kDeg, 0.1218 * kDeg, 0.02, StationModel::geodetic},
                               {-33.9 * kDeg, 151.2 * kDeg, 2.0, StationModel::geodetic},
                               {78.2 * kDeg, 15.6 * kDeg, 0.5, StationModel::geodetic}};
@@ -108,8 +108,8 @@ TEST(ObserveFrom, GeodeticLookAnglesAgreeWithAnIndependentComputation) {
       at.TimeT = t;
       at.iflag = 1;
       Viewpoint(&at);
-      const testing_support::IndependentLookAngles look = testing_support::IndependentLook(
-          station.latitude, station.longitude, station.height, at);
+      const testing_support::IndependentLookAngles look =
+          testing_support::IndependentLook(station.latitude, station.longitude, station.height, at);
       const Observation seen = ObserveFrom(station, at);
       EXPECT_NEAR(seen.range, look.range, 1e-6);
       EXPECT_NEAR(seen.elevation, look.elevation, 1e-9);
@@ -119,8 +119,8 @@ TEST(ObserveFrom, GeodeticLookAnglesAgreeWithAnIndependentComputation) {
 }
 
 TEST(ObserveFrom, RangeRateIsTheChangeOfRangeOverOneSecond) {
-  const ZvSatelliteData iss = testing_support::SetById(
-      std::string(TLETRACK_SAMPLE_DATA) + "/sample.tle", 25544);
+  const ZvSatelliteData iss =
+      testing_support::SetById(std::string(TLETRACK_SAMPLE_DATA) + "/sample.tle", 25544);
   for (const StationModel model : {StationModel::spherical, StationModel::geodetic}) {
     const Station station{52.2053 * kDeg, 0.1218 * kDeg, 0.02, model};
     for (std::int64_t t = kMoment; t < kMoment + 86400; t += 1201) {
@@ -161,9 +161,9 @@ TEST(Sunlit, TellsLitFromEclipsedMomentsOfALowSatelliteAtMidnightInWinter) {
   sol(&sun);
   auto above = [](double lat_deg, double lon_deg, double height) {
     const double r = 6378.135 + height, lat = lat_deg * kDeg, lon = lon_deg * kDeg;
-    return RecordAt({r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon),
-                     r * std::sin(lat)},
-                    {0, 0, 0}, kMoment);
+    return RecordAt(
+        {r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat)},
+        {0, 0, 0}, kMoment);
   };
   EXPECT_FALSE(sky::Sunlit(above(52.2, 0.12, 400), sun));
   EXPECT_FALSE(sky::Sunlit(above(90, 0, 400), sun));

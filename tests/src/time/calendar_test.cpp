@@ -17,12 +17,9 @@ struct CivilCase {
 
 TEST(CalendarTest, GivesTheCivilDateOfAClockTime) {
   const CivilCase cases[] = {
-      {1797908400, 2026, 12, 22, 3, 0, 0, 2, 355},
-      {-1, 1969, 12, 31, 23, 59, 59, 3, 364},
-      {951825600, 2000, 2, 29, 12, 0, 0, 2, 59},
-      {-2203891200, 1900, 3, 1, 0, 0, 0, 4, 59},
-      {1735603200, 2024, 12, 31, 0, 0, 0, 2, 365},
-      {-62135596800, 1, 1, 1, 0, 0, 0, 1, 0},
+      {1797908400, 2026, 12, 22, 3, 0, 0, 2, 355}, {-1, 1969, 12, 31, 23, 59, 59, 3, 364},
+      {951825600, 2000, 2, 29, 12, 0, 0, 2, 59},   {-2203891200, 1900, 3, 1, 0, 0, 0, 4, 59},
+      {1735603200, 2024, 12, 31, 0, 0, 0, 2, 365}, {-62135596800, 1, 1, 1, 0, 0, 0, 1, 0},
   };
   for (const CivilCase& c : cases) {
     const Civil civil = CivilOf(c.seconds);
@@ -34,8 +31,8 @@ TEST(CalendarTest, GivesTheCivilDateOfAClockTime) {
     EXPECT_EQ(civil.second, c.second) << c.seconds;
     EXPECT_EQ(civil.weekday, c.weekday) << c.seconds;
     EXPECT_EQ(civil.day_of_year, c.day_of_year) << c.seconds;
-    const std::int64_t days = DaysFromCivil(c.year, static_cast<unsigned>(c.month),
-                                            static_cast<unsigned>(c.day));
+    const std::int64_t days =
+        DaysFromCivil(c.year, static_cast<unsigned>(c.month), static_cast<unsigned>(c.day));
     EXPECT_EQ(days * kSecondsPerDay + (c.hour * 60 + c.minute) * 60 + c.second, c.seconds);
   }
 }
