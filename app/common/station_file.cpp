@@ -86,4 +86,12 @@ Observer ObserverOf(const Station& station, bool geodetic, bool refraction) {
   return observer;
 }
 
+bool ReadObserver(const std::string& path, bool geodetic, bool refraction, Observer* observer,
+                  std::string* detail) {
+  Station station;
+  if (ReadStationFile(path, &station, detail, geodetic) != StationError::none) return false;
+  *observer = ObserverOf(station, geodetic, refraction);
+  return true;
+}
+
 }  // namespace tletrack::cli

@@ -36,4 +36,9 @@ struct Observer {
 };
 Observer ObserverOf(const Station& station, bool geodetic, bool refraction);
 
+// ReadStationFile and ObserverOf at once, for the modes that need only the
+// observer; false with `detail` set when the file cannot be used.
+bool ReadObserver(const std::string& path, bool geodetic, bool refraction, Observer* observer,
+                  std::string* detail);
+
 }  // namespace tletrack::cli

@@ -294,13 +294,12 @@ int RunFollow(const Options& options) {
   if (!options.rigctld.empty() && !options.downlink && !options.uplink) {
     return Fail(2, "--rigctld needs --downlink HZ or --uplink HZ");
   }
-  Station station;
   std::string error;
-  if (ReadStationFile(options.station_file, &station, &error, options.geodetic) !=
-      StationError::none) {
+  Observer observer;
+  if (!ReadObserver(options.station_file, options.geodetic, options.refraction, &observer,
+                    &error)) {
     return Fail(2, error);
   }
-  const Observer observer = ObserverOf(station, options.geodetic, options.refraction);
   ZvSatelliteData followed{};
   if (!LoadFollowed(options, &followed, &error)) return Fail(2, error);
 

@@ -140,12 +140,11 @@ int RunOnce(const Options& options) {
   if (options.station_file.empty()) {
     return Fail(2, "no station file: --once needs 'station FILE'");
   }
-  Station station;
-  if (ReadStationFile(options.station_file, &station, &error, options.geodetic) !=
-      StationError::none) {
+  Observer observer;
+  if (!ReadObserver(options.station_file, options.geodetic, options.refraction, &observer,
+                    &error)) {
     return Fail(2, error);
   }
-  const Observer observer = ObserverOf(station, options.geodetic, options.refraction);
   const std::int64_t clock_time = options.clock ? *options.clock : Now();
   return FinishStandardOutput(options.format ? WriteRecords(records, options, observer, clock_time)
                                              : WriteText(records, options, observer, clock_time));

@@ -92,13 +92,12 @@ int RunPasses(const Options& options) {
   if (options.station_file.empty()) {
     return Fail(2, "missing station file: --passes needs 'station FILE'");
   }
-  Station station;
   std::string error;
-  if (ReadStationFile(options.station_file, &station, &error, options.geodetic) !=
-      StationError::none) {
+  Observer observer;
+  if (!ReadObserver(options.station_file, options.geodetic, options.refraction, &observer,
+                    &error)) {
     return Fail(2, error);
   }
-  const Observer observer = ObserverOf(station, options.geodetic, options.refraction);
   std::vector<ZvSatelliteData> records;
   if (!LoadTrackedObjects(options, &records, &error)) return Fail(2, error);
 
