@@ -244,10 +244,11 @@ double MeanPeriod(const MeanOrbit& mean) { return kTwoPi / (xke / std::pow(mean.
 // near `perigee`, by golden section over a quarter revolution; the moment
 // found in *at, and whether the model is down there.
 bool DownAtPassMinimum(const ZvSatelliteData& record, TrackerModel model, double perigee,
-                       double period, double* at) {
+                       double period, double* at, int* probes) {
   constexpr double kGolden = 0.6180339887498949;
   double lo = perigee - period / 8, hi = perigee + period / 8;
   auto radius = [&](double t, bool* down) {
+    ++*probes;
     const Probe p = ProbeAt(record, model, t);
     *down = p.decayed;
     return p.position ? std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z) : 0.0;
@@ -334,9 +335,9 @@ double Sweep(const ZvSatelliteData& record, TrackerModel model, double end, doub
           // estimate: each of its passes is searched.
           const double rq = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
           const bool deep = period >= kDeepSpacePeriodMinutes;
-          const bool down =
-              q.decayed || (q.position && (deep || rq < xkmper + kRefineKm) &&
-                            DownAtPassMinimum(record, model, perigee, osculating.period, &down_at));
+          const bool down = q.decayed || (q.position && (deep || rq < xkmper + kRefineKm) &&
+                                          DownAtPassMinimum(record, model, perigee,
+                                                            osculating.period, &down_at, &probes));
           if (down) return Bisect(record, model, t, down_at);
         }
       } else {
