@@ -115,7 +115,11 @@ bool NearSurfaceInSpan(const ZvSatelliteData& record, const MeanOrbit& mean) {
 namespace {
 // The watch radius for eccentricity e: the periodic terms that move the
 // perigee grow as the orbit nears a parabola, and the watch with them.
-double WatchRadius(double e) { return 1 + kDecayWatchKm / xkmper / (1 - std::fabs(e)); }
+// An orbit with |e| of 1 or more has no perigee to clear: infinitely far.
+double WatchRadius(double e) {
+  if (!(std::fabs(e) < 1)) return std::numeric_limits<double>::infinity();
+  return 1 + kDecayWatchKm / xkmper / (1 - std::fabs(e));
+}
 }  // namespace
 
 bool MeanPerigeeNearSurface(const MeanOrbit& mean) {
@@ -222,6 +226,7 @@ double LastingDescent(const ZvSatelliteData& record, TrackerModel model, double 
 // perigee height, a e); negative inside.
 constexpr double kReachKm = 30.0;
 double ReachMargin(const MeanOrbit& mean) {
+  if (!(std::fabs(mean.e) < 1)) return -1.0;  // no perigee to clear
   const double reach = 1 + kReachKm / xkmper / (1 - std::fabs(mean.e));
   double margin = (mean.a * (1 - std::fabs(mean.e)) - reach) * xkmper;
   margin = std::fmin(margin, (mean.a - 0.95) * xkmper);

@@ -280,22 +280,28 @@ TEST(Decay, StaleSetsThatLingerNearTheSurfaceStayDecayed) {
   // Years after their epochs these sets' mean orbits sink through the
   // periodic terms' reach for months, dipping under the surface at some
   // perigees first; a stride of the search once stepped over that stretch.
-  // The MMS orbits (e = 0.9) dip where the Sun and the Moon have moved the
-  // perigee from where the revolution before put it.
-  const int kSets[] = {40927, 40926, 11057, 42887, 42884, 42903, 40482, 40483, 40484, 40485};
+  // The MMS orbits and INTEGRAL (e = 0.84 to 0.9) dip where the Sun and the
+  // Moon have moved the perigee from where the revolution before put it,
+  // and later their mean eccentricity passes 1.
+  const int kSets[] = {40927, 40926, 11057, 42887, 42884, 42903, 40482, 40483, 40484, 40485, 27540};
   for (const int id : kSets) {
-    const ZvSatelliteData r = testing_support::SetById(TLETRACK_CATALOG, id);
-    const Orbit orbit(r, Family::better);
-    SCOPED_TRACE(::testing::Message() << id);
-    bool decayed = false;
-    for (double t = 0; t <= 5.5e6; t += 2000) {
-      const EvaluationStatus status = orbit.At(t).status;
-      if (decayed) {
-        ASSERT_NE(status, EvaluationStatus::ok) << t;
+    for (const Family family : {Family::better, Family::best}) {
+      const ZvSatelliteData r = testing_support::SetById(TLETRACK_CATALOG, id);
+      const Orbit orbit(r, family);
+      SCOPED_TRACE(::testing::Message() << id << " family " << static_cast<int>(family));
+      bool decayed = false;
+      for (double t = 0; t <= 5.5e6; t += 2000) {
+        const EvaluationStatus status = orbit.At(t).status;
+        if (decayed) {
+          ASSERT_NE(status, EvaluationStatus::ok) << t;
+        }
+        decayed = decayed || status == EvaluationStatus::decayed;
       }
-      decayed = decayed || status == EvaluationStatus::decayed;
+      // (the SGP8 family keeps MOLNIYA 3-10 up over the whole span)
+      if (family == Family::better) {
+        EXPECT_TRUE(decayed);
+      }
     }
-    EXPECT_TRUE(decayed);
   }
 }
 
