@@ -46,12 +46,18 @@ void BM_RecordPath(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-void BM_Orbit(benchmark::State& state) {
-  const int parsed = static_cast<int>(state.range(0));
+// Prepared orbits (better family) of the catalogue sets range(0) picks.
+std::vector<tletrack::Orbit> BetterOrbits(benchmark::State& state) {
   std::vector<tletrack::Orbit> orbits;
-  for (const tletrack::ZvSatelliteData& set : CatalogueSets(state, parsed)) {
+  for (const tletrack::ZvSatelliteData& set :
+       CatalogueSets(state, static_cast<int>(state.range(0)))) {
     orbits.emplace_back(set, tletrack::Family::better);
   }
+  return orbits;
+}
+
+void BM_Orbit(benchmark::State& state) {
+  const std::vector<tletrack::Orbit> orbits = BetterOrbits(state);
   if (orbits.empty()) return;
   const double offset = OffsetOf(static_cast<int>(state.range(1)));
   std::size_t i = 0;
@@ -69,11 +75,7 @@ void BM_Orbit(benchmark::State& state) {
 
 // The same grid walked one orbit at a time, as an ephemeris walks it.
 void BM_OrbitGridPerSet(benchmark::State& state) {
-  const int parsed = static_cast<int>(state.range(0));
-  std::vector<tletrack::Orbit> orbits;
-  for (const tletrack::ZvSatelliteData& set : CatalogueSets(state, parsed)) {
-    orbits.emplace_back(set, tletrack::Family::better);
-  }
+  const std::vector<tletrack::Orbit> orbits = BetterOrbits(state);
   if (orbits.empty()) return;
   const double offset = OffsetOf(static_cast<int>(state.range(1)));
   std::size_t i = 0;

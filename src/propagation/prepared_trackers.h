@@ -78,6 +78,20 @@ Sdp8Prepared PrepareSdp8(const ZvSatelliteData& elements);
 MeanOrbit EvaluateSdp8(const ZvSatelliteData& elements, const Sdp8Prepared& prepared, double tsince,
                        const ResonancePoint* from, ZvSatelliteData* out);
 
+// The record path of a deep-space tracker: prepared on the call, evaluated
+// at the record's DeltaT from the epoch, with ds50 left as dpinit would
+// leave it (a set it never reaches keeps its own).
+template <class Prepared, Prepared (*Prepare)(const ZvSatelliteData&),
+          MeanOrbit (*Evaluate)(const ZvSatelliteData&, const Prepared&, double,
+                                const ResonancePoint*, ZvSatelliteData*)>
+MeanOrbit DeepSpaceRecordModel(ZvSatelliteData* SatStat) {
+  SatStat->iflag = 1;
+  const Prepared prepared = Prepare(*SatStat);
+  SatStat->iflag = 0;
+  if (prepared.usable && TsinceInDomain(SatStat->DeltaT)) SatStat->ds50 = prepared.state.ds50;
+  return Evaluate(*SatStat, prepared, SatStat->DeltaT, nullptr, SatStat);
+}
+
 // The deep-space state ready for one evaluation: the prepared one, with the
 // integrator moved to `from` when given.
 deep::DeepSpacePropagation StateFrom(const deep::DeepSpacePropagation& prepared,

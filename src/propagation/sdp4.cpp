@@ -101,12 +101,7 @@ MeanOrbit EvaluateSdp4(const ZvSatelliteData& elements, const Sdp4Prepared& p, d
 }
 
 MeanOrbit Sdp4Model(ZvSatelliteData* SatStat) {
-  SatStat->iflag = 1;
-  const Sdp4Prepared prepared = PrepareSdp4(*SatStat);
-  SatStat->iflag = 0;
-  // As dpinit would have left it; a set it never reaches keeps its own.
-  if (prepared.usable && TsinceInDomain(SatStat->DeltaT)) SatStat->ds50 = prepared.state.ds50;
-  return EvaluateSdp4(*SatStat, prepared, SatStat->DeltaT, nullptr, SatStat);
+  return DeepSpaceRecordModel<Sdp4Prepared, PrepareSdp4, EvaluateSdp4>(SatStat);
 }
 
 }  // namespace model

@@ -66,12 +66,7 @@ MeanOrbit EvaluateSdp8(const ZvSatelliteData& /*elements*/, const Sdp8Prepared& 
 }
 
 MeanOrbit Sdp8Model(ZvSatelliteData* SatStat) {
-  SatStat->iflag = 1;
-  const Sdp8Prepared prepared = PrepareSdp8(*SatStat);
-  SatStat->iflag = 0;
-  // As dpinit would have left it; a set it never reaches keeps its own.
-  if (prepared.usable && TsinceInDomain(SatStat->DeltaT)) SatStat->ds50 = prepared.state.ds50;
-  return EvaluateSdp8(*SatStat, prepared, SatStat->DeltaT, nullptr, SatStat);
+  return DeepSpaceRecordModel<Sdp8Prepared, PrepareSdp8, EvaluateSdp8>(SatStat);
 }
 
 }  // namespace model
