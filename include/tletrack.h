@@ -243,7 +243,7 @@ struct State {
 // record entry points. At and the other members are const and may be called
 // from many threads on the same orbit. A copy shares the prepared state;
 // resonant deep-space orbits fill integrator checkpoints on demand (at most
-// 256 KB per orbit, see README).
+// 512 KB per orbit, see README).
 class Orbit {
  public:
   // `parsed` holds KepParser's elements; the family and the period choose

@@ -59,6 +59,8 @@ struct DeepSpaceScratch {
   // Resonance integrator: mean motion xni and angle xli at atime minutes.
   double xli = 0, xni = 0, atime = 0;
   double delt = 0, ft = 0, xldot = 0, xndot = 0, xnddt = 0, xomi = 0, x2omi = 0, x2li = 0;
+  // Whether xldot, xndot and xnddt are already those at xli, xni, atime.
+  bool rates_at_atime = false;
 
   // Current evaluation.
   double t = 0, xll = 0, omgasm = 0, xnodes = 0, em = 0, xinc = 0, xn = 0, xl = 0;

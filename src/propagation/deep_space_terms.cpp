@@ -126,6 +126,7 @@ void IntegratorStep(const DeepSpaceConstants& k, DeepSpaceScratch& st) {
   st.xli = st.xli + st.xldot * st.delt + st.xndot * k.step2;
   st.xni = st.xni + st.xndot * st.delt + st.xnddt * k.step2;
   st.atime = st.atime + st.delt;
+  st.rates_at_atime = false;
 }
 
 bool MustRestart(const DeepSpaceScratch& st) {
@@ -141,6 +142,7 @@ void IntegrateResonance(const DeepSpaceConstants& k, DeepSpaceScratch& st) {
       st.atime = 0;
       st.xni = k.xnq;
       st.xli = k.xlamo;
+      st.rates_at_atime = false;
       break;
     }
     if (std::fabs(st.t) >= std::fabs(st.atime)) {
@@ -154,7 +156,8 @@ void IntegrateResonance(const DeepSpaceConstants& k, DeepSpaceScratch& st) {
   while (std::fabs(st.t - st.atime) >= k.stepp) IntegratorStep(k, st);
 
   st.ft = st.t - st.atime;
-  ResonanceDerivatives(k, st);
+  // A start at a kept point brings the rates there along.
+  if (!st.rates_at_atime) ResonanceDerivatives(k, st);
   st.xn = st.xni + st.xndot * st.ft + st.xnddt * st.ft * st.ft * 0.5;
   st.xl = st.xli + st.xldot * st.ft + st.xndot * st.ft * st.ft * 0.5;
 }

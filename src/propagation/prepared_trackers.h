@@ -42,9 +42,11 @@ MeanOrbit EvaluateSgp4(const ZvSatelliteData& elements, const Sgp4Prepared& prep
 
 // A point on the resonance integrator's own path from the epoch: xli and xni
 // after `steps` steps of 720 minutes towards the side of the epoch that
-// tsince lies on (steps >= 1; the sign of atime gives the side).
+// tsince lies on (steps >= 1; the sign of atime gives the side), with the
+// rates the integrator takes there (xndot, and xnddt as it leaves it), so
+// that an evaluation starting at the point need not take them again.
 struct ResonancePoint {
-  double atime, xli, xni;
+  double atime, xli, xni, xndot, xnddt;
 };
 
 struct Sdp4Prepared {

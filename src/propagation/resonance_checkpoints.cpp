@@ -28,6 +28,10 @@ deep::DeepSpaceScratch ScratchFrom(const deep::DeepSpacePropagation& prepared,
     scratch.atime = from->atime;
     scratch.xli = from->xli;
     scratch.xni = from->xni;
+    scratch.xndot = from->xndot;
+    scratch.xnddt = from->xnddt;
+    scratch.xldot = from->xni + prepared.xfact;  // as the rates take it
+    scratch.rates_at_atime = true;
   }
   return scratch;
 }
@@ -36,9 +40,10 @@ ResonancePoint StepOn(deep::DeepSpacePropagation* state, Direction direction) {
   const double t = state->atime + (direction == Direction::forward ? kStep : -kStep);
   double xll = 0, omgasm = 0, xnodes = 0, em = 0, xinc = 0, xn = state->xnq;
   // Integrating to the next multiple of the step takes exactly one step;
-  // a state at the epoch restarts there, one past it goes on.
+  // a state at the epoch restarts there, one past it goes on. Its partial
+  // step of none leaves the rates at the new point.
   deep::dpsec(state, &xll, &omgasm, &xnodes, &em, &xinc, &xn, t);
-  return {state->atime, state->xli, state->xni};
+  return {state->atime, state->xli, state->xni, state->xndot, state->xnddt};
 }
 
 long ResonanceSteps(double tsince) {
@@ -69,6 +74,8 @@ bool ResonanceCheckpoints::Before(double tsince, ResonancePoint* point) const {
   point->atime = static_cast<double>(use) * (direction == Direction::forward ? kStep : -kStep);
   point->xli = kept.xli;
   point->xni = kept.xni;
+  point->xndot = kept.xndot;
+  point->xnddt = kept.xnddt;
   return true;
 }
 
@@ -92,7 +99,7 @@ void ResonanceCheckpoints::FillTo(Side& side, Direction direction, int steps) co
   if (filled > 0) {
     const Kept& last = At(side, filled);
     start = {static_cast<double>(filled) * (direction == Direction::forward ? kStep : -kStep),
-             last.xli, last.xni};
+             last.xli, last.xni, last.xndot, last.xnddt};
   }
   // One state walks on step by step, as one integration from the epoch would.
   deep::DeepSpacePropagation state = StateFrom(*prepared_, filled > 0 ? &start : nullptr);
@@ -101,7 +108,7 @@ void ResonanceCheckpoints::FillTo(Side& side, Direction direction, int steps) co
     const int index = filled;
     auto& chunk = side.chunks[static_cast<std::size_t>(index / kChunkPoints)];
     if (!chunk) chunk = std::make_unique<Kept[]>(kChunkPoints);
-    chunk[index % kChunkPoints] = {point.xli, point.xni};
+    chunk[index % kChunkPoints] = {point.xli, point.xni, point.xndot, point.xnddt};
     ++filled;
     // Readers see a point only once it is written.
     side.filled.store(filled, std::memory_order_release);

@@ -23,8 +23,8 @@ class ResonanceCheckpoints {
   static constexpr int kChunkPoints = 256;
   static constexpr int kChunks = 32;
   static constexpr int kMostPoints = kChunkPoints * kChunks;
-  // Memory bound per orbit, both sides filled: 2 * 8192 * 16 bytes = 256 KB.
-  static constexpr std::size_t kMostBytes = 2 * sizeof(double) * 2 * kMostPoints;
+  // Memory bound per orbit, both sides filled: 2 * 8192 * 32 bytes = 512 KB.
+  static constexpr std::size_t kMostBytes = 2 * 4 * sizeof(double) * kMostPoints;
 
   // `prepared` is the orbit's state after dpinit; it must outlive this.
   explicit ResonanceCheckpoints(const deep::DeepSpacePropagation* prepared) : prepared_(prepared) {}
@@ -41,7 +41,7 @@ class ResonanceCheckpoints {
 
  private:
   struct Kept {
-    double xli, xni;
+    double xli, xni, xndot, xnddt;
   };
   struct Side {
     std::atomic<int> filled{0};
