@@ -53,24 +53,27 @@ struct DeepSpaceConstants {
 };
 
 // What dpsec and dpper write: the integrator's place and the quantities of
-// one evaluation. A prepared orbit copies only this part for each
-// evaluation, and shares the constants.
+// one evaluation. A prepared orbit shares the constants and starts each
+// evaluation with a scratch of its own.
 struct DeepSpaceScratch {
   // Resonance integrator: mean motion xni and angle xli at atime minutes.
   double xli = 0, xni = 0, atime = 0;
-  double delt = 0, ft = 0, xldot = 0, xndot = 0, xnddt = 0, xomi = 0, x2omi = 0, x2li = 0;
   // Whether xldot, xndot and xnddt are already those at xli, xni, atime.
   bool rates_at_atime = false;
-
-  // Current evaluation.
-  double t = 0, xll = 0, omgasm = 0, xnodes = 0, em = 0, xinc = 0, xn = 0, xl = 0;
   double savtsn = 0;  // time of the last periodic evaluation
-  double zm = 0, zf = 0, sinzf = 0, f2 = 0, f3 = 0;
-  double ses = 0, sis = 0, sls = 0, sghs = 0, shs = 0;
-  double sel = 0, sil = 0, sll = 0, sghl = 0, shl = 0;
-  double pe = 0, pinc = 0, pl = 0, pgh = 0, ph = 0;
-  double sinis = 0, cosis = 0, sinok = 0, cosok = 0;
-  double alfdp = 0, betdp = 0, dalf = 0, dbet = 0, xls = 0, dls = 0;
+
+  // The rest is written before it is read in every evaluation, so a fresh
+  // scratch leaves it unset: copying or zeroing its 400 bytes cost a few
+  // per cent of a deep-space evaluation. Aggregate initialisation ({})
+  // still zeroes it.
+  double delt, ft, xldot, xndot, xnddt, xomi, x2omi, x2li;
+  double t, xll, omgasm, xnodes, em, xinc, xn, xl;
+  double zm, zf, sinzf, f2, f3;
+  double ses, sis, sls, sghs, shs;
+  double sel, sil, sll, sghl, shl;
+  double pe, pinc, pl, pgh, ph;
+  double sinis, cosis, sinok, cosok;
+  double alfdp, betdp, dalf, dbet, xls, dls;
 };
 
 // Both halves in one value, as dpinit leaves them.

@@ -23,7 +23,13 @@ deep::DeepSpacePropagation StateFrom(const deep::DeepSpacePropagation& prepared,
 
 deep::DeepSpaceScratch ScratchFrom(const deep::DeepSpacePropagation& prepared,
                                    const ResonancePoint* from) {
-  deep::DeepSpaceScratch scratch = prepared;
+  // Only the integrator's place and the periodics' time carry over.
+  deep::DeepSpaceScratch scratch;
+  scratch.xli = prepared.xli;
+  scratch.xni = prepared.xni;
+  scratch.atime = prepared.atime;
+  scratch.rates_at_atime = prepared.rates_at_atime;
+  scratch.savtsn = prepared.savtsn;
   if (from != nullptr) {
     scratch.atime = from->atime;
     scratch.xli = from->xli;

@@ -47,7 +47,7 @@ TEST(DeepSpaceInit, SelectsResonanceByMeanMotionBandAndEccentricity) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ZvSatelliteData k = Elements(55, 40, c.eo, 270, 10, c.xnq / kRevPerDay);
-    DeepSpaceState st;
+    DeepSpaceState st{};
     Init(&st, &k, c.xnq);
     EXPECT_EQ(st.iresfl, c.iresfl);
     EXPECT_EQ(st.isynfl, c.isynfl);
@@ -121,7 +121,7 @@ TEST(DeepSpaceInit, SwitchesHalfDayEccentricityFunctionsAtTheirBounds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ZvSatelliteData k = Elements(63.4, 40, c.eq, 270, 10, 2.006);
-    DeepSpaceState st;
+    DeepSpaceState st{};
     Init(&st, &k);
     ASSERT_EQ(st.iresfl, 1.0);
     ASSERT_EQ(st.isynfl, 0.0);
@@ -152,7 +152,7 @@ TEST(DeepSpaceInit, DropsNodeRateBelowThreeDegrees) {
   for (const double incl_deg : {2.9, 3.1}) {
     SCOPED_TRACE(incl_deg);
     ZvSatelliteData k = Elements(incl_deg, 40, 0.001, 270, 10, 1.0027);
-    DeepSpaceState st;
+    DeepSpaceState st{};
     Init(&st, &k);
     if (incl_deg < 3) {
       EXPECT_EQ(st.ssh, 0.0);
@@ -184,7 +184,7 @@ TEST(DeepSpaceInit, ZeroInclinationTakesTheLimitOfATinyOne) {
 
 TEST(DeepSpaceSecular, NonResonantOrbitKeepsItsMeanMotion) {
   ZvSatelliteData k = CatalogSet(kGpsBiir10);
-  DeepSpaceState st;
+  DeepSpaceState st{};
   Init(&st, &k);
   ASSERT_EQ(st.iresfl, 0.0);
   const double t = 5000;
@@ -199,7 +199,7 @@ TEST(DeepSpaceSecular, AtTheEpochAResonantOrbitTakesNoStep) {
   for (const int id : {kGoes16, kMolniya1_53}) {
     SCOPED_TRACE(id);
     ZvSatelliteData k = CatalogSet(id);
-    DeepSpaceState st;
+    DeepSpaceState st{};
     Init(&st, &k);
     ASSERT_EQ(st.iresfl, 1.0);
     const MeanElements e = Secular(&st, k, 0.0);
@@ -228,7 +228,7 @@ TEST(DeepSpaceSecular, IntegratorStopsWithinOneStepOfTheRequestedTime) {
     ZvSatelliteData k = CatalogSet(id);
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::Message() << id << " t=" << c.t);
-      DeepSpaceState st;
+      DeepSpaceState st{};
       Init(&st, &k);
       const MeanElements e = Secular(&st, k, c.t);
       EXPECT_EQ(st.atime, c.atime);
@@ -277,7 +277,7 @@ TEST(DeepSpaceSecular, IntegratorContinuesOrRestartsFromWhereItStands) {
 
 TEST(DeepSpaceSecular, FoldsANegativeInclination) {
   ZvSatelliteData k = CatalogSet(kRbspB);
-  DeepSpaceState st;
+  DeepSpaceState st{};
   Init(&st, &k);
   const double t = 1000;
   // Drive the inclination through zero: twice the epoch value in t.
@@ -291,7 +291,7 @@ TEST(DeepSpaceSecular, FoldsANegativeInclination) {
 
 TEST(DeepSpaceSecular, AbsurdlyDistantTimeGivesNoResultInsteadOfStalling) {
   ZvSatelliteData k = CatalogSet(kMolniya1_53);
-  DeepSpaceState st;
+  DeepSpaceState st{};
   Init(&st, &k);
   const MeanElements e = Secular(&st, k, 1.0e15);
   EXPECT_TRUE(std::isnan(e.xn));
@@ -321,7 +321,7 @@ TEST(DeepSpacePeriodic, ReusesItsTermsWithinThirtyMinutes) {
   ZvSatelliteData k = CatalogSet(kMolniya1_53);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.second);
-    DeepSpaceState st;
+    DeepSpaceState st{};
     Init(&st, &k);
     ASSERT_EQ(st.savtsn, 1.0e20);
     PeriodicAt(&st, k, 100);
@@ -343,7 +343,7 @@ TEST(DeepSpacePeriodic, ReusesItsTermsWithinThirtyMinutes) {
 
 TEST(DeepSpacePeriodic, EveryInitForcesAFreshEvaluation) {
   ZvSatelliteData k = CatalogSet(kMolniya1_53);
-  DeepSpaceState st;
+  DeepSpaceState st{};
   Init(&st, &k);
   PeriodicAt(&st, k, 100);
   Init(&st, &k);
@@ -363,7 +363,7 @@ TEST(DeepSpacePeriodic, LyddaneFormBelowPointTwoRadiansDirectFormFromThere) {
     SCOPED_TRACE(c.xincl);
     ZvSatelliteData k = CatalogSet(kRbspB);
     k.xincl = c.xincl;
-    DeepSpaceState st;
+    DeepSpaceState st{};
     Init(&st, &k);
     const Periodic p = PeriodicAt(&st, k, 100, node_in);
     if (c.lyddane) {
@@ -380,7 +380,7 @@ TEST(DeepSpacePeriodic, LyddaneNodeStaysInTheIncomingRevolution) {
     ZvSatelliteData k = CatalogSet(id);
     for (const double node_in : {7.0, -7.0, 3.1, -3.1, 0.5 + 4 * kPi, kPi, Down(kPi), Up(kPi)}) {
       SCOPED_TRACE(::testing::Message() << id << " node " << node_in);
-      DeepSpaceState st;
+      DeepSpaceState st{};
       Init(&st, &k);
       ASSERT_LT(st.xqncl, 0.2);
       const Periodic p = PeriodicAt(&st, k, 300, node_in);
@@ -438,7 +438,7 @@ TEST(DeepSpaceState, PreviousSatelliteLeavesNoTrace) {
 
 TEST(DeepSpaceState, EphemerisIsReusedForTheSameEpochDayAndRecomputedForAnother) {
   ZvSatelliteData k = CatalogSet(kMolniya1_53);
-  DeepSpaceState st;
+  DeepSpaceState st{};
   Init(&st, &k);
   const double zmos = st.zmos;
   st.zmos = 42.0;  // a cache hit leaves this untouched
@@ -447,7 +447,7 @@ TEST(DeepSpaceState, EphemerisIsReusedForTheSameEpochDayAndRecomputedForAnother)
 
   k.KepDay += 0.25;
   Init(&st, &k);
-  DeepSpaceState fresh;
+  DeepSpaceState fresh{};
   Init(&fresh, &k);
   EXPECT_EQ(st.zmos, fresh.zmos);
   EXPECT_NE(st.zmos, zmos);
