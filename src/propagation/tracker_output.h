@@ -39,16 +39,17 @@ void WriteOrientedState(double rk, SinCos uk, SinCos xnodek, SinCos xinck, doubl
 
 // sin x and cos x together, within an ulp or two of the library's, in about
 // half of its time for the angles the models meet: the angle less the
-// nearest multiple of pi/2 (in three parts, each product exact), then the
-// series of both, whose first terms left out lie below a fifth of an ulp on
-// [-pi/4, pi/4]. Larger or non-finite angles go to the library.
+// nearest multiple of pi/2 (in three parts, each product exact up to 2^21
+// multiples), then the series of both, whose first terms left out lie below
+// a fifth of an ulp on [-pi/4, pi/4]. Larger or non-finite angles go to the
+// library; a mean anomaly reaches the bound some thirty years from the epoch.
 inline SinCos SinCosOf(double x) {
   constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
   constexpr double kHalfPi1 = 0x1.921fb54400000p+0;  // pi/2 in 33 + 33 + 53 bits
   constexpr double kHalfPi2 = 0x1.0b4611a600000p-34;
   constexpr double kHalfPi3 = 0x1.3198a2e037073p-69;
   constexpr double kRounder = 0x1.8p52;  // adding it rounds to an integer
-  if (!(std::fabs(x) < 1.0e5)) return {std::sin(x), std::cos(x)};
+  if (!(std::fabs(x) < 1.0e6)) return {std::sin(x), std::cos(x)};
   const double k = (x * kTwoOverPi + kRounder) - kRounder;
   const double r = ((x - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
   const double r2 = r * r;

@@ -285,15 +285,16 @@ TEST(ModelTrigonometry, SinCosStaysWithinAnUlpOfTheLibrary) {
     ASSERT_NEAR(sc.cos, std::cos(x), kBound) << x;
   };
   // Every quadrant's edges and middles, near and far from zero.
-  for (const double k : {0.0, 1.0, 2.0, 3.0, 4.0, 5.0, -1.0, -2.0, -3.0, 101.0, 4001.0, 63661.0}) {
+  for (const double k :
+       {0.0, 1.0, 2.0, 3.0, 4.0, 5.0, -1.0, -2.0, -3.0, 101.0, 4001.0, 63661.0, 636619.0}) {
     for (const double off : {0.0, 1e-12, -1e-12, 0.3, -0.3, 0.78, -0.78}) check(k * kHalfPi + off);
   }
   // A dense sweep over every magnitude the models meet.
   for (int i = 0; i < 200000; ++i) {
-    const double x = std::pow(10.0, -8 + 13.0 * i / 200000) * (i % 2 ? -1 : 1);
+    const double x = std::pow(10.0, -8 + 14.0 * i / 200000) * (i % 2 ? -1 : 1);
     check(x);
   }
-  for (const double x : {1.0e5, -2.5e7, 1.0e300}) {
+  for (const double x : {1.0e6, -2.5e7, 1.0e300}) {
     EXPECT_EQ(model::SinCosOf(x).sin, std::sin(x));
     EXPECT_EQ(model::SinCosOf(x).cos, std::cos(x));
   }
