@@ -56,6 +56,12 @@ struct Sdp4Prepared {
   deep::DeepSpaceState state{};  // as dpinit leaves it
 };
 Sdp4Prepared PrepareSdp4(const ZvSatelliteData& elements);
+// (xke / xn)^(2/3) for a resonant mean motion xn, from `axis`, the power at
+// xnodp: the binomial series of (xnodp / xn)^(2/3), whose terms left out lie
+// a hundredth of an ulp down while xn stays within a thousandth of xnodp, as
+// resonance keeps it; beyond, the cube root of the square (an ulp or two
+// from pow at a fraction of its cost).
+double ResonantAxis(double axis, double xnodp, double xn);
 // `from`, when given, lets the integrator start there instead of at the
 // epoch; it must lie on tsince's side with |atime| <= |tsince|.
 MeanOrbit EvaluateSdp4(const ZvSatelliteData& elements, const Sdp4Prepared& prepared, double tsince,

@@ -14,6 +14,17 @@ namespace tletrack {
 
 namespace model {
 
+double ResonantAxis(double axis, double xnodp, double xn) {
+  const double u = (xn - xnodp) / xnodp;
+  if (!(std::fabs(u) <= 1.0e-3)) {
+    const double ratio = xke / xn;
+    return std::cbrt(ratio * ratio);
+  }
+  const double series =
+      1 + u * (-2.0 / 3 + u * (5.0 / 9 + u * (-40.0 / 81 + u * (110.0 / 243 - u * (308.0 / 729)))));
+  return axis * series;
+}
+
 Sdp4Prepared PrepareSdp4(const ZvSatelliteData& elements) {
   Sdp4Prepared p;
   const std::optional<EpochTerms> initialised = PrepareEpoch(elements);
@@ -56,10 +67,7 @@ MeanOrbit EvaluateSdp4(const ZvSatelliteData& elements, const Sdp4Prepared& p, d
   double xn = m.xnodp;
   deep::dpsec(p.state, &state, &s.xmdf, &s.omgadf, &s.xnode, &em, &xinc, &xn, tsince);
   // Only resonance moves xn; otherwise the power is the prepared one.
-  // The power 2/3 as the cube root of the square: an ulp or two from pow at
-  // a fraction of its cost.
-  const double ratio = xke / xn;
-  const double axis = xn == m.xnodp ? p.axis : std::cbrt(ratio * ratio);
+  const double axis = xn == m.xnodp ? p.axis : ResonantAxis(p.axis, m.xnodp, xn);
   const double a = axis * s.tempa * s.tempa;
   double e = em - s.tempe;
   // Mean elements that are not numbers (a resonance run past its bound) are

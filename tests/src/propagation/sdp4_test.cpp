@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "propagation/prepared_trackers.h"
 #include "support/deep_space_sets.h"
 #include "tletrack.h"
 
@@ -210,6 +211,25 @@ TEST(Sdp4, ElementsOutsideTheDomainGiveNanOutputs) {
       EXPECT_TRUE(AllNaN(sat));
       EXPECT_EQ(sat.iflag, 0);
     }
+  }
+}
+
+// The resonant semi-major axis by its series stays within the roundings of
+// the power it stands for, over the whole span the series covers, and is
+// the cube root itself beyond it.
+TEST(Sdp4, ResonantAxisIsThePowerOfTheMeanMotion) {
+  for (const double xnodp : {0.004375, 0.0087, 0.0131}) {  // 24, 12 and 8 hours
+    const double axis = std::pow(xke / xnodp, 2.0 / 3.0);
+    for (int i = -1000; i <= 1000; ++i) {
+      const double xn = xnodp * (1 + i * 1.0e-6);
+      const double power = std::pow(xke / xn, 2.0 / 3.0);
+      ASSERT_NEAR(model::ResonantAxis(axis, xnodp, xn), power, 8.0e-16 * power) << i;
+    }
+    for (const double xn : {xnodp * 1.0011, xnodp * 0.998, 2 * xnodp}) {
+      const double ratio = xke / xn;
+      EXPECT_EQ(model::ResonantAxis(axis, xnodp, xn), std::cbrt(ratio * ratio)) << xn;
+    }
+    EXPECT_TRUE(std::isnan(model::ResonantAxis(axis, xnodp, kNan)));
   }
 }
 
