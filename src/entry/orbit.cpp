@@ -87,7 +87,7 @@ const deep::DeepSpaceState* Orbit::Prepared::DeepState() const {
 }
 
 model::MeanOrbit Orbit::Prepared::Model(double tsince, ZvSatelliteData* out) const {
-  model::ResonancePoint point{};
+  model::ResonancePoint point;  // written where it is used
   const model::ResonancePoint* from =
       checkpoints && checkpoints->Before(tsince, &point) ? &point : nullptr;
   switch (model.index()) {

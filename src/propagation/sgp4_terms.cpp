@@ -150,7 +150,12 @@ KeplerSolution SolveKepler(double capu, double axn, double ayn) {
   KeplerSolution k{};
   k.epw = capu;
   SinCos at = SinCosOf(capu);
-  while (k.passes < kKeplerPasses) {
+  // Newton's steps shrink as their squares times at most e / (2 (1 - e)):
+  // after a step of kSettledStep, with e at most 0.9, the next one lies
+  // below 1e-13 whatever the rounding, so its pass could only confirm.
+  constexpr double kSettledStep = 1.0e-7;
+  const bool settles = axn * axn + ayn * ayn <= 0.81;
+  auto evaluate = [&] {
     ++k.passes;
     k.sinepw = at.sin;
     k.cosepw = at.cos;
@@ -158,6 +163,9 @@ KeplerSolution SolveKepler(double capu, double axn, double ayn) {
     k.ayn_cosepw = ayn * k.cosepw;
     k.axn_cosepw = axn * k.cosepw;
     k.ayn_sinepw = ayn * k.sinepw;
+  };
+  while (k.passes < kKeplerPasses) {
+    evaluate();
     double step = (capu - k.ayn_cosepw + k.axn_sinepw - k.epw) / (1 - k.axn_cosepw - k.ayn_sinepw);
     if (std::fabs(step) > kKeplerLargestStep)
       step = step > 0 ? kKeplerLargestStep : -kKeplerLargestStep;
@@ -171,10 +179,16 @@ KeplerSolution SolveKepler(double capu, double axn, double ayn) {
       // The later iterates lie close to the one before: turn its sine and
       // cosine instead of taking them afresh.
       const double size = std::fabs(moved);
-      at = size <= kSmallAngle       ? Turned(at, moved)
+      at = size <= kTinyAngle        ? TurnedBy(at, TinyAngleSinVersine(moved))
+           : size <= kSmallAngle     ? Turned(at, moved)
            : size <= kWideSmallAngle ? TurnedBy(at, WideSmallAngleSinVersine(moved))
                                      : SinCos{std::sin(epw), std::cos(epw)};
       k.epw = epw;
+      if (settles && size <= kSettledStep) {
+        evaluate();
+        k.converged = true;
+        break;
+      }
     }
   }
   return k;

@@ -94,6 +94,14 @@ inline SinVersine SmallAngleSinVersine(double d) {
   return {s, v};
 }
 
+// The same for |d| <= kTinyAngle: there the series' later factors round to
+// exactly 1, so these first terms give the very same bits.
+constexpr double kTinyAngle = 2.5e-8;
+inline SinVersine TinyAngleSinVersine(double d) {
+  const double d2 = d * d;
+  return {d * (1 - d2 * (1.0 / 6)), d2 * 0.5};
+}
+
 // The same for |d| <= kWideSmallAngle, to d^11 and d^12.
 constexpr double kWideSmallAngle = 1.0 / 4;
 inline SinVersine WideSmallAngleSinVersine(double d) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "constants/model_constants.h"
 #include "propagation/sgp4_terms.h"
 #include "propagation/tracker_output.h"
 #include "support/reference_sets.h"
@@ -154,6 +156,74 @@ TEST(Sgp4, KeplerStopsAtATinyCorrection) {
   EXPECT_LT(k.passes, 10);
   const double residual = k.epw - axn * std::sin(k.epw) + ayn * std::cos(k.epw) - capu;
   EXPECT_LT(std::fabs(residual), 1e-11);
+}
+
+// Newton's iteration taken pass by pass to a correction of 1e-12, each
+// iterate's sine and cosine turned from the last: what SolveKepler must give
+// although it stops as soon as the next correction is known to be tiny.
+model::KeplerSolution KeplerEveryPass(double capu, double axn, double ayn) {
+  model::KeplerSolution k{};
+  k.epw = capu;
+  model::SinCos at = model::SinCosOf(capu);
+  for (k.passes = 1; k.passes <= 10; ++k.passes) {
+    k.sinepw = at.sin;
+    k.cosepw = at.cos;
+    k.axn_sinepw = axn * k.sinepw;
+    k.ayn_cosepw = ayn * k.cosepw;
+    k.axn_cosepw = axn * k.cosepw;
+    k.ayn_sinepw = ayn * k.sinepw;
+    const double step =
+        std::clamp((capu - k.ayn_cosepw + k.axn_sinepw - k.epw) / (1 - k.axn_cosepw - k.ayn_sinepw),
+                   -0.95, 0.95);
+    const double epw = step + k.epw;
+    const double moved = epw - k.epw;
+    if (std::fabs(moved) <= 1.0e-12) {
+      k.converged = true;
+      return k;
+    }
+    if (k.passes == 10) break;
+    const double size = std::fabs(moved);
+    at = size <= model::kSmallAngle ? model::Turned(at, moved)
+         : size <= model::kWideSmallAngle
+             ? model::TurnedBy(at, model::WideSmallAngleSinVersine(moved))
+             : model::SinCos{std::sin(epw), std::cos(epw)};
+    k.epw = epw;
+  }
+  return k;
+}
+
+TEST(Sgp4, KeplerStoppingAtASettledStepGivesEveryPasssResult) {
+  // Eccentricities from nearly circular to the bound of the shortcut and
+  // beyond it, at anomalies all round the orbit.
+  int cases = 0;
+  for (const double e : {1.0e-5, 3.0e-4, 2.0e-3, 1.0e-2, 0.1, 0.5, 0.74, 0.89, 0.9, 0.95}) {
+    for (int i = 0; i < 400; ++i) {
+      const double capu = model::kTwoPi * (i + 0.37) / 400;
+      const double omega = 0.7 + i * 2.399963;
+      const double axn = e * std::cos(omega), ayn = e * std::sin(omega);
+      const model::KeplerSolution a = model::SolveKepler(capu, axn, ayn);
+      const model::KeplerSolution b = KeplerEveryPass(capu, axn, ayn);
+      ASSERT_EQ(a.converged, b.converged) << e << " " << capu;
+      ASSERT_EQ(a.passes, b.passes) << e << " " << capu;
+      ASSERT_EQ(a.epw, b.epw) << e << " " << capu;
+      ASSERT_EQ(a.sinepw, b.sinepw) << e << " " << capu;
+      ASSERT_EQ(a.cosepw, b.cosepw) << e << " " << capu;
+      ASSERT_EQ(a.ayn_sinepw, b.ayn_sinepw) << e << " " << capu;
+      ++cases;
+    }
+  }
+  EXPECT_EQ(cases, 4000);
+}
+
+// Below kTinyAngle the short series is the long one, bit for bit.
+TEST(ModelTrigonometry, TinyAnglesTurnAsTheSmallAngleSeriesDoes) {
+  for (int i = 0; i <= 20000; ++i) {
+    const double d = model::kTinyAngle * std::pow(2.0, -40.0 * i / 20000) * (i % 2 ? -1 : 1);
+    const model::SinVersine tiny = model::TinyAngleSinVersine(d);
+    const model::SinVersine small = model::SmallAngleSinVersine(d);
+    ASSERT_EQ(tiny.sin, small.sin) << d;
+    ASSERT_EQ(tiny.versine, small.versine) << d;
+  }
 }
 
 TEST(Sgp4, KeplerEndsAfterTenPassesWithTheLastIterateTerms) {
