@@ -35,6 +35,7 @@ const DAY = 1440;
 const OFFSETS = [DAY, 30 * DAY, 9 * 365.25 * DAY];
 const GRID = 1440;
 const SECONDS = Number(process.env.PEER_SECONDS ?? 1.0);
+const ROUNDS = Math.max(1, Number(process.env.ROUNDS ?? 1));
 
 // Evaluations per second over at least SECONDS of evaluation, in the order
 // the C++ benchmark of the same name walks the grid.
@@ -65,7 +66,10 @@ for (const [kind, satrecs] of Object.entries(sets)) {
   OFFSETS.forEach((offset, index) => {
     for (const perSet of [false, true]) {
       rate(satrecs, offset, perSet);  // warm the JIT and any state the peer keeps
-      const { rate: perSecond } = rate(satrecs, offset, perSet);
+      let perSecond = 0;
+      for (let round = 0; round < ROUNDS; round++) {
+        perSecond = Math.max(perSecond, rate(satrecs, offset, perSet).rate);
+      }
       results.push({ kind, offset: index, order: perSet ? 'per-set' : 'in-turn', sets: satrecs.length,
                      evaluations_per_second: perSecond });
     }

@@ -1,6 +1,6 @@
 // Prints tletrack's and the peer's evaluations per second side by side, with
 // their ratio. node ratios.mjs OURS.json PEER.json (OURS: Google Benchmark
-// JSON of BM_Orbit and BM_OrbitGridPerSet).
+// JSON of BM_Orbit and BM_OrbitGridPerSet, the best of its repetitions).
 import { readFileSync } from 'node:fs';
 
 const [oursFile, peerFile] = process.argv.slice(2);
@@ -14,7 +14,9 @@ for (const b of ours.benchmarks) {
   if (!m) continue;
   const order = m[1] === 'Orbit' ? 'in-turn' : 'per-set';
   const kind = m[2] === '2' ? 'deep' : 'near';
-  mine.set(`${kind} ${m[3]} ${order}`, b.items_per_second);
+  // Of repeated runs, the best.
+  const key = `${kind} ${m[3]} ${order}`;
+  mine.set(key, Math.max(mine.get(key) ?? 0, b.items_per_second));
 }
 
 console.log('set   offset   order     sets  tletrack M/s  satellite.js M/s  ratio');

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs tletrack's per-evaluation benchmark and the same sets and grid on
 # satellite.js (installed from npm into bench/peer/node_modules), each pinned
-# to one core, and prints the ratios. BUILD names the build folder (build).
+# to one core, and prints the ratios. BUILD names the build folder (build),
+# CORE the core (1), ROUNDS the runs of which each side keeps its best (3).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${BUILD:-build}
@@ -21,9 +22,14 @@ cmake --build "$build" -j "$(nproc)" --target tletrack tletrack_bench >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 catalogue=tests/data/catalog-2018.tle
-"$build/tletrack" --ephemeris better keps "$catalogue" --tsince 0 >"$work/classes.csv"
+# One core: a burst on every core leaves the next measurement on a slowed clock.
+"$build/tletrack" --ephemeris better keps "$catalogue" --tsince 0 --jobs 1 >"$work/classes.csv"
 core=${CORE:-1}
+# Each side keeps the best of ROUNDS runs: a neighbour on a shared machine
+# slows a single run by up to a third, and never speeds one up.
+rounds=${ROUNDS:-3}
 taskset -c "$core" "$build/tletrack_bench" --benchmark_filter='^BM_Orbit(GridPerSet)?/' \
-  --benchmark_format=json --benchmark_min_time=1 >"$work/ours.json"
-taskset -c "$core" node bench/peer/peer.mjs "$catalogue" "$work/classes.csv" >"$work/peer.json"
+  --benchmark_format=json --benchmark_min_time=1 --benchmark_repetitions="$rounds" >"$work/ours.json"
+ROUNDS=$rounds taskset -c "$core" node bench/peer/peer.mjs "$catalogue" "$work/classes.csv" \
+  >"$work/peer.json"
 node bench/peer/ratios.mjs "$work/ours.json" "$work/peer.json"
