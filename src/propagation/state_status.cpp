@@ -20,6 +20,9 @@ EvaluationStatus StatusOfState(double x, double y, double z, double xdot, double
   if (r2 > kClear * kClear && r2 < 1.0e200 && std::isfinite(xdot + ydot + zdot)) {
     return EvaluationStatus::ok;
   }
+  // The decayed mark, the Earth's centre at rest, as nearly every decayed
+  // evaluation gives it: no height to find there.
+  if (r2 == 0 && xdot == 0 && ydot == 0 && zdot == 0) return EvaluationStatus::decayed;
   for (const double v : {x, y, z, xdot, ydot, zdot}) {
     if (!std::isfinite(v)) return EvaluationStatus::invalid;
   }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
+#include "propagation/state_status.h"
 #include "support/reference_sets.h"
 #include "tletrack.h"
 
@@ -118,6 +120,32 @@ TEST(StatusOf, AnyNonFiniteOutputIsInvalid) {
       spoilt.*field = bad;
       EXPECT_EQ(StatusOf(spoilt), EvaluationStatus::invalid);
     }
+  }
+}
+
+// The status of a bare state is the one StatusOf gives once globe has
+// placed it, the decayed mark and points around the centre included.
+TEST(StatusOf, TheStatusOfAStateIsTheStatusOfItsPlacedRecord) {
+  struct Case {
+    double x, y, z, xdot, ydot, zdot;
+  };
+  const double tiny = 1.0e-300;
+  for (const Case& c : std::initializer_list<Case>{{0, 0, 0, 0, 0, 0},
+                                                   {0, 0, 0, 0, 0, 1.0e-9},
+                                                   {tiny, 0, 0, 0, 0, 0},
+                                                   {0, 0, -tiny, 0, 0, 0},
+                                                   {-0.0, 0, 0, 0, 0, 0},
+                                                   {0, 0, 0, 0, 0, std::nan("")},
+                                                   {100, -200, 300, 1, 2, 3},
+                                                   {0, 0, 6356.0, 0, 0, 7},
+                                                   {0, 0, 6357.5, 0, 0, 7},
+                                                   {6378.0, 0, 0, 0, 7.5, 0},
+                                                   {6379.5, 0, 0, 0, 7.5, 0}}) {
+    ZvSatelliteData r{};
+    r.x = c.x, r.y = c.y, r.z = c.z, r.xdot = c.xdot, r.ydot = c.ydot, r.zdot = c.zdot;
+    globe(&r);
+    EXPECT_EQ(model::StatusOfState(c.x, c.y, c.z, c.xdot, c.ydot, c.zdot), StatusOf(r))
+        << c.x << " " << c.y << " " << c.z << " " << c.zdot;
   }
 }
 
