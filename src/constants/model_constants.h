@@ -42,9 +42,11 @@ constexpr double kFarthestStateKm = 1.5e6;
 
 // x - 2pi*trunc(x/2pi): the remainder by 2pi with the sign of x. Inline,
 // and truncating through an integer where that is exact, for it runs several
-// times in every evaluation.
+// times in every evaluation. The turns are taken by the reciprocal, which
+// leaves the quotient only within an ulp of a whole turn, where either
+// remainder is the same angle.
 inline double rem(double x) {
-  const double turns = x / kTwoPi;
+  const double turns = x * (1 / kTwoPi);
   // copysign keeps trunc's -0 for turns in (-1, 0).
   const double whole =
       std::fabs(turns) < 4.0e15

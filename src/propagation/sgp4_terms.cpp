@@ -202,7 +202,6 @@ void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnod
     WriteDecayed(SatStat);
     return;
   }
-  const double beta = std::sqrt(1 - e * e);
   // a^1.5 as a times its square root: an ulp or two from pow at a fraction
   // of its cost; xn scales only the short-period velocity terms.
   const double xn = xke / (a * std::sqrt(a));
@@ -210,7 +209,9 @@ void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnod
   // Long-period periodics.
   const SinCos om = SinCosOf(omega);
   const double axn = e * om.cos;
-  double temp = 1 / (a * beta * beta);
+  // 1 / (a beta^2) with beta^2 taken as 1 - e^2 itself: its square root lay
+  // on the way to Kepler's equation.
+  double temp = 1 / (a * (1 - e * e));
   const double xll = temp * shape.xlcof * axn;
   const double aynl = temp * shape.aycof;
   const double xlt = xl + xll;
