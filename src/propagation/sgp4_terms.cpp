@@ -152,7 +152,8 @@ KeplerSolution SolveKepler(double capu, double axn, double ayn) {
   SinCos at = SinCosOf(capu);
   // Newton's steps shrink as their squares times at most e / (2 (1 - e)):
   // after a step of kSettledStep, with e at most 0.9, the next one lies
-  // below 1e-13 whatever the rounding, so its pass could only confirm.
+  // below 2e-13 with every rounding counted, a fifth of the tolerance, so
+  // its pass could only confirm.
   constexpr double kSettledStep = 1.0e-7;
   const bool settles = axn * axn + ayn * ayn <= 0.81;
   auto evaluate = [&] {
