@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/loopback.h"
 #include "support/run_program.h"
 
 namespace tletrack::testing_support {
@@ -28,24 +29,17 @@ namespace tletrack::testing_support {
 // A loopback port nobody listens on now: the kernel's pick for port 0.
 inline int FreeLoopbackPort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  const sockaddr_in address = LoopbackAddress(0);
+  bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  const int port = PortOf(fd);
   close(fd);
-  return ntohs(address.sin_port);
+  return port;
 }
 
 inline int ConnectLoopback(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  const sockaddr_in address = LoopbackAddress(port);
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     close(fd);
     return -1;
   }
@@ -157,17 +151,8 @@ class FakeDaemon {
   using Answer = std::function<std::string(const std::string& line)>;
 
   explicit FakeDaemon(Answer answer) : answer_(std::move(answer)) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int one = 1;
-    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    listen(listener_, 8);
+    listener_ = ListenOnLoopback(0, 8);
+    port_ = PortOf(listener_);
     thread_ = std::thread([this] { Serve(); });
   }
   ~FakeDaemon() {

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/loopback.h"
+
 namespace tletrack::testing_support {
 
 struct HttpRequest {
@@ -52,22 +54,11 @@ class LoopbackHttpServer {
   using Handler = std::function<HttpReply(const HttpRequest&)>;
 
   explicit LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    // So that the port can be listened on again once this server stops.
-    const int yes = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(listener_, 16) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        ::pipe2(stop_pipe_, O_CLOEXEC) != 0) {
+    listener_ = ListenOnLoopback(0, 16);
+    port_ = listener_ < 0 ? 0 : PortOf(listener_);
+    if (port_ == 0 || ::pipe2(stop_pipe_, O_CLOEXEC) != 0) {
       throw std::runtime_error("cannot start the loopback server");
     }
-    port_ = ntohs(address.sin_port);
     acceptor_ = std::thread([this] { AcceptLoop(); });
   }
 
@@ -215,22 +206,13 @@ class LoopbackHttpServer {
 class FullListenQueue {
  public:
   explicit FullListenQueue(int port) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int yes = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (listener_ < 0 ||
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 0) != 0) {
-      throw std::runtime_error("cannot listen on the port");
-    }
+    listener_ = ListenOnLoopback(port, 0);
+    if (listener_ < 0) throw std::runtime_error("cannot listen on the port");
+    const sockaddr_in address = LoopbackAddress(port);
     // The queue holds one more than its length; a few more make sure.
     for (int i = 0; i < 4; ++i) {
       const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-      (void)::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      (void)::connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address);
       fillers_.push_back(filler);
     }
   }
