@@ -137,6 +137,19 @@ bool ConnectingTo(pid_t pid, int port) {
   return false;
 }
 
+// In a forked child whose descriptors the test has set: becomes the program
+// following the ISS from the sample files, a line every `interval` seconds.
+[[noreturn]] void ExecFollowingTheIss(const char* interval) {
+  std::string program = TLETRACK_EXE;
+  std::vector<std::string> args = {program,   "--follow", "25544",      "keps",  kKeps,
+                                   "station", kStation,   "--interval", interval};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
 std::vector<std::string> Starting(const std::vector<std::string>& lines,
                                   const std::string& prefix) {
   std::vector<std::string> found;
@@ -680,14 +693,7 @@ TEST(FollowTest, AStopEndsTheRunEvenWhenNobodyReadsTheOutput) {
   if (pid == 0) {
     dup2(out[1], 1);
     close(out[0]);
-    std::string program = TLETRACK_EXE;
-    std::vector<std::string> args = {program,   "--follow", "25544",      "keps", kKeps,
-                                     "station", kStation,   "--interval", "0.01"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    ExecFollowingTheIss("0.01");
   }
   close(out[1]);
   // Full once a whole pipe of lines is waiting and no more arrive.
@@ -723,14 +729,7 @@ TEST(FollowTest, AnOutputThatCannotBeWrittenIsStatus1) {
     dup2(out[1], 1);
     dup2(err[1], 2);
     close(err[0]);
-    std::string program = TLETRACK_EXE;
-    std::vector<std::string> args = {program,   "--follow", "25544",      "keps", kKeps,
-                                     "station", kStation,   "--interval", "0.2"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    ExecFollowingTheIss("0.2");
   }
   close(out[1]);
   close(err[1]);
