@@ -15,7 +15,7 @@ werror=OFF
 cmake -S . -B "$build" -DTLETRACK_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLETRACK_BUILD_BENCHMARKS=OFF \
   -DTLETRACK_WERROR="$werror" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${JOBS:-$(nproc)}"
 targets=$(sed -n 's/^set(TLETRACK_FUZZ_TARGETS \(.*\))$/\1/p' CMakeLists.txt)
 failed=()
 for target in $targets; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. With SANITIZE=1 the build uses
 # AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its own;
-# with WERROR=1 (as CI runs it) every compiler warning is an error.
+# with WERROR=1 (as CI runs it) every compiler warning is an error. JOBS=N
+# limits the parallel build and test jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -17,7 +18,7 @@ if [[ "${WERROR:-0}" == 1 ]]; then
 else
   flags+=(-DTLETRACK_WERROR=OFF)
 fi
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 cmake -S . -B "$build" "${flags[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
