@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "common/element_source.h"
-#include "common/fail.h"
-#include "common/standard_output.h"
-#include "common/time_text.h"
 #include "display/startup.h"
+#include "input/element_source.h"
 #include "modes/modes.h"
+#include "options/time_text.h"
+#include "output/fail.h"
+#include "output/standard_output.h"
 
 int main(int argc, char** argv) {
   using namespace tletrack::cli;

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "common/ordered_work.h"
-#include "common/record_writer.h"
-#include "common/tracked_objects.h"
+#include "input/tracked_objects.h"
 #include "modes/modes.h"
+#include "output/ordered_work.h"
+#include "output/record_writer.h"
 #include "support/catalogue_sets.h"
 #include "tletrack.h"
 

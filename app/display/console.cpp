@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "common/screen_text.h"
+#include "output/screen_text.h"
 
 namespace tletrack::display {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "common/screen_text.h"
-#include "common/station_file.h"
-#include "common/table_rows.h"
+#include "options/station_file.h"
+#include "output/screen_text.h"
+#include "output/table_rows.h"
 #include "tletrack.h"
 
 namespace tletrack::display {

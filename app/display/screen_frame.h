@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "common/screen_text.h"
 #include "display/console.h"
+#include "output/screen_text.h"
 
 namespace tletrack::display {
 

@@ -7,11 +7,11 @@
 #include <exception>
 #include <memory>
 
-#include "common/fail.h"
-#include "common/time_text.h"
-#include "common/tracked_objects.h"
 #include "display/ncurses_console.h"
 #include "display/tracking_display.h"
+#include "input/tracked_objects.h"
+#include "options/time_text.h"
+#include "output/fail.h"
 
 namespace tletrack::display {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/options.h"
-#include "common/station_file.h"
+#include "options/options.h"
+#include "options/station_file.h"
 #include "tletrack.h"
 
 namespace tletrack::display {

@@ -23,19 +23,19 @@
 #include <string>
 #include <vector>
 
-#include "common/doppler.h"
-#include "common/fail.h"
-#include "common/record_writer.h"
-#include "common/selection.h"
-#include "common/standard_output.h"
-#include "common/station_file.h"
-#include "common/time_text.h"
-#include "common/tracked_objects.h"
+#include "input/tracked_objects.h"
 #include "modes/daemon_link.h"
 #include "modes/follow_view.h"
 #include "modes/modes.h"
 #include "modes/radio_client.h"
 #include "modes/rotator_client.h"
+#include "options/selection.h"
+#include "options/station_file.h"
+#include "options/time_text.h"
+#include "output/doppler.h"
+#include "output/fail.h"
+#include "output/record_writer.h"
+#include "output/standard_output.h"
 
 namespace tletrack::cli {
 

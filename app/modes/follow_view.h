@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "common/station_file.h"
 #include "modes/rotator_client.h"
+#include "options/station_file.h"
 #include "passes/aos_prediction.h"
 #include "tletrack.h"
 

@@ -2,7 +2,7 @@
 // status.
 #pragma once
 
-#include "common/options.h"
+#include "options/options.h"
 
 namespace tletrack::cli {
 

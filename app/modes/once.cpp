@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "common/doppler.h"
-#include "common/fail.h"
-#include "common/ordered_work.h"
-#include "common/record_writer.h"
-#include "common/screen_text.h"
-#include "common/standard_output.h"
-#include "common/station_file.h"
-#include "common/table_rows.h"
-#include "common/time_text.h"
-#include "common/tracked_objects.h"
 #include "constants/model_constants.h"
+#include "input/tracked_objects.h"
 #include "modes/modes.h"
+#include "options/station_file.h"
+#include "options/time_text.h"
+#include "output/doppler.h"
+#include "output/fail.h"
+#include "output/ordered_work.h"
+#include "output/record_writer.h"
+#include "output/screen_text.h"
+#include "output/standard_output.h"
+#include "output/table_rows.h"
 
 namespace tletrack::cli {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "common/fail.h"
-#include "common/ordered_work.h"
-#include "common/record_writer.h"
-#include "common/standard_output.h"
-#include "common/station_file.h"
-#include "common/time_text.h"
-#include "common/tracked_objects.h"
+#include "input/tracked_objects.h"
 #include "modes/modes.h"
+#include "options/station_file.h"
+#include "options/time_text.h"
+#include "output/fail.h"
+#include "output/ordered_work.h"
+#include "output/record_writer.h"
+#include "output/standard_output.h"
 #include "passes/pass_finder.h"
 #include "tletrack.h"
 

@@ -7,6 +7,8 @@ includes a header of the other. The library (src/) must not reach the program
 So that the includes show every dependency, a library file that calls a
 function declared (at namespace scope) in another library folder's headers
 must include one of that folder's headers, not reach it through tletrack.h.
+Inside the program, the shared pieces (options, input, output) sit below the
+display and the modes and include none of their headers.
 With --graph the dependencies are printed, one folder per line.
 """
 import os
@@ -15,6 +17,8 @@ import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 ROOTS = ("src", "app")
+SHARED = ("app/options", "app/input", "app/output")
+ABOVE_SHARED = ("app/display", "app/modes", "app")
 
 
 def folder_of(path):
@@ -137,6 +141,11 @@ def main():
             for there, why in sorted(targets.items()):
                 if there.startswith("app"):
                     print(f"the library reaches the program: {why[0]}")
+                    failed = True
+        if node in SHARED:
+            for there, why in sorted(targets.items()):
+                if there in ABOVE_SHARED:
+                    print(f"a shared part of the program reaches above it: {why[0]}")
                     failed = True
     for why in hidden_calls(top):
         print(why)

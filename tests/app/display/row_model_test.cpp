@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "common/options.h"
-#include "common/tracked_objects.h"
 #include "display/row_model.h"
+#include "input/tracked_objects.h"
+#include "options/options.h"
 #include "support/evaluated.h"
 
 namespace tletrack::display {

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "common/options.h"
-#include "common/table_rows.h"
-#include "common/time_text.h"
-#include "common/tracked_objects.h"
 #include "display/memory_console.h"
 #include "display/screen_frame.h"
 #include "display/tracking_display.h"
+#include "input/tracked_objects.h"
+#include "options/options.h"
+#include "options/time_text.h"
+#include "output/table_rows.h"
 #include "support/evaluated.h"
 #include "support/independent_look.h"
 

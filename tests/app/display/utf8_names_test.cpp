@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "common/table_rows.h"
 #include "display/memory_console.h"
+#include "output/table_rows.h"
 #include "support/run_program.h"
 #include "support/temp_file.h"
 #include "support/tmux_session.h"

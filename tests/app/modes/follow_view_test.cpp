@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/options.h"
-#include "common/time_text.h"
-#include "common/tracked_objects.h"
+#include "input/tracked_objects.h"
+#include "options/options.h"
+#include "options/time_text.h"
 
 namespace tletrack::cli {
 namespace {

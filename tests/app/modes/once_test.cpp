@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/options.h"
-#include "common/table_rows.h"
-#include "common/tracked_objects.h"
+#include "input/tracked_objects.h"
+#include "options/options.h"
+#include "output/table_rows.h"
 #include "support/evaluated.h"
 #include "support/run_program.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "common/options.h"
-#include "common/time_text.h"
-#include "common/tracked_objects.h"
+#include "input/tracked_objects.h"
+#include "options/options.h"
+#include "options/time_text.h"
 #include "support/independent_look.h"
 #include "support/run_program.h"
 #include "support/temp_file.h"

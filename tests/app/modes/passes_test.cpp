@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/options.h"
-#include "common/time_text.h"
-#include "common/tracked_objects.h"
+#include "input/tracked_objects.h"
+#include "options/options.h"
+#include "options/time_text.h"
 #include "support/temp_file.h"
 #include "tletrack.h"
 

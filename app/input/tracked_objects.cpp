@@ -1,0 +1,126 @@
+#include "input/tracked_objects.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "options/selection.h"
+
+namespace tletrack::cli {
+
+void CleanName(char* name) {
+  if (char* paren = std::strchr(name, '(')) {
+    for (char* p = paren; *p != '\0'; ++p) *p = ' ';
+  }
+  for (std::size_t i = std::strlen(name); i > 0 && name[i - 1] == ' '; --i) name[i - 1] = '\0';
+}
+
+int TrackerForFamily(int parsed_tracker, int tracker_quality) {
+  if (tracker_quality == 0) return kTrackerSgp;
+  if (tracker_quality == 2) return parsed_tracker + 2;
+  return parsed_tracker;
+}
+
+const char* TrackerName(const ZvSatelliteData& record) {
+  if (record.sat_id == kSunId) return "SUN";
+  if (record.sat_id == kMoonId) return "MOON";
+  static const char* const kNames[] = {"SGP", "SGP4", "SDP4", "SGP8", "SDP8"};
+  return record.tracker >= 0 && record.tracker <= 4 ? kNames[record.tracker] : "NONE";
+}
+
+void ParseAll(std::vector<ZvSatelliteData>* records, int tracker_quality) {
+  for (ZvSatelliteData& record : *records) {
+    if (record.sat_id < 0) continue;  // the Sun and the Moon have no elements
+    KepParser(&record);
+    record.tracker = TrackerForFamily(record.tracker, tracker_quality);
+  }
+}
+
+void AddSunAndMoon(std::vector<ZvSatelliteData>* records, bool sun, bool moon) {
+  if (moon) {
+    ZvSatelliteData record{};
+    record.sat_id = kMoonId;
+    records->insert(records->begin(), record);
+  }
+  if (sun) {
+    ZvSatelliteData record{};
+    record.sat_id = kSunId;
+    records->insert(records->begin(), record);
+  }
+}
+
+bool ReadElementSets(const std::string& path, const std::string& select, std::FILE* announce,
+                     std::vector<ZvSatelliteData>* records, std::string* error,
+                     const std::string& name) {
+  const bool standard_input = path == "-";
+  const std::string shown = name.empty() ? path : name;
+  const std::string source = standard_input ? "standard input" : "'" + shown + "'";
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, &std::fclose);
+  if (!standard_input) {
+    file.reset(std::fopen(path.c_str(), "r"));
+    if (!file) {
+      *error = "cannot open element file '" + shown + "': " + std::strerror(errno);
+      return false;
+    }
+  }
+  if (announce) {
+    std::fprintf(announce, " Reading Keplerian data from %s\n", shown.c_str());
+    std::fflush(announce);
+  }
+  // The sets go straight into the caller's array, after what it holds, so
+  // that each is held once.
+  const std::size_t first = records->size();
+  ElementReadReport report;
+  std::string reason;
+  if (!ReadElementStream(standard_input ? stdin : file.get(), records, &report, &reason)) {
+    *error = "cannot read element file " + source + ": " + reason;
+    return false;
+  }
+  for (const std::string& line : ElementWarnings(report, source)) {
+    std::fprintf(stderr, "tletrack: %s\n", line.c_str());
+  }
+  if (records->size() == first) {
+    *error = "no element sets in " + source + (report.hint.empty() ? "" : " (" + report.hint + ")");
+    return false;
+  }
+  if (!select.empty()) {
+    const std::vector<std::string> unmatched = UnmatchedItems(select, *records, first);
+    if (!ApplySelection(select, records, first)) {
+      *error = "no element set in " + source + " matches --select '" + select + "'";
+      return false;
+    }
+    // A typo in one item of a list would otherwise go unnoticed.
+    for (const std::string& item : unmatched) {
+      std::fprintf(stderr, "tletrack: --select '%s' matches no element set in %s\n", item.c_str(),
+                   source.c_str());
+    }
+  }
+  return true;
+}
+
+bool LoadTrackedObjects(const Options& options, std::vector<ZvSatelliteData>* records,
+                        std::string* error) {
+  // The Sun and the Moon go in first, so that the sets read after them are
+  // never moved or copied to make room in front.
+  records->clear();
+  AddSunAndMoon(records, options.sun, options.moon);
+  const std::size_t first = records->size();
+  if (!ReadElementSets(options.keps_file, options.select, nullptr, records, error,
+                       options.keps_name)) {
+    return false;
+  }
+  for (std::size_t i = first; i < records->size(); ++i) CleanName((*records)[i].name);
+  ParseAll(records, options.tracker_quality);
+  return true;
+}
+
+std::string PrintableName(const char* name) {
+  std::string text;
+  for (const char* p = name; *p != '\0'; ++p) {
+    if (static_cast<unsigned char>(*p) >= 0x20 && *p != 0x7f) text += *p;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace tletrack::cli

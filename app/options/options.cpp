@@ -1,0 +1,536 @@
+#include "options/options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "options/decimal_number.h"
+#include "options/selection.h"
+#include "options/time_text.h"
+
+namespace tletrack::cli {
+
+namespace {
+struct OptionWord {
+  const char* word;
+  std::size_t n;  // leading characters that must match
+};
+
+// Order matters: the first match applies.
+constexpr OptionWord kOptionWords[] = {
+    {"better", 6}, {"best", 4}, {"sun", 3},    {"keps", 4},     {"station", 7},
+    {"moon", 4},   {"aos", 4},  {"subsat", 4}, {"geodetic", 3},
+};
+
+bool Matches(const std::string& word, const OptionWord& option) {
+  const std::string name = option.word;
+  if (option.n > name.size()) {
+    // Longer than the word itself: only the word alone matches.
+    if (word.size() != name.size()) return false;
+  } else if (word.size() < option.n) {
+    return false;
+  }
+  const std::size_t count = std::min(option.n, name.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (std::tolower(static_cast<unsigned char>(word[i])) != name[i]) return false;
+  }
+  return true;
+}
+
+// Plain decimal only: "0x10" or "inf" is a typo, not a number.
+bool ParseNumber(const std::string& text, double* value) { return ParseDecimal(text, value); }
+
+bool ParseList(const std::string& text, std::vector<double>* values) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    double value = 0;
+    if (!ParseNumber(text.substr(start, comma - start), &value)) return false;
+    values->push_back(value);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+constexpr int kMaxJobs = 1024;
+
+// "90", "90s", "30m", "2h", "1d": a cache age in seconds, 0 allowed.
+bool ParseAge(std::string text, std::int64_t* seconds) {
+  double unit = 1;
+  if (!text.empty() && std::isalpha(static_cast<unsigned char>(text.back()))) {
+    const char suffix = text.back();
+    unit = suffix == 's'   ? 1
+           : suffix == 'm' ? 60
+           : suffix == 'h' ? 3600
+           : suffix == 'd' ? 86400
+                           : 0;
+    if (unit == 0) return false;
+    text.pop_back();
+  }
+  double value = 0;
+  if (!ParseNumber(text, &value) || value < 0 || value * unit > 1e9) return false;
+  *seconds = static_cast<std::int64_t>(std::llround(value * unit));
+  return true;
+}
+
+bool SetMode(Options* options, Mode mode, std::string* error) {
+  if (options->mode != Mode::display && options->mode != mode) {
+    *error = "conflicting options: choose one of --ephemeris, --passes, --once, --follow";
+    return false;
+  }
+  options->mode = mode;
+  return true;
+}
+}  // namespace
+
+std::string MatchOptionWord(const std::string& word) {
+  for (const OptionWord& option : kOptionWords) {
+    if (Matches(word, option)) return option.word;
+  }
+  return {};
+}
+
+namespace {
+// What the long options fill in besides the options: --help and --version
+// win over any mode, but only once every other word has been checked.
+struct Parsing {
+  Options* options;
+  std::int64_t now;  // the clock seconds "now" stands for
+  bool help = false;
+  bool version = false;
+};
+
+// A long option's parser gets its value (empty for an option without one)
+// and on a bad value returns false with the message.
+struct LongOption {
+  const char* name;
+  bool takes_value;
+  bool (*parse)(Parsing& parsing, const std::string& value, std::string* error);
+};
+
+bool ParseTimeValue(const Parsing& parsing, const std::string& text,
+                    std::optional<std::int64_t>* seconds, std::optional<double>* exact,
+                    std::string* error) {
+  std::int64_t whole = 0;
+  double exact_seconds = 0;
+  if (!ParseTime(text, parsing.now, &whole) ||
+      !ParseTimeExact(text, static_cast<double>(parsing.now), &exact_seconds)) {
+    *error = "invalid time '" + text + "' (expected YYYY-MM-DDTHH:MM:SSZ)";
+    return false;
+  }
+  *seconds = whole;
+  if (exact) *exact = exact_seconds;
+  return true;
+}
+
+// A whole number from 1 to `most`, or false.
+bool ParseCount(const std::string& text, double most, double* count) {
+  return ParseNumber(text, count) && *count == std::floor(*count) && *count >= 1 && *count <= most;
+}
+
+bool ParseFormat(Parsing& parsing, const std::string& text, std::string* error) {
+  if (text == "csv") {
+    parsing.options->format = Format::csv;
+  } else if (text == "json") {
+    parsing.options->format = Format::json;
+  } else {
+    *error = "invalid --format '" + text + "' (expected csv or json)";
+    return false;
+  }
+  return true;
+}
+
+bool ParseFrequency(const char* name, const std::string& text, std::optional<double>* hz,
+                    std::string* error) {
+  double value = 0;
+  if (!ParseNumber(text, &value) || value <= 0 || value > 1e12) {
+    *error =
+        std::string("invalid ") + name + " '" + text + "' (expected a frequency in Hz above 0)";
+    return false;
+  }
+  *hz = value;
+  return true;
+}
+
+bool ParseDaemonAddress(const char* name, const std::string& text, std::string* address,
+                        std::string* error) {
+  *address = text;
+  if (!text.empty()) return true;
+  *error = std::string("invalid ") + name + " '' (expected HOST[:PORT])";
+  return false;
+}
+
+template <bool Parsing::*flag>
+bool SetParsingFlag(Parsing& parsing, const std::string&, std::string*) {
+  parsing.*flag = true;
+  return true;
+}
+
+template <bool Options::*flag>
+bool SetFlag(Parsing& parsing, const std::string&, std::string*) {
+  parsing.options->*flag = true;
+  return true;
+}
+
+template <Mode mode>
+bool SelectMode(Parsing& parsing, const std::string&, std::string* error) {
+  return SetMode(parsing.options, mode, error);
+}
+
+const LongOption kLongOptions[] = {
+    {"--help", false, SetParsingFlag<&Parsing::help>},
+    {"--version", false, SetParsingFlag<&Parsing::version>},
+    {"--ephemeris", false, SelectMode<Mode::ephemeris>},
+    {"--passes", false, SelectMode<Mode::passes>},
+    {"--once", false, SelectMode<Mode::once>},
+    {"--tsince", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       if (ParseList(text, &p.options->tsince)) return true;
+       *error = "invalid --tsince '" + text + "' (expected minutes, such as 0,360,1440)";
+       return false;
+     }},
+    {"--at", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseTimeValue(p, text, &p.options->at, &p.options->at_exact, error);
+     }},
+    {"--from", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseTimeValue(p, text, &p.options->from, &p.options->from_exact, error);
+     }},
+    {"--to", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseTimeValue(p, text, &p.options->to, &p.options->to_exact, error);
+     }},
+    {"--clock", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseTimeValue(p, text, &p.options->clock, &p.options->clock_exact, error);
+     }},
+    {"--step", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double step = 0;
+       if (!ParseCount(text, 1e9, &step)) {
+         *error = "invalid --step '" + text + "' (expected a whole number of seconds above 0)";
+         return false;
+       }
+       p.options->step = static_cast<std::int64_t>(step);
+       return true;
+     }},
+    {"--days", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double days = 0;
+       if (!ParseNumber(text, &days) || days <= 0 || days > 366) {
+         *error = "invalid --days '" + text + "' (expected a number of days above 0, at most 366)";
+         return false;
+       }
+       p.options->days = days;
+       return true;
+     }},
+    {"--jobs", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double jobs = 0;
+       if (!ParseCount(text, kMaxJobs, &jobs)) {
+         *error = "invalid --jobs '" + text + "' (expected a whole number of threads, 1 to " +
+                  std::to_string(kMaxJobs) + ")";
+         return false;
+       }
+       p.options->jobs = static_cast<int>(jobs);
+       return true;
+     }},
+    {"--select", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       p.options->select = text;
+       std::string problem;
+       if (CheckSelection(text, &problem)) return true;
+       *error = "invalid --select '" + text + "': " + problem;
+       return false;
+     }},
+    {"--format", true, ParseFormat},
+    {"--refraction", false, SetFlag<&Options::refraction>},
+    {"--visible", false, SetFlag<&Options::visible_only>},
+    {"--local", false, SetFlag<&Options::local_time>},
+    {"--min-el", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double degrees = 0;
+       if (!ParseNumber(text, &degrees) || degrees < 0 || degrees > 90) {
+         *error = "invalid --min-el '" + text + "' (expected degrees from 0 to 90)";
+         return false;
+       }
+       p.options->min_el = degrees;
+       return true;
+     }},
+    {"--sort", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       if (text != "time") {
+         *error = "invalid --sort '" + text + "' (expected time)";
+         return false;
+       }
+       p.options->sort_by_time = true;
+       return true;
+     }},
+    {"--max-age", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       if (ParseAge(text, &p.options->max_age)) return true;
+       *error = "invalid --max-age '" + text +
+                "' (expected seconds, or a number with s, m, h or d, such as 2h)";
+       return false;
+     }},
+    {"--insecure", false, SetFlag<&Options::insecure>},
+    {"--follow", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       p.options->follow_id = text;
+       if (text.empty()) {
+         *error = "invalid --follow '' (expected a catalogue number, name pattern, sun or moon)";
+         return false;
+       }
+       return SetMode(p.options, Mode::follow, error);
+     }},
+    {"--for", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double seconds = 0;
+       if (!ParseNumber(text, &seconds) || seconds <= 0 || seconds > 1e9) {
+         *error = "invalid --for '" + text + "' (expected seconds above 0)";
+         return false;
+       }
+       p.options->follow_for = seconds;
+       return true;
+     }},
+    {"--interval", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double seconds = 0;
+       if (!ParseNumber(text, &seconds) || seconds < 0.01 || seconds > 86400) {
+         *error = "invalid --interval '" + text + "' (expected seconds from 0.01 to 86400)";
+         return false;
+       }
+       p.options->interval = seconds;
+       return true;
+     }},
+    {"--downlink", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseFrequency("--downlink", text, &p.options->downlink, error);
+     }},
+    {"--uplink", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseFrequency("--uplink", text, &p.options->uplink, error);
+     }},
+    {"--rotctld", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseDaemonAddress("--rotctld", text, &p.options->rotctld, error);
+     }},
+    {"--rigctld", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseDaemonAddress("--rigctld", text, &p.options->rigctld, error);
+     }},
+};
+
+// argv[*i] is a long option ("--name" or "--name=value"); its value, when
+// not inline, is the next word, which *i then moves past.
+bool ParseLongOption(int argc, const char* const* argv, int* i, Parsing& parsing,
+                     std::string* error) {
+  std::string word = argv[*i];
+  const std::size_t equals = word.find('=');
+  const bool has_inline_value = equals != std::string::npos;
+  std::string value = has_inline_value ? word.substr(equals + 1) : std::string();
+  if (has_inline_value) word.resize(equals);
+  if (word == "-h") word = "--help";
+  for (const LongOption& option : kLongOptions) {
+    if (word != option.name) continue;
+    if (!option.takes_value && has_inline_value) {
+      *error = "unexpected value: " + word + " takes no value";
+      return false;
+    }
+    if (option.takes_value && !has_inline_value) {
+      if (*i + 1 >= argc) {
+        *error = "missing value: " + word + " needs a value";
+        return false;
+      }
+      value = argv[++*i];
+    }
+    return option.parse(parsing, value, error);
+  }
+  *error = "unknown option '" + word + "' (see tletrack --help)";
+  return false;
+}
+
+// argv[*i] is an option word or any other word; keps and station take the
+// next word as their file name.
+bool ParseOptionWord(int argc, const char* const* argv, int* i, Options* options,
+                     std::string* error) {
+  const std::string word = argv[*i];
+  const std::string option = MatchOptionWord(word);
+  if (option == "keps" || option == "station") {
+    if (*i + 1 >= argc) {
+      *error = "missing file name: '" + word + "' must be followed by a file name";
+      return false;
+    }
+    (option == "keps" ? options->keps_file : options->station_file) = argv[++*i];
+  } else if (option == "better") {
+    options->tracker_quality = 1;
+  } else if (option == "best") {
+    options->tracker_quality = 2;
+  } else if (option == "sun") {
+    options->sun = true;
+  } else if (option == "moon") {
+    options->moon = true;
+  } else if (option == "aos") {
+    options->aos_mode = true;
+  } else if (option == "subsat") {
+    options->subsat_mode = true;
+  } else if (option == "geodetic") {
+    options->geodetic = true;
+  } else {
+    // Ignored, as the tracker always has, but said: a typo would silently
+    // select the least accurate family.
+    options->ignored_words.push_back(word);
+  }
+  return true;
+}
+}  // namespace
+
+bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Options* options,
+                      std::string* error) {
+  Parsing parsing{options, now};
+  bool long_options_end = false;  // after "--" every word is an option word or a file name
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (long_options_end || (word.rfind("--", 0) != 0 && word != "-h")) {
+      if (!ParseOptionWord(argc, argv, &i, options, error)) return false;
+    } else if (word == "--") {
+      long_options_end = true;
+    } else if (!ParseLongOption(argc, argv, &i, parsing, error)) {
+      return false;
+    }
+  }
+  if (!parsing.help && !parsing.version && options->mode != Mode::follow) {
+    const char* follow_only = !options->rotctld.empty()   ? "--rotctld"
+                              : !options->rigctld.empty() ? "--rigctld"
+                              : options->follow_for       ? "--for"
+                              : options->interval         ? "--interval"
+                                                          : nullptr;
+    if (follow_only) {
+      *error = std::string(follow_only) + " needs --follow ID";
+      return false;
+    }
+    if ((options->downlink || options->uplink) && options->mode != Mode::once) {
+      *error = std::string(options->downlink ? "--downlink" : "--uplink") +
+               " needs --follow ID or --once";
+      return false;
+    }
+  }
+  // What a mode writes about the day after --clock, or about a pass that ends
+  // up to a day after the window, must stay within the years that time text
+  // can hold.
+  constexpr std::int64_t kDayAfter = 86400;
+  if (options->clock && *options->clock > kLastWritableTime - kDayAfter) {
+    *error = "invalid --clock '" + IsoTime(*options->clock) +
+             "' (the day after it must end by 9999-12-31T23:59:59Z)";
+    return false;
+  }
+  if (options->mode == Mode::passes && options->from) {
+    const double last = static_cast<double>(*options->from) +
+                        (options->days.value_or(1.0) + 2.0) * static_cast<double>(kDayAfter);
+    if (last > static_cast<double>(kLastWritableTime)) {
+      *error = "invalid --from '" + IsoTime(*options->from) +
+               "' (the window must end two days before 10000-01-01)";
+      return false;
+    }
+  }
+  if (parsing.help) {
+    options->mode = Mode::help;
+  } else if (parsing.version) {
+    options->mode = Mode::version;
+  }
+  return true;
+}
+
+const char* UsageText() {
+  return "usage: tletrack [better|best] [sun] [moon] [aos|subsat] [geodetic] [keps FILE]\n"
+         "                [station FILE] [--refraction] [--clock TIME]\n"
+         "       tletrack --once [option words] [--clock TIME] [--format csv|json] [--local]\n"
+         "                [--jobs N]\n"
+         "       tletrack --ephemeris [better|best] [sun] [moon] keps FILE\n"
+         "                (--tsince LIST | --at TIME | --from TIME --to TIME --step SECONDS)\n"
+         "                [--format csv|json] [--jobs N]\n"
+         "       tletrack --passes keps FILE station FILE [better|best] [sun] [moon] [geodetic]\n"
+         "                [--from TIME] [--days N] [--min-el DEG] [--visible] [--sort time]\n"
+         "                [--refraction] [--local] [--format csv|json] [--jobs N]\n"
+         "       tletrack --follow ID keps FILE station FILE [better|best] [geodetic]\n"
+         "                [--clock TIME] [--for SECONDS] [--interval SECONDS]\n"
+         "                [--downlink HZ] [--uplink HZ] [--rotctld HOST[:PORT]]\n"
+         "                [--rigctld HOST[:PORT]] [--min-el DEG] [--refraction]\n"
+         "                [--format csv|json]\n"
+         "\n"
+         "Option words (any case, any order; a later one overrides an earlier one):\n"
+         "  better        SGP4/SDP4 trackers          best      SGP8/SDP8 trackers\n"
+         "                (default: SGP)\n"
+         "  sun, moon     add the Sun, the Moon       aos       next AOS of objects below\n"
+         "  subsat        sub-satellite point of objects below the horizon (wins over aos)\n"
+         "  keps FILE     element file (default keps.dat): two-line or three-line\n"
+         "                sets, or OMM CSV, JSON or XML; keps - reads standard input\n"
+         "                (batch modes only); an http:// or https:// URL is fetched\n"
+         "                into a cache (see Element files from the network)\n"
+         "  station FILE  station file: latitude, east longitude (degrees), height (metres)\n"
+         "  geodetic      the station on the WGS-84 ellipsoid at its height, as other\n"
+         "                observers' tools place it (default: the tracker's sphere)\n"
+         "\n"
+         "Batch modes:\n"
+         "  --ephemeris   positions and velocities (CSV or JSON) at --tsince minutes after\n"
+         "                each epoch, or at clock times --at, --from/--to/--step\n"
+         "  --passes      each pass (AOS, highest point, LOS) within --days (default 1)\n"
+         "                from --from (default now)\n"
+         "  --once        the tracking table once, at the clock time, to standard output\n"
+         "                (CSV/JSON gain Doppler-shifted downlink, uplink with --downlink,\n"
+         "                --uplink)\n"
+         "  --follow ID   one object (catalogue number, name pattern as in --select that\n"
+         "                matches one set, sun or moon) in real time from --clock, a line\n"
+         "                per --interval (default 1 s) for --for seconds (default: until\n"
+         "                Ctrl-C), with Doppler-shifted --downlink and --uplink (Hz);\n"
+         "                --format json writes one object per line. Points the rotator of\n"
+         "                --rotctld (default port 4533) while the object is at or above\n"
+         "                --min-el (default 0) and tunes the radio of --rigctld (default\n"
+         "                port 4532)\n"
+         "  --jobs N      threads for the batch modes (default: one per core; 1: serial)\n"
+         "\n"
+         "  --select LIST keep only these sets: catalogue numbers (25544), ranges\n"
+         "                (25544-25600) and name patterns (NOAA*, ISS?), comma-separated\n"
+         "\n"
+         "The observer (every mode unless said):\n"
+         "  --refraction  apparent elevations for an optical observer (standard atmosphere)\n"
+         "  --min-el DEG  --passes: only passes whose highest elevation is at least DEG\n"
+         "                (default 0: every pass that climbs to 1 degree is found);\n"
+         "                --follow: the rotator is pointed while at or above DEG\n"
+         "  --visible     --passes: only passes seen lit at 10 degrees or more in a dark sky\n"
+         "  --sort time   --passes: all passes of all objects in order of AOS\n"
+         "  --local       --passes, --once CSV/JSON: times in the local zone (TZ) with offset\n"
+         "  Example: tletrack --passes keps keps.dat station home.txt better geodetic\n"
+         "           --min-el 10 --visible --sort time --local\n"
+         "\n"
+         "Element files from the network (keps URL, in every mode):\n"
+         "  the answer is kept in $XDG_CACHE_HOME/tletrack/ (default ~/.cache/tletrack/),\n"
+         "  replaced only by a complete answer that holds element sets.\n"
+         "  --max-age AGE use a copy younger than AGE without asking the server\n"
+         "                (seconds, or 30m, 2h, 1d; default 2h; 0 always asks); an older\n"
+         "                copy is revalidated. When the server cannot be reached or\n"
+         "                gives no element sets, a copy is used with a warning;\n"
+         "                without one the program stops (status 2).\n"
+         "  --insecure    do not verify the server's certificate (warned about)\n"
+         "  Timeouts: 10 s to connect, 60 s in all (environment variables\n"
+         "  TLETRACK_CONNECT_TIMEOUT, TLETRACK_TRANSFER_TIMEOUT in seconds);\n"
+         "  at most 5 redirects, to http or https only; at most 1 GiB.\n"
+         "  The ISS from a public OMM feed of current elements:\n"
+         "    tletrack better station station.txt keps \\\n"
+         "      'https://celestrak.org/NORAD/elements/gp.php?CATNR=25544&FORMAT=json'\n"
+         "\n"
+         "TIME is ISO 8601 (2026-12-22T03:00:00Z, 2026-12-22T03:00:00.5Z,\n"
+         "2026-12-22T04:00:00+01:00, 2026-12-22) or now.\n"
+         "  --clock TIME  start the display's clock at TIME\n"
+         "  --help, -h    this text            --version  the version\n"
+         "  --            ends the long options: later words are option words or file names\n"
+         "\n"
+         "Keys in the display: arrows and H/P scroll by one, Page Up/Down and I/Q by ten;\n"
+         "any other key ends the program. With NO_COLOR set and not empty the display has\n"
+         "no colours (highlighted rows in reverse video); it needs a terminal (TERM) that\n"
+         "can place the cursor.\n";
+}
+
+}  // namespace tletrack::cli

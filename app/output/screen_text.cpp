@@ -1,0 +1,99 @@
+#include "output/screen_text.h"
+
+#include "options/time_text.h"
+
+namespace tletrack::cli {
+
+namespace {
+constexpr int kScreenColumns = 80;
+constexpr int kStationRow = 1;
+constexpr int kClockRow = 2;
+constexpr int kTrackerRow = 3;
+constexpr int kFooterRow = 16;
+
+// The window is one cell wider than the label, as it always was.
+Placement Label(int left, const char* text, bool highlighted) {
+  return {left, 5, left + 5, 6, text, highlighted};
+}
+}  // namespace
+
+std::string TrackerLine(int tracker_quality) {
+  if (tracker_quality == 1) return "SGP4/SDP4 Trackers in use.";
+  if (tracker_quality == 2) return "SGP8/SDP8 Trackers in use.";
+  return "SGP Tracker in use.";
+}
+
+Placement Centred(const std::string& text, int row, int right) {
+  const int j = static_cast<int>(text.size());
+  int left = kAreaColumns / 2 - j / 2;
+  if (left < 1) left = 1;
+  const auto width = static_cast<std::size_t>(right - left + 1);
+  return {left, row, right, row + 1, text.substr(0, width)};
+}
+
+Placement StationPlacement(const std::string& station_file) {
+  return Centred(station_file, kStationRow, kScreenColumns);
+}
+
+Placement TrackerPlacement(const std::string& tracker_line) {
+  return Centred(tracker_line, kTrackerRow, kAreaColumns);
+}
+
+Placement ClockPlacement(std::int64_t clock_time) {
+  return Centred(ClockText(clock_time) + " Z", kClockRow, kAreaColumns);
+}
+
+std::vector<Placement> HeadingPlacements(TableMode mode) {
+  std::vector<Placement> pieces;
+  switch (mode) {
+    case TableMode::aos:
+      pieces.push_back({1, 4, kAreaColumns, 5, "Satellite             Next AOS"});
+      break;
+    case TableMode::subsat:
+      // 41 characters: the last blank wraps to the start of row 5.
+      pieces.push_back({1, 4, kAreaColumns, 5, "Satellite      Subsat  Point    Altitude "});
+      break;
+    case TableMode::look_angles: pieces.push_back({1, 5, kAreaColumns, 6, "Satellite"}); break;
+  }
+  // In the two other modes only highlighted rows show look angles, so their
+  // labels take the highlighted colours.
+  const bool highlighted = mode != TableMode::look_angles;
+  pieces.push_back(Label(24, "Azim.", highlighted));
+  pieces.push_back(Label(16, "Elev.", highlighted));
+  pieces.push_back(Label(35, "Range", highlighted));
+  pieces.push_back(
+      {1, kFooterRow, kAreaColumns, kFooterRow + 1, "  Use arrows, page up/down to scroll.  "});
+  return pieces;
+}
+
+std::vector<std::string> FrameLines(const Frame& frame, std::int64_t clock_time) {
+  // The cleared area, written as the display writes it; what falls beyond
+  // its columns or below the frame's rows is not part of the lines.
+  std::vector<std::vector<std::string>> cells(
+      kFrameRows, std::vector<std::string>(kAreaColumns, std::string(1, ' ')));
+  std::vector<Placement> pieces = {StationPlacement(frame.station_file),
+                                   TrackerPlacement(frame.tracker_line)};
+  for (Placement& piece : HeadingPlacements(frame.mode)) pieces.push_back(std::move(piece));
+  pieces.push_back(ClockPlacement(clock_time));
+  for (const Placement& piece : pieces) {
+    int x = 1, y = 1;
+    FlowText(piece.text.c_str(), piece.right - piece.left + 1, piece.bottom - piece.top + 1, &x, &y,
+             [&](int column, int row, const std::string& cell) {
+               const int c = piece.left + column - 1;
+               const int r = piece.top + row - 1;
+               if (c <= kAreaColumns && r <= kFrameRows) {
+                 cells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] = cell;
+               }
+             });
+  }
+  std::vector<std::string> lines;
+  for (const std::vector<std::string>& row : cells) {
+    std::string line;
+    for (const std::string& cell : row) line += cell;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace tletrack::cli

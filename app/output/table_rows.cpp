@@ -1,0 +1,229 @@
+#include "output/table_rows.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "constants/model_constants.h"
+#include "options/time_text.h"
+#include "passes/aos_prediction.h"
+
+namespace tletrack::cli {
+
+namespace {
+using model::kDegree;
+
+// Columns where the fields of each layout begin (1-based).
+constexpr int kFieldColumn = 15;
+constexpr int kSubsatColumn = 14;
+constexpr int kRangeColumn = 29;
+constexpr int kZuluColumn = 39;
+constexpr int kStatusColumn = 16;  // under "Elev."
+
+// The row is built the way the screen has always built it: a 43-cell line,
+// the name first, each field printed over it from its column, the cell after
+// a field cleared. A cell holds one character (of a UTF-8 name, the whole
+// character); an empty cell is a gap.
+constexpr std::size_t kLineSize = 43;
+using Cells = std::vector<std::string>;
+
+void PutAt(Cells& Line, int column, const char* text) {
+  const std::size_t at = static_cast<std::size_t>(column - 1);
+  std::size_t n = std::strlen(text);
+  if (at + n > kLineSize - 1) n = kLineSize - 1 - at;
+  for (std::size_t i = 0; i < n; ++i) Line[at + i] = std::string(1, text[i]);
+  Line[at + n].clear();
+}
+
+template <typename... Values>
+void PrintAt(Cells& Line, int column, const char* format, Values... values) {
+  char field[64];
+  std::snprintf(field, sizeof field, format, values...);
+  PutAt(Line, column, field);
+}
+
+bool Finite(const LookAngles& look) {
+  return std::isfinite(look.azimuth) && std::isfinite(look.elevation) && std::isfinite(look.range);
+}
+
+}  // namespace
+
+TableMode ModeOf(bool aos_mode, bool subsat_mode) {
+  if (subsat_mode) return TableMode::subsat;
+  return aos_mode ? TableMode::aos : TableMode::look_angles;
+}
+
+LookAngles InDegrees(double azimuth, double elevation, double range) {
+  LookAngles look{azimuth / kDegree, elevation / kDegree, range};
+  while (std::isfinite(look.azimuth) && look.azimuth < 0) look.azimuth += 360.0;
+  return look;
+}
+
+LookAngles Observe(const ZvSatelliteData& evaluated, double StationLat, double StationLon) {
+  double az = 0, el = 0, range = 0;
+  SatelliteObservation(evaluated, StationLat, StationLon, &az, &el, &range);
+  return InDegrees(az, el, range);
+}
+
+LookAngles Observe(const ZvSatelliteData& evaluated, const Observer& observer) {
+  const Observation seen = ObserveFrom(observer.station, evaluated);
+  const double elevation = observer.refraction ? ApparentElevation(seen.elevation) : seen.elevation;
+  LookAngles look = InDegrees(seen.azimuth, elevation, seen.range);
+  look.range_rate = seen.range_rate;
+  return look;
+}
+
+// An evaluation the tracker called good can still leave a direction that is
+// not a number (an object exactly at the station, say).
+EvaluationStatus RowStatus(const ZvSatelliteData& evaluated, const LookAngles& look) {
+  const EvaluationStatus status = StatusOf(evaluated);
+  if (status != EvaluationStatus::ok) return status;
+  if (!Finite(look) || !std::isfinite(evaluated.GeodeticLat) || !std::isfinite(evaluated.lon) ||
+      !std::isfinite(evaluated.GeodeticAltitude))
+    return EvaluationStatus::invalid;
+  return status;
+}
+RowLayout LayoutOf(TableMode mode, EvaluationStatus status, double elevation) {
+  if (status != EvaluationStatus::ok) return RowLayout::unusable;
+  if (elevation < 0 && mode == TableMode::aos) return RowLayout::next_aos;
+  if (elevation < 0 && mode == TableMode::subsat) return RowLayout::subsat;
+  return RowLayout::look_angles;
+}
+
+bool Highlighted(const ZvSatelliteData& evaluated, const LookAngles& look) {
+  return RowStatus(evaluated, look) == EvaluationStatus::ok && look.elevation > 0;
+}
+
+std::string TableRow(const ZvSatelliteData& evaluated, const LookAngles& look, TableMode mode,
+                     std::int64_t next_aos) {
+  Cells Line(kLineSize);
+  // A longer name is cut to the line, at a character's boundary.
+  const Cells name =
+      NameCells(std::string(evaluated.name, strnlen(evaluated.name, sizeof evaluated.name)));
+  for (std::size_t i = 0; i < name.size() && i < kLineSize - 1; ++i) Line[i] = name[i];
+  const EvaluationStatus status = RowStatus(evaluated, look);
+  switch (LayoutOf(mode, status, look.elevation)) {
+    case RowLayout::look_angles:
+      PrintAt(Line, kFieldColumn, "%6.2f %7.2f", look.elevation, look.azimuth);
+      PrintAt(Line, kRangeColumn, " %11.1f", look.range);
+      break;
+    case RowLayout::subsat: {
+      const char north_south = std::sin(evaluated.GeodeticLat) > 0 ? 'N' : 'S';
+      const char east_west = std::sin(evaluated.lon) > 0 ? 'E' : 'W';
+      PrintAt(Line, kSubsatColumn, " %5.1f%c %6.1f%c", std::fabs(evaluated.GeodeticLat) / kDegree,
+              north_south, std::fabs(evaluated.lon) / kDegree, east_west);
+      PrintAt(Line, kRangeColumn, " %11.1f", evaluated.GeodeticAltitude);
+      break;
+    }
+    case RowLayout::next_aos:
+      if (next_aos == 0) {
+        PutAt(Line, kFieldColumn, kNoAosText);
+        break;
+      }
+      PutAt(Line, kFieldColumn, ClockText(next_aos).c_str());
+      PutAt(Line, kZuluColumn, " Z");
+      break;
+    case RowLayout::unusable:
+      // No numbers: the rest of a long name must not show through either.
+      for (std::size_t i = kFieldColumn - 1; i < kLineSize; ++i) Line[i].clear();
+      PutAt(Line, kStatusColumn, StatusText(status));
+      break;
+  }
+  // The gaps the fields left after the name become blanks.
+  std::string text;
+  for (int i = 0; i < kRowWidth; ++i) {
+    const std::string& cell = Line[static_cast<std::size_t>(i)];
+    text += cell.empty() ? std::string(" ") : cell;
+  }
+  return text;
+}
+
+Cells NameCells(const std::string& name) {
+  Cells cells;
+  for (std::size_t at = 0; at < name.size();) {
+    const auto c = static_cast<unsigned char>(name[at]);
+    if (c < 0x80) {
+      // Anything that would not take one cell becomes a blank.
+      cells.push_back(c >= 0x20 && c != 0x7f ? std::string(1, static_cast<char>(c)) : " ");
+      ++at;
+      continue;
+    }
+    const std::size_t length = Utf8Length(name, at);
+    // Broken bytes show as '?', never as half a character; so does a C1
+    // control, which is one character but nothing to show.
+    const bool control =
+        length == 2 && c == 0xc2 && static_cast<unsigned char>(name[at + 1]) < 0xa0;
+    cells.push_back(length == 0 || control ? "?" : name.substr(at, length));
+    at += length == 0 ? 1 : length;
+  }
+  return cells;
+}
+
+std::size_t Utf8Length(const std::string& text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  std::uint32_t code = 0;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2, code = lead & 0x1f;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3, code = lead & 0x0f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4, code = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(text[at + i]);
+    if ((c & 0xc0) != 0x80) return 0;
+    code = (code << 6) | (c & 0x3f);
+  }
+  // Overlong forms, surrogates and code points beyond U+10FFFF are not UTF-8.
+  if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || code > 0x10ffff ||
+      (code >= 0xd800 && code <= 0xdfff))
+    return 0;
+  return length;
+}
+
+std::string CutToCharacters(const std::string& text, std::size_t count) {
+  std::string cut;
+  const Cells cells = NameCells(text);
+  for (std::size_t i = 0; i < cells.size() && i < count; ++i) cut += cells[i];
+  return cut;
+}
+
+bool AosSearchDue(std::int64_t kept, std::int64_t clock_time) {
+  return kept == 0 || kept < clock_time;
+}
+
+std::int64_t KeptAos(std::int64_t found, std::int64_t clock_time) {
+  return found == 0 ? clock_time + kAosWindow : found;
+}
+
+std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_time,
+                           double StationLat, double StationLon) {
+  // The station goes in double precision: narrowing it would only move it
+  // by up to a few metres.
+  return AOS_LOS(evaluated, clock_time, clock_time + kAosWindow, StationLat, StationLon, 1);
+}
+
+std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, double StationLat,
+                           double StationLon) {
+  return passes::NextCrossing(passes::HorizonView(orbit, StationLat, StationLon), clock_time,
+                              clock_time + kAosWindow, passes::Crossing::rise);
+}
+
+std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, const Observer& observer) {
+  return passes::NextCrossing(passes::HorizonView(orbit, observer.station, observer.refraction),
+                              clock_time, clock_time + kAosWindow, passes::Crossing::rise);
+}
+
+std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_time,
+                           const Observer& observer) {
+  return AOS_LOS(evaluated, clock_time, clock_time + kAosWindow, observer.station, 1,
+                 observer.refraction);
+}
+
+}  // namespace tletrack::cli

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "options/options.h"
+
+namespace tletrack::cli {
+namespace {
+
+TEST(OptionWordTest, MatchesOnTheLeadingCharactersInAnyCase) {
+  struct Case {
+    const char* word;
+    const char* option;  // "" for none
+  };
+  const Case cases[] = {
+      {"better", "better"},
+      {"BETTER", "better"},
+      {"betterment", "better"},
+      {"bett", ""},
+      {"best", "best"},
+      {"Bestest", "best"},
+      {"bes", ""},
+      {"sun", "sun"},
+      {"Sun", "sun"},
+      {"sunny", "sun"},
+      {"su", ""},
+      {"keps", "keps"},
+      {"KEPSFILE", "keps"},
+      {"kep", ""},
+      {"station", "station"},
+      {"stations", "station"},
+      {"statio", ""},
+      {"moon", "moon"},
+      {"MOONLIGHT", "moon"},
+      {"moo", ""},
+      {"aos", "aos"},
+      {"AOS", "aos"},
+      {"aosmode", ""},
+      {"ao", ""},
+      {"subsat", "subsat"},
+      {"SUBSAT", "subsat"},
+      {"subs", "subsat"},
+      {"subsatellite", "subsat"},
+      {"sub", ""},
+      {"", ""},
+      {"xyzzy", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MatchOptionWord(c.word), c.option) << c.word;
+}
+
+Options Parse(std::vector<const char*> words, bool* ok = nullptr, std::string* error = nullptr) {
+  words.insert(words.begin(), "tletrack");
+  Options options;
+  std::string message;
+  const bool parsed =
+      ParseCommandLine(static_cast<int>(words.size()), words.data(), 0, &options, &message);
+  if (ok) *ok = parsed;
+  if (error) *error = message;
+  return options;
+}
+
+TEST(CommandLineTest, DefaultsToSgpWithoutSunMoonOrModesAndKepsDat) {
+  const Options options = Parse({});
+  EXPECT_EQ(options.mode, Mode::display);
+  EXPECT_EQ(options.tracker_quality, 0);
+  EXPECT_FALSE(options.sun || options.moon || options.aos_mode || options.subsat_mode);
+  EXPECT_EQ(options.keps_file, "keps.dat");
+  EXPECT_EQ(options.station_file, "");
+}
+
+TEST(CommandLineTest, ALaterTrackerWordOverridesAnEarlierOne) {
+  EXPECT_EQ(Parse({"best", "better"}).tracker_quality, 1);
+  EXPECT_EQ(Parse({"better", "best"}).tracker_quality, 2);
+  EXPECT_EQ(Parse({"BEST"}).tracker_quality, 2);
+}
+
+TEST(CommandLineTest, SetsEachFlagAndIgnoresUnknownWords) {
+  const Options options = Parse({"sunny", "whatever", "Moon", "aos", "sub", "aosmode"});
+  EXPECT_TRUE(options.sun);
+  EXPECT_TRUE(options.moon);
+  EXPECT_TRUE(options.aos_mode);
+  EXPECT_FALSE(options.subsat_mode);
+  const Options both = Parse({"aos", "subsatellite"});
+  EXPECT_TRUE(both.aos_mode);
+  EXPECT_TRUE(both.subsat_mode);  // the display lets sub-satellite mode win
+}
+
+TEST(CommandLineTest, KepsAndStationConsumeTheNextWord) {
+  const Options options = Parse({"keps", "better", "Station", "sun"});
+  EXPECT_EQ(options.keps_file, "better");
+  EXPECT_EQ(options.station_file, "sun");
+  EXPECT_EQ(options.tracker_quality, 0);
+  EXPECT_FALSE(options.sun);
+}
+
+TEST(CommandLineTest, KepsOrStationAsTheLastWordIsAnError) {
+  for (const char* word : {"keps", "station"}) {
+    bool ok = true;
+    std::string error;
+    Parse({"better", word}, &ok, &error);
+    EXPECT_FALSE(ok) << word;
+    EXPECT_NE(error.find(word), std::string::npos) << error;
+  }
+}
+
+TEST(CommandLineTest, ReadsTheClockAndTheOnceMode) {
+  const Options options = Parse({"--once", "--clock", "2026-12-22T03:00:00Z", "--format", "csv"});
+  EXPECT_EQ(options.mode, Mode::once);
+  ASSERT_TRUE(options.clock.has_value());
+  EXPECT_EQ(*options.clock, 1797908400);
+  ASSERT_TRUE(options.format.has_value());
+  EXPECT_EQ(*options.format, Format::csv);
+}
+
+TEST(CommandLineTest, ReadsJobsAsAWholeNumberOfThreads) {
+  EXPECT_FALSE(Parse({"--passes"}).jobs.has_value());
+  EXPECT_EQ(Parse({"--passes", "--jobs", "1"}).jobs, 1);
+  EXPECT_EQ(Parse({"--ephemeris", "--jobs=16"}).jobs, 16);
+  for (const char* value : {"0", "-2", "1.5", "two", "", "100000", "nan"}) {
+    bool ok = true;
+    std::string error;
+    Parse({"--once", "--jobs", value}, &ok, &error);
+    EXPECT_FALSE(ok) << value;
+    EXPECT_EQ(error.rfind("invalid --jobs '" + std::string(value) + "'", 0), 0u) << error;
+  }
+}
+
+TEST(CommandLineTest, CollectsTheIgnoredWordsButNotTheConsumedOnes) {
+  const Options options = Parse({"bettr", "keps", "x.tle", "sunny", "whatever", "--clock", "now"});
+  EXPECT_EQ(options.ignored_words, (std::vector<std::string>{"bettr", "whatever"}));
+  EXPECT_TRUE(Parse({"better", "keps", "-"}).ignored_words.empty());
+  EXPECT_EQ(Parse({"keps", "-"}).keps_file, "-");
+}
+
+TEST(CommandLineTest, ReadsSelectAndRefusesMalformedLists) {
+  EXPECT_EQ(Parse({"--select", "25544,NOAA*,1-9"}).select, "25544,NOAA*,1-9");
+  for (const char* list : {"", "25544,", ",x", "9-1"}) {
+    bool ok = true;
+    std::string error;
+    Parse({"--select", list}, &ok, &error);
+    EXPECT_FALSE(ok) << list;
+    EXPECT_EQ(error.rfind("invalid --select", 0), 0u) << error;
+  }
+}
+
+TEST(CommandLineTest, KeepsTheFractionOfEphemerisTimesAndRoundsTheClock) {
+  const Options options =
+      Parse({"--at", "2026-12-22T03:00:00.75Z", "--clock", "2026-12-22T03:00:00.5Z"});
+  ASSERT_TRUE(options.at_exact.has_value());
+  EXPECT_DOUBLE_EQ(*options.at_exact, 1797908400.75);
+  EXPECT_EQ(*options.at, 1797908401);
+  EXPECT_EQ(*options.clock, 1797908401);
+}
+
+TEST(CommandLineTest, ReadsTheFollowModeAndWhatItDrives) {
+  bool ok = false;
+  std::string error;
+  const Options options = Parse(
+      {"--follow", "25544", "--for", "30", "--interval", "0.2", "--downlink", "437.8e6",
+       "--uplink=145990000", "--rotctld", "localhost", "--rigctld", "[::1]:4000", "--min-el", "5"},
+      &ok, &error);
+  ASSERT_TRUE(ok) << error;
+  EXPECT_EQ(options.mode, Mode::follow);
+  EXPECT_EQ(options.follow_id, "25544");
+  EXPECT_EQ(options.follow_for, 30.0);
+  EXPECT_EQ(options.interval, 0.2);
+  EXPECT_EQ(options.downlink, 437.8e6);
+  EXPECT_EQ(options.uplink, 145990000.0);
+  EXPECT_EQ(options.rotctld, "localhost");
+  EXPECT_EQ(options.rigctld, "[::1]:4000");
+  EXPECT_EQ(options.min_el, 5.0);
+}
+
+TEST(CommandLineTest, RefusesFollowValuesOutOfRangeAndFollowOptionsElsewhere) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"--follow", "1", "--for", "0"},
+      {"--follow", "1", "--for", "x"},
+      {"--follow", "1", "--interval", "0.001"},
+      {"--follow", "1", "--downlink", "-5"},
+      {"--follow", "1", "--uplink", "0"},
+      {"--follow", "1", "--min-el", "91"},
+      {"--follow", "1", "--rotctld", ""},
+      {"--follow", ""},
+      {"--follow", "1", "--once"},
+      {"--rotctld", "localhost"},
+      {"--passes", "--rigctld", "localhost"},
+      {"--for", "10"},
+      {"--interval", "1"},
+      {"--ephemeris", "--downlink", "1e8"},
+  };
+  for (const auto& words : cases) {
+    bool ok = true;
+    std::string error;
+    Parse(words, &ok, &error);
+    EXPECT_FALSE(ok) << words[0] << " " << words.back();
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace
+}  // namespace tletrack::cli

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "output/table_rows.h"
+#include "tletrack.h"
+
+namespace tletrack::cli {
+namespace {
+
+constexpr double kRadians = 0.017453292519943295;
+constexpr std::int64_t kDecember22 = 1797908400;  // 2026-12-22T03:00:00Z
+
+// An evaluated copy the way Viewpoint leaves a usable one.
+ZvSatelliteData Evaluated(const char* name, double geodetic_lat_deg = 0, double lon_deg = 0,
+                          double height = 500) {
+  ZvSatelliteData record{};
+  std::snprintf(record.name, sizeof record.name, "%s", name);
+  record.x = 7000;
+  record.GeodeticLat = geodetic_lat_deg * kRadians;
+  record.lon = lon_deg * kRadians;
+  record.GeodeticAltitude = height;
+  return record;
+}
+
+std::string Columns(const std::string& row, int first, int last) {
+  return row.substr(static_cast<std::size_t>(first - 1),
+                    static_cast<std::size_t>(last - first + 1));
+}
+
+TEST(TableRowTest, LookAnglesFillColumnsFifteenToForty) {
+  const std::string row =
+      TableRow(Evaluated("ISS"), {234.5, 12.34, 1234.56}, TableMode::look_angles, 0);
+  ASSERT_EQ(row.size(), 40u);
+  EXPECT_EQ(Columns(row, 1, 14), "ISS           ");
+  EXPECT_EQ(Columns(row, 15, 20), " 12.34");
+  EXPECT_EQ(Columns(row, 21, 21), " ");
+  EXPECT_EQ(Columns(row, 22, 28), " 234.50");
+  EXPECT_EQ(Columns(row, 29, 40), "      1234.6");
+}
+
+TEST(TableRowTest, CutsTheNameAtColumnFourteenInLookAngleRows) {
+  const std::string row = TableRow(Evaluated("INTERNATIONAL SPACE STATION"),
+                                   {0.5, -89.99, 150000000.04}, TableMode::look_angles, 0);
+  EXPECT_EQ(row, "INTERNATIONAL -89.99    0.50 150000000.0");
+}
+
+TEST(TableRowTest, RaisesNegativeAzimuthsBy360) {
+  EXPECT_NEAR(InDegrees(-10 * kRadians, 0, 0).azimuth, 350.0, 1e-9);
+  EXPECT_NEAR(InDegrees(-370 * kRadians, 0, 0).azimuth, 350.0, 1e-9);
+  EXPECT_NEAR(InDegrees(10 * kRadians, -5 * kRadians, 1).azimuth, 10.0, 1e-9);
+  EXPECT_NEAR(InDegrees(10 * kRadians, -5 * kRadians, 1).elevation, -5.0, 1e-9);
+  const std::string row = TableRow(Evaluated("X"), InDegrees(-10 * kRadians, 3 * kRadians, 900),
+                                   TableMode::look_angles, 0);
+  EXPECT_EQ(Columns(row, 15, 28), "  3.00  350.00");
+}
+
+TEST(TableRowTest, SubsatelliteRowsPickHemisphereAndSideFromTheSines) {
+  struct Case {
+    double lat, lon;
+    const char* fields;  // columns 14 to 28
+  };
+  const Case cases[] = {
+      {12.3, 45.6, "  12.3N   45.6E"},     {12.3, -45.6, "  12.3N   45.6W"},
+      {-12.3, 45.6, "  12.3S   45.6E"},    {-12.3, -45.6, "  12.3S   45.6W"},
+      {-80.04, 179.96, "  80.0S  180.0E"}, {0.0, 0.0, "   0.0S    0.0W"},  // sine 0: S and W
+  };
+  for (const Case& c : cases) {
+    const std::string row = TableRow(Evaluated("NOAA 19", c.lat, c.lon, 861.26), {100, -20, 5000},
+                                     TableMode::subsat, 0);
+    EXPECT_EQ(Columns(row, 1, 13), "NOAA 19      ") << c.lat << " " << c.lon;
+    EXPECT_EQ(Columns(row, 14, 28), c.fields) << c.lat << " " << c.lon;
+    EXPECT_EQ(Columns(row, 29, 40), "       861.3") << c.lat << " " << c.lon;
+  }
+}
+
+TEST(TableRowTest, SubsatelliteRowsShowThirteenCharactersOfTheName) {
+  const std::string row =
+      TableRow(Evaluated("ABCDEFGHIJKLMN", 1, 1), {0, -1, 1}, TableMode::subsat, 0);
+  EXPECT_EQ(Columns(row, 1, 14), "ABCDEFGHIJKLM ");
+}
+
+TEST(TableRowTest, NextAosRowsShowTheUtcDateWithZ) {
+  const std::string row =
+      TableRow(Evaluated("METOP-A"), {10, -0.5, 3000}, TableMode::aos, kDecember22 + 59);
+  EXPECT_EQ(row, "METOP-A       Tue Dec 22 03:00:59 2026 Z");
+}
+
+TEST(TableRowTest, ObjectsAtOrAboveTheHorizonShowLookAnglesInEveryMode) {
+  for (const TableMode mode : {TableMode::aos, TableMode::subsat}) {
+    for (const double elevation : {0.0, 45.0}) {
+      const std::string row = TableRow(Evaluated("AQUA"), {90, elevation, 800}, mode, kDecember22);
+      EXPECT_EQ(Columns(row, 15, 28), elevation == 0 ? "  0.00   90.00" : " 45.00   90.00");
+    }
+  }
+}
+
+TEST(TableRowTest, ElevationExactlyZeroIsNotHighlighted) {
+  EXPECT_FALSE(Highlighted(Evaluated("A"), {10, 0.0, 1}));
+  EXPECT_FALSE(Highlighted(Evaluated("A"), {10, -0.001, 1}));
+  EXPECT_TRUE(Highlighted(Evaluated("A"), {10, 0.001, 1}));
+}
+
+TEST(TableRowTest, UnusableObjectsShowTheirStatusInPlaceOfNumbers) {
+  ZvSatelliteData decayed = Evaluated("A NAME OF TWENTY-FIVE CHR", 0, 0, -3);
+  ZvSatelliteData invalid = Evaluated("COSMOS 2251");
+  invalid.x = std::numeric_limits<double>::quiet_NaN();
+  for (const TableMode mode : {TableMode::look_angles, TableMode::aos, TableMode::subsat}) {
+    EXPECT_EQ(TableRow(decayed, {10, 20, 30}, mode, 0), "A NAME OF TWEN decayed                  ");
+    EXPECT_EQ(TableRow(invalid, {10, -20, 30}, mode, 0),
+              "COSMOS 2251    invalid                  ");
+  }
+  EXPECT_FALSE(Highlighted(decayed, {10, 20, 30}));
+}
+
+TEST(TableRowTest, LookAnglesThatAreNotNumbersMakeTheRowInvalid) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const ZvSatelliteData record = Evaluated("STATION");
+  EXPECT_EQ(RowStatus(record, {nan, 10, 0}), EvaluationStatus::invalid);
+  EXPECT_EQ(RowStatus(record, {0, 10, 0}), EvaluationStatus::ok);
+  EXPECT_EQ(Columns(TableRow(record, {nan, 10, 0}, TableMode::look_angles, 0), 16, 22), "invalid");
+  EXPECT_FALSE(Highlighted(record, {nan, 10, 0}));
+}
+
+TEST(TableRowTest, ControlCharactersInANameBecomeBlanks) {
+  const std::string row = TableRow(Evaluated("A\tB\x7f"
+                                             "C"),
+                                   {1, 2, 3}, TableMode::look_angles, 0);
+  EXPECT_EQ(Columns(row, 1, 6), "A B C ");
+}
+
+TEST(TableModeTest, SubsatelliteModeWinsOverAosMode) {
+  EXPECT_EQ(ModeOf(true, true), TableMode::subsat);
+  EXPECT_EQ(ModeOf(true, false), TableMode::aos);
+  EXPECT_EQ(ModeOf(false, true), TableMode::subsat);
+  EXPECT_EQ(ModeOf(false, false), TableMode::look_angles);
+}
+
+TEST(NextAosTest, SearchesWhenUnknownOrPassedAndKeepsOneDayAheadWhenNoneFound) {
+  EXPECT_TRUE(AosSearchDue(0, kDecember22));
+  EXPECT_TRUE(AosSearchDue(kDecember22 - 1, kDecember22));
+  EXPECT_FALSE(AosSearchDue(kDecember22, kDecember22));
+  EXPECT_FALSE(AosSearchDue(kDecember22 + 600, kDecember22));
+  EXPECT_EQ(KeptAos(0, kDecember22), kDecember22 + 86400);
+  EXPECT_EQ(KeptAos(kDecember22 + 600, kDecember22), kDecember22 + 600);
+}
+
+}  // namespace
+}  // namespace tletrack::cli
