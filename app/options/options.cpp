@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "options/decimal_number.h"
 #include "options/selection.h"
@@ -246,6 +247,22 @@ const LongOption kLongOptions[] = {
        return false;
      }},
     {"--format", true, ParseFormat},
+    {"--frame", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       constexpr std::pair<const char*, PositionFrame> kFrames[] = {
+           {"teme", PositionFrame::teme},
+           {"ecef", PositionFrame::ecef},
+           {"geodetic", PositionFrame::geodetic},
+           {"look", PositionFrame::look}};
+       for (const auto& [name, frame] : kFrames) {
+         if (text == name) {
+           p.options->frame = frame;
+           return true;
+         }
+       }
+       *error = "invalid --frame '" + text + "' (expected teme, ecef, geodetic or look)";
+       return false;
+     }},
     {"--refraction", false, SetFlag<&Options::refraction>},
     {"--visible", false, SetFlag<&Options::visible_only>},
     {"--local", false, SetFlag<&Options::local_time>},
@@ -364,6 +381,7 @@ bool ParseOptionWord(int argc, const char* const* argv, int* i, Options* options
       return false;
     }
     (option == "keps" ? options->keps_file : options->station_file) = argv[++*i];
+    if (option == "station") options->station_files.push_back(options->station_file);
   } else if (option == "better") {
     options->tracker_quality = 1;
   } else if (option == "best") {
@@ -411,11 +429,18 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
       *error = std::string(follow_only) + " needs --follow ID";
       return false;
     }
-    if ((options->downlink || options->uplink) && options->mode != Mode::once) {
+    const bool looks = options->mode == Mode::once ||
+                       (options->mode == Mode::ephemeris && options->frame == PositionFrame::look);
+    if ((options->downlink || options->uplink) && !looks) {
       *error = std::string(options->downlink ? "--downlink" : "--uplink") +
-               " needs --follow ID or --once";
+               " needs --follow ID, --once or --ephemeris --frame look";
       return false;
     }
+  }
+  if (!parsing.help && !parsing.version && options->frame != PositionFrame::teme &&
+      options->mode != Mode::ephemeris) {
+    *error = "--frame needs --ephemeris";
+    return false;
   }
   // What a mode writes about the day after --clock, or about a pass that ends
   // up to a day after the window, must stay within the years that time text
@@ -448,8 +473,10 @@ const char* UsageText() {
          "                [station FILE] [--refraction] [--clock TIME]\n"
          "       tletrack --once [option words] [--clock TIME] [--format csv|json] [--local]\n"
          "                [--jobs N]\n"
-         "       tletrack --ephemeris [better|best] [sun] [moon] keps FILE\n"
+         "       tletrack --ephemeris [better|best] [sun] [moon] [geodetic] keps FILE\n"
          "                (--tsince LIST | --at TIME | --from TIME --to TIME --step SECONDS)\n"
+         "                [--frame teme|ecef|geodetic|look] [station FILE ...]\n"
+         "                [--refraction] [--downlink HZ] [--uplink HZ]\n"
          "                [--format csv|json] [--jobs N]\n"
          "       tletrack --passes keps FILE station FILE [better|best] [sun] [moon] [geodetic]\n"
          "                [--from TIME] [--days N] [--min-el DEG] [--visible] [--sort time]\n"
@@ -476,6 +503,13 @@ const char* UsageText() {
          "Batch modes:\n"
          "  --ephemeris   positions and velocities (CSV or JSON) at --tsince minutes after\n"
          "                each epoch, or at clock times --at, --from/--to/--step\n"
+         "  --frame F     --ephemeris columns: teme (default) x,y,z,xdot,ydot,zdot inertial;\n"
+         "                ecef the same Earth-fixed (velocity relative to the turning Earth);\n"
+         "                geodetic latitude,longitude,height of the sub-satellite point\n"
+         "                (WGS-84 with geodetic, else the trackers' globe); look\n"
+         "                azimuth,elevation,range,range_rate from each station (a station\n"
+         "                column when several), as --follow prints them, with downlink,\n"
+         "                uplink for --downlink, --uplink\n"
          "  --passes      each pass (AOS, highest point, LOS) within --days (default 1)\n"
          "                from --from (default now)\n"
          "  --once        the tracking table once, at the clock time, to standard output\n"
