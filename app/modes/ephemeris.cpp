@@ -43,7 +43,7 @@ void AppendRow(const RecordWriter& writer, std::string* chunk, const RecordWrite
   writer.FormatRow(chunk, object,
                    {
                        time,
-                       has_tsince ? Cell::Fixed(row.tsince, 6) : Cell::Empty(),
+                       has_tsince ? Cell::FixedOrShortest(row.tsince, 6) : Cell::Empty(),
                        number(row.position[0], 6),
                        number(row.position[1], 6),
                        number(row.position[2], 6),
@@ -199,6 +199,11 @@ int RunEphemeris(const Options& options) {
     return Fail(2, by_tsince
                        ? "conflicting options: --tsince cannot go with --at, --from, --to or --step"
                        : "missing option: --ephemeris needs --tsince, --at or --from/--to/--step");
+  }
+  if ((options.downlink || options.uplink) && options.frame != PositionFrame::look) {
+    // Frequencies belong to a look from a station.
+    return Fail(2, std::string(options.downlink ? "--downlink" : "--uplink") +
+                       " needs --frame look in --ephemeris");
   }
   std::vector<double> times;
   std::string error;

@@ -314,9 +314,11 @@ TEST(EphemerisFrames, RefusesWhatTheFramesCannotDo) {
       {{"--ephemeris", "keps", kSample, "--at", "now", "--frame", "enu"},
        "tletrack: invalid --frame 'enu' (expected teme, ecef, geodetic or look)\n"},
       {{"--passes", "keps", kSample, "station", kStation, "--frame", "ecef"},
-       "tletrack: --frame needs --ephemeris\n"},
-      {{"--ephemeris", "keps", kSample, "--at", "now", "--frame", "ecef", "--downlink", "1e8"},
-       "tletrack: --downlink needs --follow ID, --once or --ephemeris --frame look\n"},
+       "tletrack: --frame is not an option of --passes (it serves --ephemeris)\n"},
+      {{"--ephemeris", "keps", kSample, "--at", "now", "--downlink", "1e8"},
+       "tletrack: --downlink needs --frame look in --ephemeris\n"},
+      {{"--ephemeris", "keps", kSample, "--at", "now", "--frame", "geodetic", "--uplink", "1e8"},
+       "tletrack: --uplink needs --frame look in --ephemeris\n"},
   };
   for (const Case& c : cases) {
     const ProgramResult r = RunProgram(c.args);
