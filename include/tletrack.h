@@ -280,6 +280,7 @@ class Orbit {
   struct Prepared;  // the library's own
 
  private:
+  friend struct OrbitInternals;
   explicit Orbit(std::shared_ptr<const Prepared> prepared);
   std::shared_ptr<const Prepared> prepared_;
 };
