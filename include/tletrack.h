@@ -368,3 +368,6 @@ std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t 
                      std::int64_t step = 0);
 
 }  // namespace tletrack
+
+// Many orbits at one moment, one orbit at many moments.
+#include "tletrack/batch.h"  // IWYU pragma: export
