@@ -196,6 +196,7 @@ const LongOption kLongOptions[] = {
      }},
     {"--from", true,
      [](Parsing& p, const std::string& text, std::string* error) {
+       p.options->from_text = text;
        return ParseTimeValue(p, text, &p.options->from, &p.options->from_exact, error);
      }},
     {"--to", true,
@@ -204,6 +205,7 @@ const LongOption kLongOptions[] = {
      }},
     {"--clock", true,
      [](Parsing& p, const std::string& text, std::string* error) {
+       p.options->clock_text = text;
        return ParseTimeValue(p, text, &p.options->clock, &p.options->clock_exact, error);
      }},
     {"--step", true,
@@ -422,7 +424,7 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
   // can hold.
   constexpr std::int64_t kDayAfter = 86400;
   if (options->clock && *options->clock > kLastWritableTime - kDayAfter) {
-    *error = "invalid --clock '" + IsoTime(*options->clock) +
+    *error = "invalid --clock '" + options->clock_text +
              "' (the day after it must end by 9999-12-31T23:59:59Z)";
     return false;
   }
@@ -430,7 +432,7 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
     const double last = static_cast<double>(*options->from) +
                         (options->days.value_or(1.0) + 2.0) * static_cast<double>(kDayAfter);
     if (last > static_cast<double>(kLastWritableTime)) {
-      *error = "invalid --from '" + IsoTime(*options->from) +
+      *error = "invalid --from '" + options->from_text +
                "' (the window must end two days before 10000-01-01)";
       return false;
     }
