@@ -280,6 +280,7 @@ class Orbit {
   struct Prepared;  // the library's own
 
  private:
+  friend struct OrbitInternals;
   explicit Orbit(std::shared_ptr<const Prepared> prepared);
   std::shared_ptr<const Prepared> prepared_;
 };
@@ -387,3 +388,6 @@ std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t 
                      std::int64_t step = 0);
 
 }  // namespace tletrack
+
+// Many orbits at one moment, one orbit at many moments.
+#include "tletrack/batch.h"  // IWYU pragma: export
