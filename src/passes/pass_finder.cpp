@@ -405,6 +405,25 @@ class StationView {
         std::llround(std::clamp(guess, static_cast<double>(lo), static_cast<double>(hi))));
   }
 
+  // The summit at the highest whole second `t`, its elevation the one
+  // between the seconds: the top of the parabola through the elevation's
+  // sines at t - 1, t and t + 1. The sine, unlike the elevation, stays smooth
+  // through the zenith, where a second's step costs most.
+  Event Summit(std::int64_t t) const {
+    Event summit = EventAt(t);
+    const double at = std::sin(summit.look.elevation / kDegreesPerRadian);
+    const double before = std::sin(view_.ElevationAt(t - 1));
+    const double after = std::sin(view_.ElevationAt(t + 1));
+    const double slope = (after - before) / 2;
+    const double bend = (after + before) / 2 - at;
+    // Only a summit inside the pass: not one cut off at the window's start.
+    if (!(at >= before && at >= after && bend < 0)) return summit;
+    const double top = std::min(1.0, at - slope * slope / (4 * bend));
+    const double elevation = std::asin(top) * kDegreesPerRadian;
+    if (elevation > summit.look.elevation) summit.look.elevation = elevation;
+    return summit;
+  }
+
   // The highest elevation in [first, last], to the second: coarse samples
   // find the summit's neighbourhood, a ternary search the summit itself.
   Event Highest(std::int64_t first, std::int64_t last) const {
@@ -415,7 +434,7 @@ class StationView {
     std::int64_t hi = std::min(last, best + spacing);
     if (best_slope) {
       if (const std::optional<std::int64_t> guess = SummitGuess(best, *best_slope, lo, hi)) {
-        return EventAt(ClimbFrom(*guess, lo, hi));
+        return Summit(ClimbFrom(*guess, lo, hi));
       }
     }
     while (hi - lo > 2) {
@@ -436,7 +455,7 @@ class StationView {
         highest_sine = sine;
       }
     }
-    return EventAt(highest);
+    return Summit(highest);
   }
 
   // The pass that starts at `start` (a rise, or the window's start with the
