@@ -59,9 +59,9 @@ TEST(ProgramFaults, EveryModeReportsOutputThatCannotBeWrittenWithStatusOne) {
 TEST(ProgramFaults, AStationFileThatIsADirectorySaysSo) {
   const std::string message =
       "tletrack: cannot read station file '" + kData + "': Is a directory\n";
-  for (const char* mode : {"--once", "--passes"}) {
-    const ProgramResult r =
-        RunProgram({mode, "keps", kSample, "station", kData, "--clock", kClock});
+  for (const std::string mode : {"--once", "--passes"}) {
+    const char* start = mode == "--passes" ? "--from" : "--clock";
+    const ProgramResult r = RunProgram({mode, "keps", kSample, "station", kData, start, kClock});
     EXPECT_EQ(r.status, 2) << mode;
     EXPECT_EQ(r.err, message) << mode;
     EXPECT_EQ(r.out, "") << mode;
