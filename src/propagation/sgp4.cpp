@@ -100,8 +100,8 @@ MeanOrbit EvaluateSgp4(const ZvSatelliteData& elements, const Sgp4Prepared& p, d
   // it stays so: a drag term that raises e again (a negative one, forward)
   // does not lift an orbit that ran out nearer the epoch.
   const double swing = p.isimp == 0 ? k.bstar * p.c5 : 0.0;
-  const double least_e = std::fmin(e + swing * sinxmp - std::fabs(swing),
-                                   eo + swing * p.sinmo - std::fabs(swing));
+  const double least_e =
+      std::fmin(e + swing * sinxmp - std::fabs(swing), eo + swing * p.sinmo - std::fabs(swing));
   // Drag has brought the semi-major axis down to nothing or the mean orbit
   // out of the model's reach.
   if (!(tempa > 0) || MeanOrbitRunOut(a, least_e)) {
