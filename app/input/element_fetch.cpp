@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -21,6 +22,7 @@ struct Transfer {
   std::int64_t max_bytes = 0;
   std::int64_t bytes = 0;
   bool too_big = false;
+  bool headers_done = false;  // the blank line after the final response's headers came
   int write_errno = 0;
   // Of the latest response: a redirect starts a new one.
   std::string reason;
@@ -49,6 +51,15 @@ std::string Trim(std::string text) {
   return text.substr(first);
 }
 
+// Validators go back to the server in a header and into the cache's
+// line-based record: one with a control character in it is not kept.
+std::string Validator(const std::string& text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "";
+  }
+  return text;
+}
+
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   const std::size_t length = size * count;
@@ -74,8 +85,11 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   auto* transfer = static_cast<Transfer*>(user);
   const std::size_t length = size * count;
   const std::string line(data, length);
-  if (StartsWithNoCase(line, "http/")) {
+  if (line == "\r\n" || line == "\n") {
+    transfer->headers_done = true;
+  } else if (StartsWithNoCase(line, "http/")) {
     // "HTTP/1.1 404 Not Found": keep the reason phrase.
+    transfer->headers_done = false;
     transfer->etag.clear();
     transfer->last_modified.clear();
     transfer->content_type.clear();
@@ -83,9 +97,9 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     const std::size_t reason = code == std::string::npos ? code : line.find(' ', code + 1);
     transfer->reason = reason == std::string::npos ? "" : Trim(line.substr(reason + 1));
   } else if (StartsWithNoCase(line, "etag:")) {
-    transfer->etag = Trim(line.substr(5));
+    transfer->etag = Validator(Trim(line.substr(5)));
   } else if (StartsWithNoCase(line, "last-modified:")) {
-    transfer->last_modified = Trim(line.substr(14));
+    transfer->last_modified = Validator(Trim(line.substr(14)));
   } else if (StartsWithNoCase(line, "content-type:")) {
     transfer->content_type = Trim(line.substr(13));
   }
@@ -109,6 +123,12 @@ int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_of
   return 0;
 }
 
+// libcurl reads 0 as no limit at all: a timeout below a millisecond is
+// kept as one millisecond, not lost.
+long Milliseconds(double seconds) {
+  return std::max(1L, static_cast<long>(std::ceil(seconds * 1000)));
+}
+
 std::string Seconds(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%g s", seconds);
@@ -130,7 +150,11 @@ std::string Cause(CURL* curl, CURLcode code, const Transfer& transfer,
     case CURLE_OPERATION_TIMEDOUT: {
       curl_off_t connected = 0;
       curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
-      if (connected == 0) return "no connection within " + Seconds(settings.connect_timeout);
+      if (connected == 0) {
+        // The whole transfer's bound holds while connecting too.
+        return "no connection within " +
+               Seconds(std::min(settings.connect_timeout, settings.transfer_timeout));
+      }
       return "no complete answer within " + Seconds(settings.transfer_timeout);
     }
     case CURLE_HTTP_RETURNED_ERROR: {
@@ -160,6 +184,12 @@ std::string Cause(CURL* curl, CURLcode code, const Transfer& transfer,
       curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects);
       return redirects > 0 ? "redirected to a URL that is not http or https" : said;
     }
+    case CURLE_OUT_OF_MEMORY:
+      // What libcurl answers to a header line past its bound.
+      if (!transfer.headers_done && transfer.bytes == 0) {
+        return "a header of the answer is too long";
+      }
+      return said;
     case CURLE_PEER_FAILED_VERIFICATION:
       return "the server's certificate cannot be verified: " + said;
     default: return said;
@@ -176,6 +206,15 @@ struct HeaderListDeleter {
 
 bool IsElementUrl(const std::string& text) {
   return StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://");
+}
+
+std::string PrintableServerText(const std::string& text) {
+  std::string shown = text;
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7f) c = '?';
+  }
+  return shown;
 }
 
 std::string ByteText(double bytes) {
@@ -217,8 +256,8 @@ FetchResult FetchUrl(const std::string& url, const FetchSettings& settings, int 
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(settings.max_redirects));
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, std::lround(settings.connect_timeout * 1000));
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, std::lround(settings.transfer_timeout * 1000));
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(settings.connect_timeout));
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, Milliseconds(settings.transfer_timeout));
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.max_bytes));
   curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -250,7 +289,7 @@ FetchResult FetchUrl(const std::string& url, const FetchSettings& settings, int 
   result.last_modified = transfer.last_modified;
   result.content_type = transfer.content_type;
   if (code != CURLE_OK) {
-    result.cause = Cause(c, code, transfer, settings, detail);
+    result.cause = PrintableServerText(Cause(c, code, transfer, settings, detail));
     return result;
   }
   long status = 0;
@@ -260,8 +299,8 @@ FetchResult FetchUrl(const std::string& url, const FetchSettings& settings, int 
   } else if (status >= 200 && status < 300) {
     result.outcome = FetchOutcome::body;
   } else {
-    result.cause = "unexpected answer HTTP " + std::to_string(status) +
-                   (transfer.reason.empty() ? "" : " " + transfer.reason);
+    result.cause = PrintableServerText("unexpected answer HTTP " + std::to_string(status) +
+                                       (transfer.reason.empty() ? "" : " " + transfer.reason));
   }
   return result;
 }

@@ -127,10 +127,12 @@ bool Resolve(const Options& options, std::string* path, std::string* error) {
       *path = entry->body_path();
       return true;
     }
-    cause = sets < 0 ? "the answer is refused: " + reason
-            : IsHtml(fetched.content_type)
-                ? "the answer is an HTML page, not element sets"
-                : "no element sets in the answer" + (hint.empty() ? "" : ": " + hint);
+    // The reader's words may quote the answer.
+    cause = PrintableServerText(sets < 0 ? "the answer is refused: " + reason
+                                : IsHtml(fetched.content_type)
+                                    ? "the answer is an HTML page, not element sets"
+                                    : "no element sets in the answer" +
+                                          (hint.empty() ? "" : ": " + hint));
   } else if (fetched.outcome == FetchOutcome::not_modified) {
     ::unlink(temporary.c_str());
     CachedCopy confirmed = copy;
