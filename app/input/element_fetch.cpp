@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include "tletrack.h"
+
 namespace tletrack::cli {
 
 namespace {
@@ -22,6 +24,11 @@ struct Transfer {
   std::int64_t max_bytes = 0;
   std::int64_t bytes = 0;
   bool too_big = false;
+  // The start of the body, kept until it shows an element set or is
+  // refused for showing none.
+  bool probing = false;
+  bool no_sets = false;
+  std::string head;
   bool headers_done = false;  // the blank line after the final response's headers came
   int write_errno = 0;
   // Of the latest response: a redirect starts a new one.
@@ -66,6 +73,20 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   if (transfer->bytes + static_cast<std::int64_t>(length) > transfer->max_bytes) {
     transfer->too_big = true;
     return 0;  // anything but `length` aborts the transfer
+  }
+  if (transfer->probing) {
+    const std::size_t wanted = kElementSearchLimit - transfer->head.size();
+    transfer->head.append(data, std::min(wanted, length));
+    if (length > wanted) {
+      // Past the first MiB: the reader would refuse a file that shows no
+      // set by now, so the rest is not worth having.
+      transfer->probing = false;
+      if (!ShowsElementSets(transfer->head.data(), transfer->head.size())) {
+        transfer->no_sets = true;
+        return 0;
+      }
+      std::string().swap(transfer->head);
+    }
   }
   std::size_t done = 0;
   while (done < length) {
@@ -171,6 +192,10 @@ std::string Cause(CURL* curl, CURLcode code, const Transfer& transfer,
     }
     case CURLE_FILESIZE_EXCEEDED:
     case CURLE_WRITE_ERROR:
+      if (transfer.no_sets) {
+        static_assert(kElementSearchLimit == std::size_t{1} << 20, "the words below");
+        return "the answer is refused: no element set in its first 1 MiB (not an element file?)";
+      }
       if (code == CURLE_FILESIZE_EXCEEDED || transfer.too_big) {
         return "the answer is larger than " + ByteText(static_cast<double>(settings.max_bytes)) +
                ", the most an element file may hold";
@@ -241,6 +266,7 @@ FetchResult FetchUrl(const std::string& url, const FetchSettings& settings, int 
   Transfer transfer;
   transfer.fd = fd;
   transfer.max_bytes = settings.max_bytes;
+  transfer.probing = settings.refuse_without_sets;
 
   std::unique_ptr<curl_slist, HeaderListDeleter> headers;
   auto add_header = [&headers](const std::string& header) {

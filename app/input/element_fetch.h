@@ -14,6 +14,9 @@ struct FetchSettings {
   double connect_timeout = 10;   // seconds
   double transfer_timeout = 60;  // seconds, the whole transfer
   std::int64_t max_bytes = 0;    // a longer body is cut off and refused
+  // A body is cut off and refused as soon as it passes kElementSearchLimit
+  // bytes without an element set in them, as the reader would refuse it.
+  bool refuse_without_sets = false;
   int max_redirects = 5;
   bool insecure = false;  // certificates not verified
   bool progress = false;  // show progress on standard error after a second

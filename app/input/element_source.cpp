@@ -65,7 +65,8 @@ bool Resolve(const Options& options, std::string* path, std::string* error) {
       !SecondsFromEnvironment("TLETRACK_TRANSFER_TIMEOUT", &settings.transfer_timeout, error)) {
     return false;
   }
-  settings.max_bytes = static_cast<std::int64_t>(kElementInputLimit);  // the reader's bound
+  settings.max_bytes = static_cast<std::int64_t>(kElementInputLimit);  // the reader's bounds
+  settings.refuse_without_sets = true;
   settings.insecure = options.insecure;
   settings.progress = ::isatty(STDERR_FILENO) == 1;
 

@@ -726,6 +726,48 @@ TEST(ElementFetch, AnAnswerLongerThanTheBoundIsCutOffAndRefused) {
   }
 }
 
+TEST(ElementFetch, ABodyWithoutASetInItsFirstMebibyteIsCutOffThere) {
+  const std::string set = Slurp(kReference);
+  const std::size_t mib = std::size_t{1} << 20;
+  const struct {
+    const char* name;
+    std::string body;
+    bool refused;
+  } cases[] = {
+      {"junk", std::string(16 * mib, '0'), true},
+      {"a set first", set + std::string(2 * mib, '0'), false},
+      {"a set just inside", std::string(mib - set.size(), '\n') + set + std::string(mib, '0'),
+       false},
+      {"a set just outside", std::string(mib, '\n') + set, true},
+      {"junk of a mebibyte", std::string(mib, '0'), false},  // not longer: the reader decides
+  };
+  for (const auto& c : cases) {
+    LoopbackHttpServer server([&c](const HttpRequest&) {
+      HttpReply reply = Serve(c.body);
+      reply.pieces = 64;
+      return reply;
+    });
+    testing_support::TempFile file("");
+    const int fd = ::open(file.path().c_str(), O_WRONLY | O_TRUNC);
+    cli::FetchSettings settings;
+    settings.max_bytes = std::int64_t{1} << 30;
+    settings.refuse_without_sets = true;
+    const cli::FetchResult result = cli::FetchUrl(server.Url("/junk"), settings, fd);
+    ::close(fd);
+    if (c.refused) {
+      EXPECT_EQ(result.outcome, cli::FetchOutcome::fault) << c.name;
+      EXPECT_EQ(result.cause,
+                "the answer is refused: no element set in its first 1 MiB (not an element file?)")
+          << c.name;
+      // Stopped within the piece that passed the first MiB.
+      EXPECT_LE(Slurp(file.path()).size(), mib + c.body.size() / 64 + 1) << c.name;
+    } else {
+      EXPECT_EQ(result.outcome, cli::FetchOutcome::body) << c.name << ": " << result.cause;
+      EXPECT_EQ(Slurp(file.path()), c.body) << c.name;
+    }
+  }
+}
+
 TEST(ElementFetch, OnlyHttpAndHttpsAreUrls) {
   EXPECT_TRUE(cli::IsElementUrl("http://127.0.0.1/keps.tle"));
   EXPECT_TRUE(cli::IsElementUrl("HTTPS://127.0.0.1/keps.tle"));
