@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   OccupyClosedStandardStreams();
 
   Options options;
+  HeldElementFile element_file;  // open until the modes have read it
   std::string error;
   if (!ParseCommandLine(argc, argv, Now(), &options, &error)) return Fail(2, error);
   for (const std::string& word : options.ignored_words) {
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
   if (options.mode != Mode::help && options.mode != Mode::version) {
     // A URL becomes its cached copy here, before any mode (and the
     // display's screen) starts.
-    if (!ResolveElementSource(&options, &error)) return Fail(2, error);
+    if (!ResolveElementSource(&options, &element_file, &error)) return Fail(2, error);
   }
   switch (options.mode) {
     case Mode::help: {
