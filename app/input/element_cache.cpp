@@ -245,8 +245,7 @@ CachedCopy CacheEntry::Read(int* body_fd) const {
   std::string sha256;
   const bool matches = fd >= 0 && ::fstat(fd, &body) == 0 && S_ISREG(body.st_mode) &&
                        body.st_size == copy.size && HashFile(fd, &size, &sha256) &&
-                       size == copy.size && sha256 == copy.sha256 &&
-                       ::lseek(fd, 0, SEEK_SET) == 0;
+                       size == copy.size && sha256 == copy.sha256 && ::lseek(fd, 0, SEEK_SET) == 0;
   if (!matches) {
     if (fd >= 0) ::close(fd);
     CachedCopy damaged;

@@ -16,13 +16,13 @@ namespace tletrack::cli {
 
 // What is known of the copy of one URL.
 struct CachedCopy {
-  bool present = false;       // a body that matches its record of this URL
-  std::int64_t fetched = 0;   // clock seconds when the server last gave or confirmed it
-  std::string etag;           // validators the server sent with it, empty when none
+  bool present = false;      // a body that matches its record of this URL
+  std::int64_t fetched = 0;  // clock seconds when the server last gave or confirmed it
+  std::string etag;          // validators the server sent with it, empty when none
   std::string last_modified;
-  std::int64_t size = 0;      // of the body, as recorded
-  std::string sha256;         // of the body, 64 hexadecimal digits, as recorded
-  bool damaged = false;       // a body that does not match its record, or has none
+  std::int64_t size = 0;  // of the body, as recorded
+  std::string sha256;     // of the body, 64 hexadecimal digits, as recorded
+  bool damaged = false;   // a body that does not match its record, or has none
 };
 
 // $XDG_CACHE_HOME/tletrack when that is an absolute path, else

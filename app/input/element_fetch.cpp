@@ -150,7 +150,6 @@ long Milliseconds(double seconds) {
   return std::max(1L, static_cast<long>(std::ceil(seconds * 1000)));
 }
 
-
 // The cause of a failed transfer, in a few words.
 std::string Cause(CURL* curl, CURLcode code, const Transfer& transfer,
                   const FetchSettings& settings, const char* detail) {

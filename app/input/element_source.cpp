@@ -95,8 +95,8 @@ std::string DescriptorPath(int fd) { return "/dev/fd/" + std::to_string(fd); }
 // A file for a download that is not kept: removed at once, gone with the run.
 int AnonymousFile(std::string* error) {
   const char* tmpdir = std::getenv("TMPDIR");
-  std::string name = std::string(tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp") +
-                     "/tletrack-XXXXXX";
+  std::string name =
+      std::string(tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp") + "/tletrack-XXXXXX";
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
     *error = "cannot create a temporary file in '" + name.substr(0, name.rfind('/')) +
@@ -107,11 +107,12 @@ int AnonymousFile(std::string* error) {
   return fd;
 }
 
-void Warn(const std::string& text) { std::fprintf(stderr, "tletrack: warning: %s\n", text.c_str()); }
+void Warn(const std::string& text) {
+  std::fprintf(stderr, "tletrack: warning: %s\n", text.c_str());
+}
 
 // The URL in *path becomes the name of a file that holds its sets.
-bool Resolve(const Options& options, HeldElementFile* held, std::string* path,
-             std::string* error) {
+bool Resolve(const Options& options, HeldElementFile* held, std::string* path, std::string* error) {
   const std::string url = *path;
   for (const char c : url) {
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) {
@@ -176,8 +177,8 @@ bool Resolve(const Options& options, HeldElementFile* held, std::string* path,
       // it fetched itself, even for --max-age 0.
       Descriptor again_file;
       const CachedCopy again = entry->Read(again_file.out());
-      const bool changed = !copy.present || again.sha256 != copy.sha256 ||
-                           again.fetched != copy.fetched;
+      const bool changed =
+          !copy.present || again.sha256 != copy.sha256 || again.fetched != copy.fetched;
       if (again.present && (fresh(again) || changed)) return use(&again_file);
       if (again.present) {
         copy = again;
@@ -232,11 +233,11 @@ bool Resolve(const Options& options, HeldElementFile* held, std::string* path,
       return use(&download);
     }
     // The reader's words may quote the answer.
-    cause = PrintableServerText(
-        sets < 0 ? "the answer is refused: " + reason
-        : IsHtml(fetched.content_type)
-            ? "the answer is an HTML page, not element sets"
-            : "no element sets in the answer" + (hint.empty() ? "" : ": " + hint));
+    cause = PrintableServerText(sets < 0 ? "the answer is refused: " + reason
+                                : IsHtml(fetched.content_type)
+                                    ? "the answer is an HTML page, not element sets"
+                                    : "no element sets in the answer" +
+                                          (hint.empty() ? "" : ": " + hint));
   } else if (fetched.outcome == FetchOutcome::not_modified) {
     if (writable) {
       ::unlink(temporary.c_str());

@@ -129,8 +129,9 @@ TEST_F(ElementCacheTest, ABodyThatDoesNotMatchItsRecordIsNoCopy) {
          std::filesystem::remove(path);
          std::filesystem::create_symlink(elsewhere, path);
        }},
-      {"a FIFO", [](const std::string& path,
-                    const std::string&) {  // would block a reader that waited on it
+      {"a FIFO",
+       [](const std::string& path,
+          const std::string&) {  // would block a reader that waited on it
          std::filesystem::remove(path);
          ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
        }},
@@ -170,10 +171,14 @@ TEST_F(ElementCacheTest, ALockHeldElsewhereIsWaitedForOnlyAsLongAsAsked) {
   CacheEntry other(directory_, kUrl);
   int waited = 0;
   std::string error;
-  EXPECT_EQ(other.TakeLock(0.2, [&waited] { ++waited; }, &error), CacheEntry::Lock::timed_out);
+  EXPECT_EQ(other.TakeLock(
+                0.2, [&waited] { ++waited; }, &error),
+            CacheEntry::Lock::timed_out);
   EXPECT_EQ(waited, 1);
   holder.reset();  // released
-  EXPECT_EQ(other.TakeLock(0.2, [&waited] { ++waited; }, &error), CacheEntry::Lock::held);
+  EXPECT_EQ(other.TakeLock(
+                0.2, [&waited] { ++waited; }, &error),
+            CacheEntry::Lock::held);
   EXPECT_EQ(waited, 1);  // free at once: nothing said
 }
 
@@ -189,9 +194,12 @@ TEST(CacheFolder, OnlyTheUsersOwnFolderThatNoOneElseMayWriteHoldsTheCache) {
       {1000, S_IFDIR | 0500, ""},  // read-only: used for its copies
       {0, S_IFDIR | 0700, "belongs to another user"},
       {1001, S_IFDIR | 0700, "belongs to another user"},
-      {1000, S_IFDIR | 0770, "may be written by users other than its owner (chmod go-w mends that)"},
-      {1000, S_IFDIR | 0702, "may be written by users other than its owner (chmod go-w mends that)"},
-      {1000, S_IFDIR | 01777, "may be written by users other than its owner (chmod go-w mends that)"},
+      {1000, S_IFDIR | 0770,
+       "may be written by users other than its owner (chmod go-w mends that)"},
+      {1000, S_IFDIR | 0702,
+       "may be written by users other than its owner (chmod go-w mends that)"},
+      {1000, S_IFDIR | 01777,
+       "may be written by users other than its owner (chmod go-w mends that)"},
       {1000, S_IFREG | 0600, "is not a directory"},
   };
   for (const auto& c : cases) {

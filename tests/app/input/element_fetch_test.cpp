@@ -2,6 +2,7 @@
 // tests start: the cache, revalidation, and every fault with and without a
 // good copy at hand.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -280,6 +281,69 @@ TEST_F(KepsUrl, ACopyOlderThanMaxAgeIsAskedAbout) {
   EXPECT_EQ(server.Requests().size(), 2u);
 }
 
+TEST_F(KepsUrl, ACopyChangedSinceItWasStoredIsFetchedAgainAndNeverUsed) {
+  const std::string good = Slurp(kSample);
+  const std::string expected = RunProgram(Ephemeris(kSample)).out;
+  const struct {
+    const char* name;
+    std::function<void(const std::string& body, const std::string& record)> damage;
+  } cases[] = {
+      {"cut to half",
+       [](const std::string& body, const std::string&) {
+         std::filesystem::resize_file(body, std::filesystem::file_size(body) / 2);
+       }},
+      {"garbage of the same size",
+       [&good](const std::string& body, const std::string&) {
+         std::ofstream(body, std::ios::binary) << std::string(good.size(), '#');
+       }},
+      {"another element file",
+       [](const std::string& body, const std::string&) {
+         std::filesystem::copy_file(kReference, body,
+                                    std::filesystem::copy_options::overwrite_existing);
+       }},
+      {"a link to the same text",
+       [this](const std::string& body, const std::string&) {
+         std::filesystem::copy_file(body, root_ + "/elsewhere.tle",
+                                    std::filesystem::copy_options::overwrite_existing);
+         std::filesystem::remove(body);
+         std::filesystem::create_symlink(root_ + "/elsewhere.tle", body);
+       }},
+      {"record lost",
+       [](const std::string&, const std::string& record) { std::filesystem::remove(record); }},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    for (const bool server_fails : {false, true}) {
+      LoopbackHttpServer server([&good](const HttpRequest&) { return Serve(good); });
+      const std::string url = server.Url("/sample-" + std::to_string(++round) + ".tle");
+      ASSERT_EQ(RunProgram(Ephemeris(url)).status, 0);
+      const std::string base = CacheDirectory() + "/" + cli::CacheKey(url);
+      c.damage(base + ".elements", base + ".record");
+      if (server_fails) server.SetHandler([](const HttpRequest&) { return Status(404, "Gone"); });
+      const ProgramResult r = RunProgram(Ephemeris(url));  // the copy is fresh, were it whole
+      const std::string warning = "tletrack: warning: the copy of " + url +
+                                  " in the cache does not match its record: fetching it again\n";
+      ASSERT_EQ(server.Requests().size(), 2u) << c.name;
+      EXPECT_EQ(server.Requests()[1].Header("if-none-match"), "") << c.name;
+      if (server_fails) {
+        EXPECT_EQ(r.status, 2) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_EQ(r.err, warning + "tletrack: cannot fetch " + url + ": HTTP 404 Gone\n") << c.name;
+      } else {
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, expected) << c.name;
+        EXPECT_EQ(r.err, warning) << c.name;
+        EXPECT_FALSE(std::filesystem::is_symlink(base + ".elements")) << c.name;
+        EXPECT_EQ(Slurp(base + ".elements"), good) << c.name;
+        // Mended: the next run uses it as it is.
+        const ProgramResult next = RunProgram(Ephemeris(url));
+        EXPECT_EQ(next.err, "") << c.name;
+        EXPECT_EQ(server.Requests().size(), 2u) << c.name;
+      }
+    }
+  }
+}
+
 TEST_F(KepsUrl, FiveRedirectsAreFollowed) {
   LoopbackHttpServer server([](const HttpRequest& request) {
     // /r5 -> /r4 -> ... -> /r0, which answers.
@@ -427,7 +491,9 @@ struct Started {
   std::string out_path, err_path;
 };
 
-Started Start(const std::vector<std::string>& args, const std::string& base) {
+// With `user`, the program runs as that user (the test then runs as root).
+Started Start(const std::vector<std::string>& args, const std::string& base,
+              std::optional<uid_t> user = std::nullopt) {
   Started started{-1, base + ".out", base + ".err"};
   // Everything is made before the fork: the server's threads keep running.
   std::vector<std::string> copies = args;
@@ -441,6 +507,9 @@ Started Start(const std::vector<std::string>& args, const std::string& base) {
     const int err = ::open(started.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    if (user && (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0)) {
+      ::_exit(126);
+    }
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
@@ -616,9 +685,9 @@ TEST_F(KepsUrl, RunsAtOnceAgainstAServerThatNeverAnswersDoNotQueue) {
     EXPECT_EQ(lines.back(), "tletrack: cannot fetch " + url + ": no complete answer within 2 s");
     waited += std::count(lines.begin(), lines.end(),
                          "tletrack: waiting up to 2 s for another run fetching " + url);
-    gave_up += std::count(lines.begin(), lines.end(),
-                          "tletrack: another run is still fetching " + url +
-                              ": fetching without keeping a copy");
+    gave_up += std::count(
+        lines.begin(), lines.end(),
+        "tletrack: another run is still fetching " + url + ": fetching without keeping a copy");
   }
   // One run holds the lock for its whole timeout, so the four others wait.
   // When it lets go, at most one of them can take the lock before its own
@@ -652,6 +721,72 @@ TEST_F(KepsUrl, InsecureSaysSoOnStandardError) {
             "tletrack: warning: --insecure: the certificate of " + url + " is not verified\n");
 }
 
+TEST_F(KepsUrl, AReadOnlyCacheStillServesItsCopiesAndTheRunFetchesWithoutIt) {
+  // Root writes anywhere: the program then runs as nobody, in a cache of
+  // nobody's that nobody may only read.
+  const bool root = ::geteuid() == 0;
+  const std::optional<uid_t> user = root ? std::optional<uid_t>(65534) : std::nullopt;
+  std::string body = Slurp(kReference);
+  int status = 200;
+  std::mutex lock;
+  LoopbackHttpServer server([&](const HttpRequest& request) {
+    std::lock_guard<std::mutex> guard(lock);
+    HttpReply reply = Serve(body);
+    reply.headers.push_back({"ETag", "\"v1\""});
+    if (status == 304 && request.Header("if-none-match") == "\"v1\"") {
+      reply = Status(304, "Not Modified");
+    } else if (status == 404) {
+      reply = Status(404, "Not Found");
+    }
+    return reply;
+  });
+  const std::string url = server.Url("/reference.tle");
+  ASSERT_EQ(RunProgram(Ephemeris(url)).status, 0);
+  const std::string stored = CacheDirectory() + "/" + cli::CacheKey(url) + ".elements";
+  if (root) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+      ASSERT_EQ(::chown(entry.path().c_str(), *user, *user), 0);
+    }
+    ASSERT_EQ(::chown(root_.c_str(), *user, *user), 0);
+  }
+  ASSERT_EQ(::chmod(CacheDirectory().c_str(), 0500), 0);
+  const std::string from_reference = RunProgram(Ephemeris(kReference)).out;
+  const std::string read_only = "tletrack: warning: cannot keep a copy of " + url +
+                                ": cannot create a file in the cache '" + CacheDirectory() +
+                                "': Permission denied\n";
+  const struct {
+    const char* name;
+    int status;  // the server's answer
+    const char* max_age;
+    std::string out, err;  // err: a regular expression
+    std::size_t requests;  // made by the run
+  } cases[] = {
+      {"fresh copy", 200, "2h", from_reference, "", 0},
+      {"new body", 200, "0", RunProgram(Ephemeris(kSample)).out, Escaped(read_only), 1},
+      {"not modified", 304, "0", from_reference, Escaped(read_only), 1},
+      {"server fault", 404, "0", from_reference,
+       Escaped(read_only) + "tletrack: using the copy of " + Escaped(url) +
+           " from [-0-9T:]+Z: HTTP 404 Not Found\n",
+       1},
+  };
+  for (const auto& c : cases) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      status = c.status;
+      body = Slurp(kSample);
+    }
+    const std::size_t before = server.Requests().size();
+    const ProgramResult r =
+        FinishWithin(Start(Ephemeris(url, {"--max-age", c.max_age}), root_ + "/run", user), 60);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << c.name << ": " << r.err;
+    EXPECT_EQ(server.Requests().size(), before + c.requests) << c.name;
+    EXPECT_EQ(Slurp(stored), Slurp(kReference)) << c.name;
+  }
+  ::chmod(CacheDirectory().c_str(), 0700);
+}
+
 TEST_F(KepsUrl, AUrlWithBlanksIsRefused) {
   const ProgramResult r = RunProgram(Ephemeris("http://127.0.0.1:9/a b.tle"));
   EXPECT_EQ(r.status, 2);
@@ -675,8 +810,7 @@ TEST_F(KepsUrl, ACacheThatCannotBeTrustedIsLeftAloneAndSaidSo) {
          std::ofstream(directory) << "not a directory";
        },
        "is not a directory"},
-      {"writable by others",
-       [](const std::string& directory) { ::chmod(directory.c_str(), 0777); },
+      {"writable by others", [](const std::string& directory) { ::chmod(directory.c_str(), 0777); },
        "may be written by users other than its owner \\(chmod go-w mends that\\)"},
       {"writable by the group",
        [](const std::string& directory) { ::chmod(directory.c_str(), 0770); },
@@ -702,10 +836,10 @@ TEST_F(KepsUrl, ACacheThatCannotBeTrustedIsLeftAloneAndSaidSo) {
       const ProgramResult r = RunProgram(Ephemeris(url));
       EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
       EXPECT_EQ(r.out, expected) << c.name;
-      EXPECT_TRUE(std::regex_match(r.err, std::regex("tletrack: warning: cannot keep a copy of " +
-                                                     Escaped(url) + ": the cache directory '" +
-                                                     Escaped(CacheDirectory()) + "' " +
-                                                     c.problem + "\n")))
+      EXPECT_TRUE(
+          std::regex_match(r.err, std::regex("tletrack: warning: cannot keep a copy of " +
+                                             Escaped(url) + ": the cache directory '" +
+                                             Escaped(CacheDirectory()) + "' " + c.problem + "\n")))
           << c.name << ": " << r.err;
     }
     // Neither the copy there nor the folder was used.
