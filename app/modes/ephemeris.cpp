@@ -40,7 +40,7 @@ void AppendRow(const RecordWriter& writer, std::string* chunk, const RecordWrite
   writer.FormatRow(chunk, object,
                    {
                        time,
-                       has_tsince ? Cell::Fixed(row.tsince, 6) : Cell::Empty(),
+                       has_tsince ? Cell::FixedOrShortest(row.tsince, 6) : Cell::Empty(),
                        number(row.position[0], 6),
                        number(row.position[1], 6),
                        number(row.position[2], 6),

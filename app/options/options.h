@@ -31,6 +31,8 @@ struct Options {
   std::optional<double> days;
   std::optional<std::int64_t> clock;
   std::optional<double> clock_exact;  // --clock with its fraction, for --follow
+  // --clock and --from as given, for messages about them.
+  std::string clock_text, from_text;
   std::optional<Format> format;
   std::optional<int> jobs;  // --jobs: threads of the batch modes (default: one per core)
   // --at, --from, --to with their fractions of a second, which the

@@ -302,7 +302,9 @@ double Sweep(const ZvSatelliteData& record, TrackerModel model, double end, doub
   double t = 0;
   Probe p = ProbeAt(record, model, 0.0);
   double last_margin = std::numeric_limits<double>::quiet_NaN(), last_t = 0;
-  double period = std::numeric_limits<double>::quiet_NaN();
+  // Until a position gives the mean orbit's, the element set's own period
+  // paces the steps over moments without a result.
+  double period = kTwoPi / record.xno;
   bool inside = false;  // the mean orbit within the reach at t
   // A stride that lands inside the reach (or down) may have passed over the
   // stretch where the mean orbit entered it: it is taken back and retried a
@@ -374,13 +376,40 @@ double Sweep(const ZvSatelliteData& record, TrackerModel model, double end, doub
 
 }  // namespace
 
+namespace {
+// Whether the element set's own two-body orbit puts the object under the
+// surface at the epoch: where the model gives no result there, that is all
+// that is known, and it is down.
+bool EpochMeanPositionUnderSurface(const ZvSatelliteData& record) {
+  const double e = record.eo;
+  if (!(e >= 0 && e < 1) || !(record.xno > 0)) return false;
+  const double ratio = xke / record.xno;
+  const double a = std::cbrt(ratio * ratio);
+  // Kepler's equation by bisection: slow, but sure at any eccentricity.
+  const double m = std::remainder(record.xmo, kTwoPi);  // [-pi, pi]
+  double lo = -kPi - 1, hi = kPi + 1;
+  for (int i = 0; i < 200 && hi - lo > 1e-12; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (mid - e * std::sin(mid) < m ? lo : hi) = mid;
+  }
+  return a * (1 - e * std::cos(0.5 * (lo + hi))) < 1;
+}
+}  // namespace
+
 double FirstDecayedMinuteOf(const ZvSatelliteData& record, TrackerModel model, double limit) {
   const double sign = limit < 0 ? -1.0 : 1.0;
   const double none = sign * std::numeric_limits<double>::infinity();
   if (model == nullptr || std::isnan(limit)) return none;
   const Probe epoch = ProbeAt(record, model, 0.0);
   if (epoch.decayed) return 0.0;
-  if (!epoch.position) return none;
+  // A model with no result at the epoch (Kepler's equation unsolved near a
+  // parabola, say) may still put the object down moments later: sweep.
+  if (!epoch.position) {
+    if (EpochMeanPositionUnderSurface(record)) return 0.0;
+    const double first =
+        Sweep(record, model, std::fmin(std::fabs(limit), kLongestTsinceMinutes), sign, none);
+    return std::fabs(first) <= std::fabs(limit) ? first : none;
+  }
   // A lasting descent first, then every stretch before it (or before the
   // limit) swept for an earlier moment down: the first of the two.
   const double lasting = LastingDescent(record, model, limit, sign, none);
