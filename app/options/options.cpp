@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "options/decimal_number.h"
 #include "options/selection.h"
@@ -310,7 +311,23 @@ const LongOption kLongOptions[] = {
        return false;
      }},
     {"--format", Value::text, kBatch | kFollow, ParseFormat},
-    {"--refraction", Value::none, kDisplay | kOnce | kPasses | kFollow,
+    {"--frame", Value::text, kEphemeris,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       constexpr std::pair<const char*, PositionFrame> kFrames[] = {
+           {"teme", PositionFrame::teme},
+           {"ecef", PositionFrame::ecef},
+           {"geodetic", PositionFrame::geodetic},
+           {"look", PositionFrame::look}};
+       for (const auto& [name, frame] : kFrames) {
+         if (text == name) {
+           p.options->frame = frame;
+           return true;
+         }
+       }
+       *error = "invalid --frame '" + text + "' (expected teme, ecef, geodetic or look)";
+       return false;
+     }},
+    {"--refraction", Value::none, kDisplay | kOnce | kEphemeris | kPasses | kFollow,
      SetFlag<&Options::refraction>},
     {"--visible", Value::none, kPasses, SetFlag<&Options::visible_only>},
     {"--local", Value::none, kOnce | kPasses, SetFlag<&Options::local_time>},
@@ -370,11 +387,11 @@ const LongOption kLongOptions[] = {
        p.options->interval = seconds;
        return true;
      }},
-    {"--downlink", Value::text, kOnce | kFollow,
+    {"--downlink", Value::text, kOnce | kEphemeris | kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseFrequency("--downlink", text, &p.options->downlink, error);
      }},
-    {"--uplink", Value::text, kOnce | kFollow,
+    {"--uplink", Value::text, kOnce | kEphemeris | kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseFrequency("--uplink", text, &p.options->uplink, error);
      }},
@@ -442,6 +459,7 @@ bool ParseOptionWord(const std::vector<std::string>& words, std::size_t* i, Opti
       return false;
     }
     (option == "keps" ? options->keps_file : options->station_file) = words[++*i];
+    if (option == "station") options->station_files.push_back(options->station_file);
   } else if (option == "better") {
     options->tracker_quality = 1;
   } else if (option == "best") {
@@ -526,8 +544,10 @@ const char* UsageText() {
          "                [station FILE] [--refraction] [--clock TIME]\n"
          "       tletrack --once [option words] [--clock TIME] [--format csv|json] [--local]\n"
          "                [--refraction] [--downlink HZ] [--uplink HZ] [--jobs N]\n"
-         "       tletrack --ephemeris [better|best] [sun] [moon] keps FILE\n"
+         "       tletrack --ephemeris [better|best] [sun] [moon] [geodetic] keps FILE\n"
          "                (--tsince LIST | --at TIME | --from TIME --to TIME --step SECONDS)\n"
+         "                [--frame teme|ecef|geodetic|look] [station FILE ...]\n"
+         "                [--refraction] [--downlink HZ] [--uplink HZ]\n"
          "                [--format csv|json] [--jobs N]\n"
          "       tletrack --passes keps FILE station FILE [better|best] [sun] [moon] [geodetic]\n"
          "                [--from TIME] [--days N] [--min-el DEG] [--visible] [--sort time]\n"
@@ -556,6 +576,13 @@ const char* UsageText() {
          "Batch modes:\n"
          "  --ephemeris   positions and velocities (CSV or JSON) at --tsince minutes after\n"
          "                each epoch, or at clock times --at, --from/--to/--step\n"
+         "  --frame F     --ephemeris columns: teme (default) x,y,z,xdot,ydot,zdot inertial;\n"
+         "                ecef the same Earth-fixed (velocity relative to the turning Earth);\n"
+         "                geodetic latitude,longitude,height of the sub-satellite point\n"
+         "                (WGS-84 with geodetic, else the trackers' globe); look\n"
+         "                azimuth,elevation,range,range_rate from each station (a station\n"
+         "                column when several), as --follow prints them, with downlink,\n"
+         "                uplink for --downlink, --uplink\n"
          "  --passes      each pass (AOS, highest point, LOS) within --days (default 1)\n"
          "                from --from (default now)\n"
          "  --once        the tracking table once, at the clock time, to standard output\n"
