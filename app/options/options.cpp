@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "options/decimal_number.h"
 #include "options/selection.h"
@@ -348,7 +349,23 @@ const LongOption kLongOptions[] = {
        return false;
      }},
     {"--format", Value::text, kBatch | kFollow, ParseFormat},
-    {"--refraction", Value::none, kDisplay | kOnce | kPasses | kFollow,
+    {"--frame", Value::text, kEphemeris,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       constexpr std::pair<const char*, PositionFrame> kFrames[] = {
+           {"teme", PositionFrame::teme},
+           {"ecef", PositionFrame::ecef},
+           {"geodetic", PositionFrame::geodetic},
+           {"look", PositionFrame::look}};
+       for (const auto& [name, frame] : kFrames) {
+         if (text == name) {
+           p.options->frame = frame;
+           return true;
+         }
+       }
+       *error = "invalid --frame '" + text + "' (expected teme, ecef, geodetic or look)";
+       return false;
+     }},
+    {"--refraction", Value::none, kDisplay | kOnce | kEphemeris | kPasses | kFollow,
      SetFlag<&Options::refraction>},
     {"--visible", Value::none, kPasses, SetFlag<&Options::visible_only>},
     {"--local", Value::none, kOnce | kPasses, SetFlag<&Options::local_time>},
@@ -408,11 +425,11 @@ const LongOption kLongOptions[] = {
        p.options->interval = seconds;
        return true;
      }},
-    {"--downlink", Value::text, kOnce | kFollow,
+    {"--downlink", Value::text, kOnce | kEphemeris | kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseFrequency("--downlink", text, &p.options->downlink, error);
      }},
-    {"--uplink", Value::text, kOnce | kFollow,
+    {"--uplink", Value::text, kOnce | kEphemeris | kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseFrequency("--uplink", text, &p.options->uplink, error);
      }},
@@ -501,6 +518,7 @@ bool ParseOptionWord(const std::vector<std::string>& words, std::size_t* i, Pars
     }
     const std::string name = FileName(parsing, words[++*i]);
     (option == "keps" ? options->keps_file : options->station_file) = name;
+    if (option == "station") options->station_files.push_back(name);
     Record(parsing, option, option + " " + Quoted(name));
     return true;
   }
@@ -674,6 +692,18 @@ bool ParseArguments(int argc, const char* const* argv, std::int64_t now, const C
       !ReadConfigFile(place, parsing, error)) {
     return false;
   }
+  // A list the command line gives replaces the file's instead of adding to it.
+  const auto drop_file_settings = [options](const std::string& key) {
+    std::erase_if(options->settings, [&](const Setting& s) { return s.key == key; });
+  };
+  if (!first_options.station_files.empty()) {
+    options->station_files.clear();
+    drop_file_settings("station");
+  }
+  if (!first_options.tsince.empty()) {
+    options->tsince.clear();
+    drop_file_settings("--tsince");
+  }
   if (!ParseWords(words, parsing, error)) return false;
   // What a mode writes about the day after --clock, or about a pass that ends
   // up to a day after the window, must stay within the years that time text
@@ -715,8 +745,11 @@ std::string ShowConfig(const Options& options) {
   bool station = false;
   for (std::size_t i = 0; i < options.settings.size(); ++i) {
     const Setting& setting = options.settings[i];
-    // --tsince adds to its list; every other setting replaces its key's.
-    if (setting.key != "--tsince" && overridden(i)) continue;
+    // --tsince adds to its list, and so do stations for the ephemeris; every
+    // other setting replaces its key's.
+    const bool adds =
+        setting.key == "--tsince" || (setting.key == "station" && options.mode == Mode::ephemeris);
+    if (!adds && overridden(i)) continue;
     keps = keps || setting.key == "keps";
     station = station || setting.key == "station";
     std::string line = setting.text;
@@ -736,8 +769,10 @@ const char* UsageText() {
          "                [station FILE] [--refraction] [--clock TIME]\n"
          "       tletrack --once [option words] [--clock TIME] [--format csv|json] [--local]\n"
          "                [--refraction] [--downlink HZ] [--uplink HZ] [--jobs N]\n"
-         "       tletrack --ephemeris [better|best] [sun] [moon] keps FILE\n"
+         "       tletrack --ephemeris [better|best] [sun] [moon] [geodetic] keps FILE\n"
          "                (--tsince LIST | --at TIME | --from TIME --to TIME --step SECONDS)\n"
+         "                [--frame teme|ecef|geodetic|look] [station FILE ...]\n"
+         "                [--refraction] [--downlink HZ] [--uplink HZ]\n"
          "                [--format csv|json] [--jobs N]\n"
          "       tletrack --passes keps FILE station FILE [better|best] [sun] [moon] [geodetic]\n"
          "                [--from TIME] [--days N] [--min-el DEG] [--visible] [--sort time]\n"
@@ -766,6 +801,13 @@ const char* UsageText() {
          "Batch modes:\n"
          "  --ephemeris   positions and velocities (CSV or JSON) at --tsince minutes after\n"
          "                each epoch, or at clock times --at, --from/--to/--step\n"
+         "  --frame F     --ephemeris columns: teme (default) x,y,z,xdot,ydot,zdot inertial;\n"
+         "                ecef the same Earth-fixed (velocity relative to the turning Earth);\n"
+         "                geodetic latitude,longitude,height of the sub-satellite point\n"
+         "                (WGS-84 with geodetic, else the trackers' globe); look\n"
+         "                azimuth,elevation,range,range_rate from each station (a station\n"
+         "                column when several), as --follow prints them, with downlink,\n"
+         "                uplink for --downlink, --uplink\n"
          "  --passes      each pass (AOS, highest point, LOS) within --days (default 1)\n"
          "                from --from (default now)\n"
          "  --once        the tracking table once, at the clock time, to standard output\n"

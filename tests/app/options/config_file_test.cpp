@@ -103,6 +103,25 @@ TEST(ConfigFile, TakesRelativeNamesFromItsFolderAndTildeAsHome) {
   EXPECT_EQ(Parse(config, {"--once", "keps", "mine.tle"}).options.keps_file, "mine.tle");
 }
 
+TEST(ConfigFile, ListsOnTheCommandLineReplaceTheFilesLists) {
+  const TempFile config("station home.txt\n--tsince 0,60\n");
+  const Parsed file_only = Parse(config, {"--ephemeris"});
+  ASSERT_TRUE(file_only.ok) << file_only.error;
+  EXPECT_EQ(file_only.options.station_files,
+            std::vector<std::string>{FolderOf(config) + "/home.txt"});
+  EXPECT_EQ(file_only.options.tsince, (std::vector<double>{0, 60}));
+  const Parsed both = Parse(config, {"--ephemeris", "station", "a.txt", "--tsince", "5", "station",
+                                     "b.txt", "--tsince", "7"});
+  ASSERT_TRUE(both.ok) << both.error;
+  EXPECT_EQ(both.options.station_files, (std::vector<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(both.options.tsince, (std::vector<double>{5, 7}));
+  const std::string shown = ShowConfig(both.options);
+  EXPECT_EQ(shown.find("home.txt"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("0,60"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("station a.txt"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("--tsince 5 "), std::string::npos) << shown;
+}
+
 TEST(ConfigFile, SplitsLinesAsTheShellDoes) {
   const TempFile config(
       "station \"my home.txt\" keps 'a #b.tle'\r\n"

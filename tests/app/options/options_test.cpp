@@ -186,7 +186,6 @@ TEST(CommandLineTest, RefusesFollowValuesOutOfRangeAndFollowOptionsElsewhere) {
       {"--passes", "--rigctld", "localhost"},
       {"--for", "10"},
       {"--interval", "1"},
-      {"--ephemeris", "--downlink", "1e8"},
   };
   for (const auto& words : cases) {
     bool ok = true;
@@ -224,7 +223,8 @@ TEST(CommandLineTest, EachLongOptionServesOnlyTheModesThatUseIt) {
       {{"--jobs", "2"}, "oep"},
       {{"--select", "25544"}, "doepf"},
       {{"--format", "json"}, "oepf"},
-      {{"--refraction"}, "dopf"},
+      {{"--frame", "look"}, "e"},
+      {{"--refraction"}, "doepf"},
       {{"--visible"}, "p"},
       {{"--local"}, "op"},
       {{"--min-el", "10"}, "pf"},
@@ -233,8 +233,8 @@ TEST(CommandLineTest, EachLongOptionServesOnlyTheModesThatUseIt) {
       {{"--insecure"}, "doepf"},
       {{"--for", "10"}, "f"},
       {{"--interval", "2"}, "f"},
-      {{"--downlink", "437e6"}, "of"},
-      {{"--uplink", "145e6"}, "of"},
+      {{"--downlink", "437e6"}, "oef"},
+      {{"--uplink", "145e6"}, "oef"},
       {{"--rotctld", "localhost"}, "f"},
       {{"--rigctld", "localhost"}, "f"},
   };
