@@ -118,6 +118,11 @@ bool ReadElementText(const char* data, std::size_t size, std::vector<ZvSatellite
 bool LoadElementFile(const std::string& path, std::vector<ZvSatelliteData>* SatStat,
                      ElementReadReport* report, std::string* reason);
 
+// Whether the first kElementSearchLimit bytes of data (or all, when fewer)
+// show an element set: the test by which the reader refuses a longer input,
+// for a caller that wants to stop a stream before it is all there.
+bool ShowsElementSets(const char* data, std::size_t size);
+
 // The report's warnings as lines for "tletrack: LINE", the input named by
 // `source` ("'keps.txt'", "standard input").
 std::vector<std::string> ElementWarnings(const ElementReadReport& report,

@@ -100,7 +100,7 @@ struct UpStretch {
 };
 
 std::vector<UpStretch> RunsOf(const DenseScan& scan, std::int64_t from, std::int64_t to,
-                        std::int64_t spacing) {
+                              std::int64_t spacing) {
   std::vector<UpStretch> runs;
   std::optional<UpStretch> open;
   for (std::int64_t t = from; t <= to; t += spacing) {
@@ -142,8 +142,8 @@ std::int64_t EndOf(const Pass& pass, std::int64_t to) {
 
 // Every check of one object, station and minimum over [from, to) against
 // the dense scan's runs; returns the qualifying runs it found.
-int CheckAgainstDenseScan(const DenseScan& scan, double min_el, std::int64_t from,
-                          std::int64_t to, const std::vector<UpStretch>& runs, std::int64_t spacing,
+int CheckAgainstDenseScan(const DenseScan& scan, double min_el, std::int64_t from, std::int64_t to,
+                          const std::vector<UpStretch>& runs, std::int64_t spacing,
                           const std::vector<Pass>& passes) {
   for (const Pass& pass : passes) {
     const std::int64_t first = StartOf(pass, from), end = EndOf(pass, to);
