@@ -1,9 +1,11 @@
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <variant>
 
 #include "elements/elements.h"
@@ -16,6 +18,7 @@
 #include "propagation/state_status.h"
 #include "propagation/trackers.h"
 #include "sky/sky.h"
+#include "sky/station_look.h"
 #include "time/calendar.h"
 #include "tletrack.h"
 
@@ -185,6 +188,60 @@ ZvSatelliteData Orbit::RecordAt(std::int64_t TimeT, double minutes_since_epoch) 
   r.iflag = 1;
   p.Run(&r);
   return r;
+}
+
+ZvSatelliteData Orbit::RecordAt(Time time) const {
+  if (time.fraction == 0) return RecordAt(time.seconds);
+  const Prepared& p = *prepared_;
+  ZvSatelliteData r = p.record;
+  r.TimeT = time.seconds;
+  r.iflag = 1;
+  if (r.sat_id == kSunId) {
+    sol(&r);
+  } else if (r.sat_id == kMoonId) {
+    luna(&r);
+  } else if (r.sat_id < 0) {
+    return r;
+  } else {
+    model::StampModelTime(p.epoch, &r);
+    r.DeltaT += time.fraction / 60.0;
+    p.Run(&r);
+  }
+  // The clock fields hold whole seconds: the Earth is turned on by the
+  // fraction, so that the sub-satellite point and every look see the
+  // moment itself.
+  const double turn = sky::kEarthSpin * time.fraction;
+  r.meridian += turn;
+  r.lon -= turn;
+  while (r.lon > model::kPi) r.lon -= model::kTwoPi;
+  while (r.lon <= -model::kPi) r.lon += model::kTwoPi;
+  return r;
+}
+
+State Orbit::At(Time time) const {
+  return At(MinutesSinceEpoch(time.seconds) + time.fraction / 60.0);
+}
+
+Orbit Orbit::Sun() {
+  ZvSatelliteData sun{};
+  sun.sat_id = kSunId;
+  return OfRecord(sun);
+}
+
+Orbit Orbit::Moon() {
+  ZvSatelliteData moon{};
+  moon.sat_id = kMoonId;
+  return OfRecord(moon);
+}
+
+int Orbit::id() const { return prepared_->record.sat_id; }
+
+std::string Orbit::name() const {
+  const ZvSatelliteData& r = prepared_->record;
+  if (r.sat_id == kSunId) return "Sun";
+  if (r.sat_id == kMoonId) return "Moon";
+  std::string name(r.name, strnlen(r.name, sizeof r.name));
+  return name.substr(0, name.find_first_of("\r\n"));
 }
 
 void Orbit::Prepared::Run(ZvSatelliteData* r) const {
