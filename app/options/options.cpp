@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "options/decimal_number.h"
+#include "options/frequency.h"
 #include "options/selection.h"
 #include "options/time_text.h"
 
@@ -141,16 +142,61 @@ bool ParseFormat(Parsing& parsing, const std::string& text, std::string* error) 
   return true;
 }
 
-bool ParseFrequency(const char* name, const std::string& text, std::optional<double>* hz,
-                    std::string* error) {
+bool ParseFrequencyValue(const char* name, const std::string& text, FrequencyKind kind, double* hz,
+                         std::string* error) {
+  return ParseFrequency(name, text, kind, hz, error);
+}
+
+bool ParseFrequencyValue(const char* name, const std::string& text, std::optional<double>* hz,
+                         std::string* error) {
   double value = 0;
-  if (!ParseNumber(text, &value) || value <= 0 || value > 1e12) {
-    *error =
-        std::string("invalid ") + name + " '" + text + "' (expected a frequency in Hz above 0)";
-    return false;
-  }
+  if (!ParseFrequency(name, text, FrequencyKind::frequency, &value, error)) return false;
   *hz = value;
   return true;
+}
+
+// hamlib's mode tokens, as its daemons take them after M and X.
+constexpr const char* kRadioModes[] = {
+    "USB", "LSB",    "CW",     "CWR",    "RTTY",    "RTTYR",   "AM",   "FM",  "WFM",
+    "AMS", "PKTLSB", "PKTUSB", "PKTFM",  "ECSSUSB", "ECSSLSB", "FAX",  "SAM", "SAL",
+    "SAH", "DSB",    "FMN",    "PKTFMN", "AMN",     "CWN",     "PKTAM"};
+
+bool ParseRadioMode(Parsing& p, const std::string& text, std::string* error) {
+  std::string mode;
+  for (char c : text) mode += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* known : kRadioModes) {
+    if (mode == known) {
+      p.options->radio_mode = mode;
+      return true;
+    }
+  }
+  std::string list;
+  for (const char* known : kRadioModes) list += (list.empty() ? "" : ", ") + std::string(known);
+  *error = "invalid --mode '" + text + "' (expected one of hamlib's modes: " + list + ")";
+  return false;
+}
+
+// "no", or "AZ,EL" in degrees.
+bool ParsePark(Parsing& p, const std::string& text, std::string* error) {
+  Options& options = *p.options;
+  options.park_given = true;
+  if (text == "no") {
+    options.park = Options::Park::none;
+    return true;
+  }
+  const std::size_t comma = text.find(',');
+  double azimuth = 0, elevation = 0;
+  if (comma != std::string::npos && ParseNumber(text.substr(0, comma), &azimuth) &&
+      ParseNumber(text.substr(comma + 1), &elevation) && azimuth >= 0 && azimuth <= 360 &&
+      elevation >= 0 && elevation <= 90) {
+    options.park = Options::Park::fixed;
+    options.park_azimuth = azimuth;
+    options.park_elevation = elevation;
+    return true;
+  }
+  *error = "invalid --park '" + text +
+           "' (expected no, or AZ,EL in degrees: azimuth 0 to 360, elevation 0 to 90)";
+  return false;
 }
 
 bool ParseDaemonAddress(const char* name, const std::string& text, std::string* address,
@@ -307,11 +353,11 @@ const LongOption kLongOptions[] = {
      }},
     {"--downlink", true,
      [](Parsing& p, const std::string& text, std::string* error) {
-       return ParseFrequency("--downlink", text, &p.options->downlink, error);
+       return ParseFrequencyValue("--downlink", text, &p.options->downlink, error);
      }},
     {"--uplink", true,
      [](Parsing& p, const std::string& text, std::string* error) {
-       return ParseFrequency("--uplink", text, &p.options->uplink, error);
+       return ParseFrequencyValue("--uplink", text, &p.options->uplink, error);
      }},
     {"--rotctld", true,
      [](Parsing& p, const std::string& text, std::string* error) {
@@ -321,6 +367,28 @@ const LongOption kLongOptions[] = {
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseDaemonAddress("--rigctld", text, &p.options->rigctld, error);
      }},
+    {"--downlink-offset", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseFrequencyValue("--downlink-offset", text, FrequencyKind::offset,
+                                  &p.options->downlink_offset, error);
+     }},
+    {"--uplink-offset", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseFrequencyValue("--uplink-offset", text, FrequencyKind::offset,
+                                  &p.options->uplink_offset, error);
+     }},
+    {"--mode", true, ParseRadioMode},
+    {"--rotator-step", true,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double degrees = 0;
+       if (!ParseNumber(text, &degrees) || degrees < 0 || degrees > 90) {
+         *error = "invalid --rotator-step '" + text + "' (expected degrees from 0 to 90)";
+         return false;
+       }
+       p.options->rotator_step = degrees;
+       return true;
+     }},
+    {"--park", true, ParsePark},
 };
 
 // argv[*i] is a long option ("--name" or "--name=value"); its value, when
@@ -402,11 +470,16 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
     }
   }
   if (!parsing.help && !parsing.version && options->mode != Mode::follow) {
-    const char* follow_only = !options->rotctld.empty()   ? "--rotctld"
-                              : !options->rigctld.empty() ? "--rigctld"
-                              : options->follow_for       ? "--for"
-                              : options->interval         ? "--interval"
-                                                          : nullptr;
+    const char* follow_only = !options->rotctld.empty()       ? "--rotctld"
+                              : !options->rigctld.empty()     ? "--rigctld"
+                              : options->follow_for           ? "--for"
+                              : options->interval             ? "--interval"
+                              : options->rotator_step         ? "--rotator-step"
+                              : options->park_given           ? "--park"
+                              : !options->radio_mode.empty()  ? "--mode"
+                              : options->downlink_offset != 0 ? "--downlink-offset"
+                              : options->uplink_offset != 0   ? "--uplink-offset"
+                                                              : nullptr;
     if (follow_only) {
       *error = std::string(follow_only) + " needs --follow ID";
       return false;
