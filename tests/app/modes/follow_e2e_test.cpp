@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -47,8 +48,28 @@ constexpr double kSpeedOfLight = 299792.458;
 // Long enough for any run here; only a hang reaches it.
 constexpr std::chrono::seconds kHang{30};
 
-// Columns of a follow line.
-enum Column { kTime, kId, kName, kAzimuth, kElevation, kRange, kRangeRate, kDown, kUp, kStatus };
+// Columns of a follow line as Rows gives them: the rotator's, which follow
+// the elevation when there is a rotator, are moved to the end.
+enum Column {
+  kTime,
+  kId,
+  kName,
+  kAzimuth,
+  kElevation,
+  kRange,
+  kRangeRate,
+  kDown,
+  kUp,
+  kAosIn,
+  kStatus,
+  kRotatorAzimuth,
+  kRotatorElevation
+};
+const char* const kHeader =
+    "time,id,name,azimuth,elevation,range,range_rate,downlink,uplink,aos_in,status";
+const char* const kRotatorHeader =
+    "time,id,name,azimuth,elevation,rotator_azimuth,rotator_elevation,range,range_rate,downlink,"
+    "uplink,aos_in,status";
 
 // ISS near the top of a pass over the sample station; NOAA 19 two seconds
 // before a low pass that rises at azimuth 358 and sets at 324.
@@ -67,7 +88,14 @@ std::vector<std::string> Follow(const std::string& id, const std::string& clock,
 std::vector<std::vector<std::string>> Rows(const std::string& out) {
   std::vector<std::vector<std::string>> rows;
   const std::vector<std::string> lines = Lines(out);
-  for (std::size_t i = 1; i < lines.size(); ++i) rows.push_back(CsvFields(lines[i]));
+  const bool rotator = !lines.empty() && lines[0] == kRotatorHeader;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::vector<std::string> fields = CsvFields(lines[i]);
+    if (rotator && fields.size() == 13) {
+      std::rotate(fields.begin() + 5, fields.begin() + 7, fields.end());
+    }
+    rows.push_back(fields);
+  }
   return rows;
 }
 
@@ -164,7 +192,7 @@ TEST(FollowTest, PrintsALineAtTheClockPlusEachMultipleOfTheInterval) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 7u) << run.out;
-  EXPECT_EQ(lines[0], "time,id,name,azimuth,elevation,range,range_rate,downlink,uplink,status");
+  EXPECT_EQ(lines[0], kHeader);
   const char* const kTimes[] = {"01:07:40.000", "01:07:40.200", "01:07:40.400",
                                 "01:07:40.600", "01:07:40.800", "01:07:41.000"};
   const std::regex two("-?[0-9]+\\.[0-9]{2}"), three("[0-9]+\\.[0-9]{3}"),
@@ -172,7 +200,7 @@ TEST(FollowTest, PrintsALineAtTheClockPlusEachMultipleOfTheInterval) {
   const auto rows = Rows(run.out);
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const auto& f = rows[k];
-    ASSERT_EQ(f.size(), 10u) << lines[k + 1];
+    ASSERT_EQ(f.size(), 11u) << lines[k + 1];
     EXPECT_EQ(f[kTime], std::string("2026-12-22T") + kTimes[k] + "Z");
     EXPECT_EQ(f[kId], "25544");
     EXPECT_EQ(f[kName], "ISS");
@@ -182,6 +210,7 @@ TEST(FollowTest, PrintsALineAtTheClockPlusEachMultipleOfTheInterval) {
     EXPECT_TRUE(std::regex_match(f[kRangeRate], four)) << lines[k + 1];
     EXPECT_EQ(f[kDown], "");
     EXPECT_EQ(f[kUp], "");
+    EXPECT_EQ(f[kAosIn], "");  // in the pass
     EXPECT_EQ(f[kStatus], "ok");
   }
 }
@@ -272,7 +301,8 @@ TEST(FollowTest, JsonWritesOneObjectPerLine) {
   const std::regex object(
       "\\{\"time\": \"2026-12-22T01:07:40\\.[0-9]{3}Z\", \"id\": 25544, \"name\": \"ISS\", "
       "\"azimuth\": [0-9.]+, \"elevation\": [0-9.]+, \"range\": [0-9.]+, \"range_rate\": "
-      "-?[0-9.]+, \"downlink\": null, \"uplink\": [0-9]+, \"status\": \"ok\"\\}");
+      "-?[0-9.]+, \"downlink\": null, \"uplink\": [0-9]+, \"aos_in\": null, \"status\": "
+      "\"ok\"\\}");
   for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, object)) << line;
 }
 
@@ -509,7 +539,10 @@ TEST(FollowTest, WhenTheRunEndsTheLastCommandIsTheLastLine) {
       RunProgram(Follow("25544", kIssTop, "1", {"--rotctld", rotator.address()}));
   ASSERT_EQ(run.status, 0) << run.err;
   const auto rows = Rows(run.out);
-  const std::vector<std::string> received = rotator.received();
+  std::vector<std::string> received = rotator.received();
+  // Only the question where the rotator stands comes after the last command,
+  // which goes out whatever the step.
+  while (!received.empty() && received.back() == "p") received.pop_back();
   ASSERT_FALSE(received.empty());
   double azimuth = 0, elevation = 0;
   ASSERT_EQ(std::sscanf(received.back().c_str(), "P %lf %lf", &azimuth, &elevation), 2)
@@ -526,9 +559,10 @@ TEST(FollowTest, ARefusalIsReportedOncePerKindAndTheFollowGoesOn) {
   FakeDaemon radio([](const std::string& line) {
     return std::string(line.rfind("S ", 0) == 0 ? "RPRT -11\n" : "RPRT 0\n");
   });
-  const ProgramResult run = RunProgram(Follow(
-      "25544", kIssTop, "1",
-      {"--uplink", "145990000", "--rotctld", rotator.address(), "--rigctld", radio.address()}));
+  const ProgramResult run =
+      RunProgram(Follow("25544", kIssTop, "1",
+                        {"--uplink", "145990000", "--rotctld", rotator.address(), "--rigctld",
+                         radio.address(), "--rotator-step", "0"}));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Rows(run.out).size(), 6u);
   EXPECT_EQ(Count(run.err, "refused"), 2u) << run.err;
