@@ -118,6 +118,11 @@ bool ReadElementText(const char* data, std::size_t size, std::vector<ZvSatellite
 bool LoadElementFile(const std::string& path, std::vector<ZvSatelliteData>* SatStat,
                      ElementReadReport* report, std::string* reason);
 
+// Whether the first kElementSearchLimit bytes of data (or all, when fewer)
+// show an element set: the test by which the reader refuses a longer input,
+// for a caller that wants to stop a stream before it is all there.
+bool ShowsElementSets(const char* data, std::size_t size);
+
 // The report's warnings as lines for "tletrack: LINE", the input named by
 // `source` ("'keps.txt'", "standard input").
 std::vector<std::string> ElementWarnings(const ElementReadReport& report,
@@ -280,6 +285,7 @@ class Orbit {
   struct Prepared;  // the library's own
 
  private:
+  friend struct OrbitInternals;
   explicit Orbit(std::shared_ptr<const Prepared> prepared);
   std::shared_ptr<const Prepared> prepared_;
 };
@@ -353,6 +359,26 @@ struct Observation {
 // station azimuth, elevation and range equal SatelliteObservation's.
 Observation ObserveFrom(const Station& station, const ZvSatelliteData& evaluated);
 
+// An evaluated object in the Earth-fixed frame of StationPosition: its
+// position (km) and its velocity relative to the turning Earth (km/s), the
+// velocity ObserveFrom's range rate is taken from. The Sun's and the Moon's
+// records carry no velocity: theirs is not a number.
+struct EarthFixedState {
+  EarthFixedVector position;
+  EarthFixedVector velocity;
+};
+EarthFixedState EarthFixedStateOf(const ZvSatelliteData& evaluated);
+
+// The point of the WGS-84 ellipsoid straight below an Earth-fixed position
+// (along the normal), as maps give places: geodetic latitude and east
+// longitude in (-pi, pi] (rad), and the height above the ellipsoid (km).
+struct MapPoint {
+  double latitude;
+  double longitude;
+  double height;
+};
+MapPoint Wgs84PointOf(const EarthFixedVector& position);
+
 // Apparent elevation of an optical observer under a standard atmosphere
 // (10 C, 1010 hPa) from the geometric one, both rad: Saemundsson's formula,
 // which starts from the geometric elevation. Tapered to no correction
@@ -367,3 +393,6 @@ std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t 
                      std::int64_t step = 0);
 
 }  // namespace tletrack
+
+// Many orbits at one moment, one orbit at many moments.
+#include "tletrack/batch.h"  // IWYU pragma: export

@@ -7,7 +7,7 @@ set -euo pipefail
 # README example. clang-format checks the code's layout (scripts/check-format.sh).
 # libhamlib-utils has rotctld and rigctld for the follow tests.
 packages=(cmake g++ make libgtest-dev libbenchmark-dev libncurses-dev tmux
-  nlohmann-json3-dev libpugixml-dev clang libclang-rt-dev libcurl4-openssl-dev openssl
+  nlohmann-json3-dev libpugixml-dev libhwy-dev clang libclang-rt-dev libcurl4-openssl-dev openssl
   pkg-config man-db curl libhamlib-utils clang-format)
 missing=()
 for p in "${packages[@]}"; do

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "input/tracked_objects.h"
+#include "modes/follow_view.h"
 #include "modes/modes.h"
+#include "options/station_file.h"
 #include "options/time_text.h"
+#include "output/doppler.h"
 #include "output/fail.h"
 #include "output/ordered_work.h"
 #include "output/record_writer.h"
@@ -40,7 +43,7 @@ void AppendRow(const RecordWriter& writer, std::string* chunk, const RecordWrite
   writer.FormatRow(chunk, object,
                    {
                        time,
-                       has_tsince ? Cell::Fixed(row.tsince, 6) : Cell::Empty(),
+                       has_tsince ? Cell::FixedOrShortest(row.tsince, 6) : Cell::Empty(),
                        number(row.position[0], 6),
                        number(row.position[1], 6),
                        number(row.position[2], 6),
@@ -102,6 +105,91 @@ bool ClockTimes(const Options& options, std::vector<double>* times, std::string*
   return true;
 }
 
+constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+
+// The columns of each frame after the lead (id, name, tracker, time, tsince)
+// and before the status.
+std::vector<std::string> FrameKeys(const Options& options, bool several_stations) {
+  switch (options.frame) {
+    case PositionFrame::teme:
+    case PositionFrame::ecef: return {"x", "y", "z", "xdot", "ydot", "zdot"};
+    case PositionFrame::geodetic: return {"latitude", "longitude", "height"};
+    case PositionFrame::look: {
+      std::vector<std::string> keys = {"azimuth", "elevation", "range", "range_rate"};
+      if (several_stations) keys.insert(keys.begin(), "station");
+      if (options.downlink || options.uplink) keys.insert(keys.end(), {"downlink", "uplink"});
+      return keys;
+    }
+  }
+  return {};
+}
+
+// One object from one station (or from none, for the frames that need none).
+struct FrameView {
+  std::size_t object;
+  std::string station;  // the station's name, for the station column
+  FollowView view;
+};
+
+// The cells of one row of the Earth-fixed, geodetic or look frame; text
+// cells point into `station`.
+void AppendFrameCells(const Options& options, bool several_stations, const FrameView& frame,
+                      const ZvSatelliteData& evaluated, std::vector<Cell>* cells) {
+  const bool satellite = evaluated.sat_id >= 0;
+  if (options.frame == PositionFrame::look) {
+    if (several_stations) cells->push_back(Cell::Text(frame.station));
+    // The very numbers and layout of the follow mode's lines.
+    const FollowLook look = frame.view.LookOf(evaluated);
+    const bool ok = look.status == EvaluationStatus::ok;
+    cells->push_back(ok ? Cell::Fixed(look.azimuth, 2) : Cell::Empty());
+    cells->push_back(ok ? Cell::Fixed(look.elevation, 2) : Cell::Empty());
+    cells->push_back(ok ? Cell::Fixed(look.range, 3) : Cell::Empty());
+    cells->push_back(ok ? Cell::Fixed(look.range_rate, 4) : Cell::Empty());
+    if (options.downlink || options.uplink) {
+      const bool shifted = ok && std::isfinite(look.range_rate);
+      std::optional<long long> downlink, uplink;
+      if (shifted && options.downlink) {
+        downlink = WholeHertz(ReceivedDownlink(*options.downlink, look.range_rate));
+      }
+      if (shifted && options.uplink) {
+        uplink = WholeHertz(UplinkToTransmit(*options.uplink, look.range_rate));
+      }
+      cells->push_back(downlink ? Cell::Integer(*downlink) : Cell::Empty());
+      cells->push_back(uplink ? Cell::Integer(*uplink) : Cell::Empty());
+    }
+    cells->push_back(Cell::Text(StatusText(look.status)));
+    return;
+  }
+  const EvaluationStatus status = StatusOf(evaluated);
+  const bool ok = status == EvaluationStatus::ok;
+  auto number = [&](double value, int decimals) {
+    return ok ? Cell::Fixed(value, decimals) : Cell::Empty();
+  };
+  if (options.frame == PositionFrame::ecef) {
+    const EarthFixedState state = EarthFixedStateOf(evaluated);
+    auto velocity = [&](double value) { return satellite ? number(value, 9) : Cell::Empty(); };
+    cells->insert(cells->end(), {number(state.position.x, 6), number(state.position.y, 6),
+                                 number(state.position.z, 6), velocity(state.velocity.x),
+                                 velocity(state.velocity.y), velocity(state.velocity.z)});
+  } else {
+    // On the ellipsoid the station stands on: WGS-84 with `geodetic`, else the
+    // trackers' own globe, as the display and --once show the point.
+    double latitude = evaluated.GeodeticLat, longitude = evaluated.lon;
+    double height = evaluated.GeodeticAltitude;
+    if (options.geodetic) {
+      const MapPoint point = Wgs84PointOf(EarthFixedStateOf(evaluated).position);
+      latitude = point.latitude;
+      longitude = point.longitude;
+      height = point.height;
+    }
+    longitude *= kDegrees;
+    // The longitude in (-180, 180]: the meridian itself is east.
+    if (longitude <= -180.0) longitude += 360.0;
+    cells->insert(cells->end(),
+                  {number(latitude * kDegrees, 6), number(longitude, 6), number(height, 3)});
+  }
+  cells->push_back(Cell::Text(StatusText(status)));
+}
 }  // namespace
 
 int RunEphemeris(const Options& options) {
@@ -112,6 +200,11 @@ int RunEphemeris(const Options& options) {
                        ? "conflicting options: --tsince cannot go with --at, --from, --to or --step"
                        : "missing option: --ephemeris needs --tsince, --at or --from/--to/--step");
   }
+  if ((options.downlink || options.uplink) && options.frame != PositionFrame::look) {
+    // Frequencies belong to a look from a station.
+    return Fail(2, std::string(options.downlink ? "--downlink" : "--uplink") +
+                       " needs --frame look in --ephemeris");
+  }
   std::vector<double> times;
   std::string error;
   if (by_clock && !ClockTimes(options, &times, &error)) return Fail(2, error);
@@ -119,9 +212,29 @@ int RunEphemeris(const Options& options) {
   std::vector<ZvSatelliteData> objects;
   if (!LoadTrackedObjects(options, &objects, &error)) return Fail(2, error);
 
-  RecordWriter writer(
-      stdout, options.format.value_or(Format::csv),
-      {"id", "name", "tracker", "time", "tsince", "x", "y", "z", "xdot", "ydot", "zdot", "status"});
+  // The look needs a station; several give a station column, one row per
+  // object, station and time, stations in the order named.
+  std::vector<std::pair<std::string, Observer>> stations;
+  if (options.frame == PositionFrame::look) {
+    if (options.station_files.empty()) {
+      return Fail(2, "missing station file: --frame look needs 'station FILE'");
+    }
+    for (const std::string& path : options.station_files) {
+      Observer observer;
+      if (!ReadObserver(path, options.geodetic, options.refraction, &observer, &error)) {
+        return Fail(2, error);
+      }
+      stations.emplace_back(StationName(path), observer);
+    }
+  } else {
+    stations.emplace_back("", Observer{});
+  }
+  const bool several_stations = stations.size() > 1;
+
+  std::vector<std::string> keys = {"id", "name", "tracker", "time", "tsince"};
+  for (std::string& key : FrameKeys(options, several_stations)) keys.push_back(std::move(key));
+  keys.push_back("status");
+  RecordWriter writer(stdout, options.format.value_or(Format::csv), keys);
   // A unit of work is about kRowsPerUnit rows: several objects at few
   // times, or a block of one object's many times.
   const std::size_t time_count = by_tsince ? options.tsince.size() : times.size();
@@ -131,6 +244,14 @@ int RunEphemeris(const Options& options) {
   std::vector<Orbit> orbits;
   orbits.reserve(objects.size());
   for (const ZvSatelliteData& stored : objects) orbits.push_back(Orbit::OfRecord(stored));
+  std::vector<FrameView> views;
+  if (options.frame != PositionFrame::teme) {
+    views.reserve(objects.size() * stations.size());
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+      for (const auto& [name, observer] : stations)
+        views.push_back({k, name, {objects[k], observer}});
+    }
+  }
   // The clock times as rows write them, shared by every satellite; the Sun
   // and the Moon are written at whole seconds.
   std::vector<std::string> time_texts, second_texts;
@@ -139,7 +260,43 @@ int RunEphemeris(const Options& options) {
     time_texts.emplace_back(text, WriteIsoTimeMillis(t, text));
     second_texts.emplace_back(text, WriteIsoTimeMillis(std::floor(t), text));
   }
+  auto frame_rows = [&](std::size_t unit_view, std::size_t first, std::size_t last,
+                        std::string* chunk) {
+    const FrameView& frame = views[unit_view];
+    const ZvSatelliteData& stored = objects[frame.object];
+    if (by_tsince && stored.sat_id < 0) return;
+    const bool satellite = stored.sat_id >= 0;
+    const std::string name =
+        PrintableName(satellite ? stored.name : orbits[frame.object].RecordAt(0).name);
+    const std::string tracker = TrackerName(stored);
+    const double epoch = orbits[frame.object].Epoch();
+    std::vector<Cell> cells;
+    for (std::size_t i = first; i < last; ++i) {
+      cells = {Cell::Integer(stored.sat_id), Cell::Text(name), Cell::Text(tracker)};
+      ZvSatelliteData evaluated{};
+      if (by_tsince) {
+        const double tsince = options.tsince[i];
+        evaluated = frame.view.EvaluatedAtMinutes(tsince);
+        cells.push_back(Cell::TimeMillis(epoch + tsince * 60.0));
+        cells.push_back(Cell::Fixed(tsince, 6));
+      } else if (satellite) {
+        evaluated = frame.view.EvaluatedAt(times[i]);
+        cells.push_back(Cell::TimeText(time_texts[i]));
+        cells.push_back(Cell::Fixed(evaluated.DeltaT, 6));
+      } else {
+        evaluated = frame.view.EvaluatedAt(std::floor(times[i]));
+        cells.push_back(Cell::TimeText(second_texts[i]));
+        cells.push_back(Cell::Empty());
+      }
+      AppendFrameCells(options, several_stations, frame, evaluated, &cells);
+      writer.FormatRow(chunk, cells);
+    }
+  };
   auto rows = [&](std::size_t object, std::size_t first, std::size_t last, std::string* chunk) {
+    if (!views.empty()) {
+      frame_rows(object, first, last, chunk);
+      return;
+    }
     const ZvSatelliteData& stored = objects[object];
     const Orbit& orbit = orbits[object];
     // Minutes since an epoch mean nothing for the Sun and the Moon.
@@ -166,9 +323,11 @@ int RunEphemeris(const Options& options) {
       }
     }
   };
+  // Rows go out per object, or per object and station.
+  const std::size_t groups = views.empty() ? objects.size() : views.size();
   auto produce = [&](std::size_t unit, std::string* chunk) {
     if (objects_per_unit > 1) {
-      const std::size_t end = std::min(objects.size(), (unit + 1) * objects_per_unit);
+      const std::size_t end = std::min(groups, (unit + 1) * objects_per_unit);
       for (std::size_t k = unit * objects_per_unit; k < end; ++k) rows(k, 0, time_count, chunk);
       return;
     }
@@ -176,8 +335,8 @@ int RunEphemeris(const Options& options) {
     rows(unit / blocks_per_object, first, std::min(time_count, first + kRowsPerUnit), chunk);
   };
   const std::size_t units = objects_per_unit > 1
-                                ? (objects.size() + objects_per_unit - 1) / objects_per_unit
-                                : objects.size() * blocks_per_object;
+                                ? (groups + objects_per_unit - 1) / objects_per_unit
+                                : groups * blocks_per_object;
   ProduceInOrder(units, options.jobs.value_or(DefaultJobs()), produce,
                  [&](const std::string& chunk) {
                    writer.Put(chunk);

@@ -158,7 +158,12 @@ class StopSignals {
     struct sigaction action {};
     action.sa_handler = NoteStopSignal;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < kCount; ++i) sigaction(kSignals[i], &action, &previous_[i]);
+    for (std::size_t i = 0; i < kCount; ++i) {
+      sigaction(kSignals[i], nullptr, &previous_[i]);
+      // A signal the caller ignores (nohup, a background job) stays ignored.
+      if (previous_[i].sa_handler == SIG_IGN) continue;
+      sigaction(kSignals[i], &action, nullptr);
+    }
   }
   ~StopSignals() {
     for (std::size_t i = 0; i < kCount; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
@@ -355,8 +360,6 @@ std::string FollowUsageProblem(const Options& options) {
 }  // namespace
 
 int RunFollow(const Options& options) {
-  // Before anything that can wait: a stop signal must always end the run.
-  StopSignals signals;
   std::signal(SIGPIPE, SIG_IGN);
   if (options.station_file.empty()) {
     return Fail(2, "missing station file: --follow needs 'station FILE'");
@@ -375,6 +378,9 @@ int RunFollow(const Options& options) {
   }
   ZvSatelliteData followed{};
   if (!LoadFollowed(options, &followed, &error)) return Fail(2, error);
+  // After the load, whose waits (a FIFO, a slow file) the default signal
+  // actions end with their own status; before anything else that can wait.
+  StopSignals signals;
 
   const double step = options.rotator_step.value_or(1.0);
   RotatorClient rotator(step);

@@ -38,25 +38,43 @@ FollowView::FollowView(const ZvSatelliteData& stored, const Observer& observer)
       observer_(observer),
       horizon_(orbit_, observer.station, observer.refraction) {}
 
+namespace {
+// Clock time runs in whole seconds: the record is evaluated at the second
+// and the Earth turned on by the fraction.
+void TurnOn(ZvSatelliteData* evaluated, double fraction) {
+  const double turn = sky::kEarthSpin * fraction;
+  evaluated->meridian += turn;
+  evaluated->lon = WrappedAngle(evaluated->lon - turn);
+}
+}  // namespace
+
 ZvSatelliteData FollowView::EvaluatedAt(double time) const {
   const double whole = std::floor(time);
   const double fraction = time - whole;
   const auto clock = static_cast<std::int64_t>(whole);
   if (fraction == 0) return orbit_.RecordAt(clock);
-  // Clock time runs in whole seconds: the model runs at the exact time, and
-  // the Earth is turned on by the fraction.
+  // The model runs at the exact time.
   ZvSatelliteData copy =
       orbit_.record().sat_id >= 0
           ? orbit_.RecordAt(clock, orbit_.MinutesSinceEpoch(clock) + fraction / 60.0)
           : orbit_.RecordAt(clock);
-  const double turn = sky::kEarthSpin * fraction;
-  copy.meridian += turn;
-  copy.lon = WrappedAngle(copy.lon - turn);
+  TurnOn(&copy, fraction);
   return copy;
 }
 
-FollowLook FollowView::LookAt(double time) const {
-  const ZvSatelliteData evaluated = EvaluatedAt(time);
+ZvSatelliteData FollowView::EvaluatedAtMinutes(double minutes) const {
+  // An epoch off the calendar has no clock time; the model says invalid anyway.
+  double time = orbit_.Epoch() + minutes * 60.0;
+  if (!std::isfinite(time) || std::fabs(time) > 1e15) time = 0;
+  const double whole = std::floor(time);
+  ZvSatelliteData copy = orbit_.RecordAt(static_cast<std::int64_t>(whole), minutes);
+  TurnOn(&copy, time - whole);
+  return copy;
+}
+
+FollowLook FollowView::LookAt(double time) const { return LookOf(EvaluatedAt(time)); }
+
+FollowLook FollowView::LookOf(const ZvSatelliteData& evaluated) const {
   const Observation seen = ObserveFrom(observer_.station, evaluated);
   FollowLook look;
   look.azimuth = seen.azimuth / kDegree;

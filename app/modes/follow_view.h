@@ -33,6 +33,11 @@ class FollowView {
 
   // The object evaluated at `time` (clock seconds with a fraction).
   ZvSatelliteData EvaluatedAt(double time) const;
+  // A satellite evaluated `minutes` after its epoch, the Earth turned to that
+  // moment: the model runs at exactly those minutes.
+  ZvSatelliteData EvaluatedAtMinutes(double minutes) const;
+  // The look of an evaluated record, as LookAt makes it.
+  FollowLook LookOf(const ZvSatelliteData& evaluated) const;
   FollowLook LookAt(double time) const;
 
   // The pass that climbs to `min_el` (degrees) next after `from`, where the

@@ -1,9 +1,11 @@
 #include "options/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "options/decimal_number.h"
 #include "options/frequency.h"
@@ -93,20 +95,76 @@ std::string MatchOptionWord(const std::string& word) {
 }
 
 namespace {
+// The modes an option serves, as bits of Mode.
+using ModeSet = unsigned;
+constexpr ModeSet Bit(Mode mode) { return 1u << static_cast<unsigned>(mode); }
+constexpr ModeSet kDisplay = Bit(Mode::display);
+constexpr ModeSet kOnce = Bit(Mode::once);
+constexpr ModeSet kEphemeris = Bit(Mode::ephemeris);
+constexpr ModeSet kPasses = Bit(Mode::passes);
+constexpr ModeSet kFollow = Bit(Mode::follow);
+constexpr ModeSet kBatch = kOnce | kEphemeris | kPasses;
+// Every mode that reads element sets.
+constexpr ModeSet kTracking = kDisplay | kBatch | kFollow;
+// Options that choose what runs: every mode takes them, and (with this bit)
+// only from the command line.
+constexpr ModeSet kCommandLineOnly = 1u << 31;
+constexpr ModeSet kEveryMode = ~kCommandLineOnly;
+
+// The modes in the order --help lists them, with the names messages use.
+struct ModeName {
+  Mode mode;
+  const char* name;
+};
+constexpr ModeName kModeNames[] = {
+    {Mode::display, "the display"}, {Mode::once, "--once"},     {Mode::ephemeris, "--ephemeris"},
+    {Mode::passes, "--passes"},     {Mode::follow, "--follow"},
+};
+
+std::string NameOf(Mode mode) {
+  for (const ModeName& m : kModeNames) {
+    if (m.mode == mode) return m.name;
+  }
+  return "this mode";
+}
+
+// "--passes and --follow", "the display, --once and --passes".
+std::string NamesOf(ModeSet modes) {
+  std::vector<std::string> names;
+  for (const ModeName& m : kModeNames) {
+    if (modes & Bit(m.mode)) names.push_back(m.name);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
 // What the long options fill in besides the options: --help and --version
 // win over any mode, but only once every other word has been checked.
 struct Parsing {
-  Options* options;
-  std::int64_t now;  // the clock seconds "now" stands for
+  Options* options = nullptr;
+  std::int64_t now = 0;  // the clock seconds "now" stands for
   bool help = false;
   bool version = false;
+  // The mode the words serve, once known: an option of other modes is then
+  // refused. None while the words are first read to find the mode, and for
+  // --help and --version, which run no mode.
+  std::optional<Mode> mode;
 };
+
+// How a long option takes its value: none, any text, or a file name (which
+// a config file may give relative to its own folder).
+enum class Value { none, text, file };
 
 // A long option's parser gets its value (empty for an option without one)
 // and on a bad value returns false with the message.
 struct LongOption {
   const char* name;
-  bool takes_value;
+  Value value;
+  ModeSet modes;  // the modes that use it
   bool (*parse)(Parsing& parsing, const std::string& value, std::string* error);
 };
 
@@ -224,35 +282,42 @@ bool SelectMode(Parsing& parsing, const std::string&, std::string* error) {
   return SetMode(parsing.options, mode, error);
 }
 
+// Every long option, with the modes that use it. To add one: give its name,
+// how it takes a value, the modes whose run reads what it sets (an option is
+// refused in any other mode, and skipped there when a config file holds it),
+// and a parser that fills Options and names the option in its errors; then
+// list it in UsageText and in the table of the per-mode test.
 const LongOption kLongOptions[] = {
-    {"--help", false, SetParsingFlag<&Parsing::help>},
-    {"--version", false, SetParsingFlag<&Parsing::version>},
-    {"--ephemeris", false, SelectMode<Mode::ephemeris>},
-    {"--passes", false, SelectMode<Mode::passes>},
-    {"--once", false, SelectMode<Mode::once>},
-    {"--tsince", true,
+    {"--help", Value::none, kEveryMode | kCommandLineOnly, SetParsingFlag<&Parsing::help>},
+    {"--version", Value::none, kEveryMode | kCommandLineOnly, SetParsingFlag<&Parsing::version>},
+    {"--ephemeris", Value::none, kEveryMode | kCommandLineOnly, SelectMode<Mode::ephemeris>},
+    {"--passes", Value::none, kEveryMode | kCommandLineOnly, SelectMode<Mode::passes>},
+    {"--once", Value::none, kEveryMode | kCommandLineOnly, SelectMode<Mode::once>},
+    {"--tsince", Value::text, kEphemeris,
      [](Parsing& p, const std::string& text, std::string* error) {
        if (ParseList(text, &p.options->tsince)) return true;
        *error = "invalid --tsince '" + text + "' (expected minutes, such as 0,360,1440)";
        return false;
      }},
-    {"--at", true,
+    {"--at", Value::text, kEphemeris,
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseTimeValue(p, text, &p.options->at, &p.options->at_exact, error);
      }},
-    {"--from", true,
+    {"--from", Value::text, kEphemeris | kPasses,
      [](Parsing& p, const std::string& text, std::string* error) {
+       p.options->from_text = text;
        return ParseTimeValue(p, text, &p.options->from, &p.options->from_exact, error);
      }},
-    {"--to", true,
+    {"--to", Value::text, kEphemeris,
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseTimeValue(p, text, &p.options->to, &p.options->to_exact, error);
      }},
-    {"--clock", true,
+    {"--clock", Value::text, kDisplay | kOnce | kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
+       p.options->clock_text = text;
        return ParseTimeValue(p, text, &p.options->clock, &p.options->clock_exact, error);
      }},
-    {"--step", true,
+    {"--step", Value::text, kEphemeris,
      [](Parsing& p, const std::string& text, std::string* error) {
        double step = 0;
        if (!ParseCount(text, 1e9, &step)) {
@@ -262,7 +327,7 @@ const LongOption kLongOptions[] = {
        p.options->step = static_cast<std::int64_t>(step);
        return true;
      }},
-    {"--days", true,
+    {"--days", Value::text, kPasses,
      [](Parsing& p, const std::string& text, std::string* error) {
        double days = 0;
        if (!ParseNumber(text, &days) || days <= 0 || days > 366) {
@@ -272,7 +337,7 @@ const LongOption kLongOptions[] = {
        p.options->days = days;
        return true;
      }},
-    {"--jobs", true,
+    {"--jobs", Value::text, kBatch,
      [](Parsing& p, const std::string& text, std::string* error) {
        double jobs = 0;
        if (!ParseCount(text, kMaxJobs, &jobs)) {
@@ -283,7 +348,7 @@ const LongOption kLongOptions[] = {
        p.options->jobs = static_cast<int>(jobs);
        return true;
      }},
-    {"--select", true,
+    {"--select", Value::text, kTracking,
      [](Parsing& p, const std::string& text, std::string* error) {
        p.options->select = text;
        std::string problem;
@@ -291,11 +356,28 @@ const LongOption kLongOptions[] = {
        *error = "invalid --select '" + text + "': " + problem;
        return false;
      }},
-    {"--format", true, ParseFormat},
-    {"--refraction", false, SetFlag<&Options::refraction>},
-    {"--visible", false, SetFlag<&Options::visible_only>},
-    {"--local", false, SetFlag<&Options::local_time>},
-    {"--min-el", true,
+    {"--format", Value::text, kBatch | kFollow, ParseFormat},
+    {"--frame", Value::text, kEphemeris,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       constexpr std::pair<const char*, PositionFrame> kFrames[] = {
+           {"teme", PositionFrame::teme},
+           {"ecef", PositionFrame::ecef},
+           {"geodetic", PositionFrame::geodetic},
+           {"look", PositionFrame::look}};
+       for (const auto& [name, frame] : kFrames) {
+         if (text == name) {
+           p.options->frame = frame;
+           return true;
+         }
+       }
+       *error = "invalid --frame '" + text + "' (expected teme, ecef, geodetic or look)";
+       return false;
+     }},
+    {"--refraction", Value::none, kDisplay | kOnce | kEphemeris | kPasses | kFollow,
+     SetFlag<&Options::refraction>},
+    {"--visible", Value::none, kPasses, SetFlag<&Options::visible_only>},
+    {"--local", Value::none, kOnce | kPasses, SetFlag<&Options::local_time>},
+    {"--min-el", Value::text, kPasses | kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
        double degrees = 0;
        if (!ParseNumber(text, &degrees) || degrees < 0 || degrees > 90) {
@@ -305,7 +387,7 @@ const LongOption kLongOptions[] = {
        p.options->min_el = degrees;
        return true;
      }},
-    {"--sort", true,
+    {"--sort", Value::text, kPasses,
      [](Parsing& p, const std::string& text, std::string* error) {
        if (text != "time") {
          *error = "invalid --sort '" + text + "' (expected time)";
@@ -314,15 +396,15 @@ const LongOption kLongOptions[] = {
        p.options->sort_by_time = true;
        return true;
      }},
-    {"--max-age", true,
+    {"--max-age", Value::text, kTracking,
      [](Parsing& p, const std::string& text, std::string* error) {
        if (ParseAge(text, &p.options->max_age)) return true;
        *error = "invalid --max-age '" + text +
                 "' (expected seconds, or a number with s, m, h or d, such as 2h)";
        return false;
      }},
-    {"--insecure", false, SetFlag<&Options::insecure>},
-    {"--follow", true,
+    {"--insecure", Value::none, kTracking, SetFlag<&Options::insecure>},
+    {"--follow", Value::text, kEveryMode | kCommandLineOnly,
      [](Parsing& p, const std::string& text, std::string* error) {
        p.options->follow_id = text;
        if (text.empty()) {
@@ -331,7 +413,7 @@ const LongOption kLongOptions[] = {
        }
        return SetMode(p.options, Mode::follow, error);
      }},
-    {"--for", true,
+    {"--for", Value::text, kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
        double seconds = 0;
        if (!ParseNumber(text, &seconds) || seconds <= 0 || seconds > 1e9) {
@@ -341,7 +423,7 @@ const LongOption kLongOptions[] = {
        p.options->follow_for = seconds;
        return true;
      }},
-    {"--interval", true,
+    {"--interval", Value::text, kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
        double seconds = 0;
        if (!ParseNumber(text, &seconds) || seconds < 0.01 || seconds > 86400) {
@@ -351,34 +433,34 @@ const LongOption kLongOptions[] = {
        p.options->interval = seconds;
        return true;
      }},
-    {"--downlink", true,
+    {"--downlink", Value::text, kOnce | kEphemeris | kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseFrequencyValue("--downlink", text, &p.options->downlink, error);
      }},
-    {"--uplink", true,
+    {"--uplink", Value::text, kOnce | kEphemeris | kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseFrequencyValue("--uplink", text, &p.options->uplink, error);
      }},
-    {"--rotctld", true,
+    {"--rotctld", Value::text, kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseDaemonAddress("--rotctld", text, &p.options->rotctld, error);
      }},
-    {"--rigctld", true,
+    {"--rigctld", Value::text, kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseDaemonAddress("--rigctld", text, &p.options->rigctld, error);
      }},
-    {"--downlink-offset", true,
+    {"--downlink-offset", Value::text, kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseFrequencyValue("--downlink-offset", text, FrequencyKind::offset,
                                   &p.options->downlink_offset, error);
      }},
-    {"--uplink-offset", true,
+    {"--uplink-offset", Value::text, kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseFrequencyValue("--uplink-offset", text, FrequencyKind::offset,
                                   &p.options->uplink_offset, error);
      }},
-    {"--mode", true, ParseRadioMode},
-    {"--rotator-step", true,
+    {"--mode", Value::text, kFollow, ParseRadioMode},
+    {"--rotator-step", Value::text, kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
        double degrees = 0;
        if (!ParseNumber(text, &degrees) || degrees < 0 || degrees > 90) {
@@ -388,50 +470,64 @@ const LongOption kLongOptions[] = {
        p.options->rotator_step = degrees;
        return true;
      }},
-    {"--park", true, ParsePark},
+    {"--park", Value::text, kFollow, ParsePark},
 };
 
-// argv[*i] is a long option ("--name" or "--name=value"); its value, when
+const LongOption* FindLongOption(const std::string& name) {
+  for (const LongOption& option : kLongOptions) {
+    if (name == option.name) return &option;
+  }
+  return nullptr;
+}
+
+// words[*i] is a long option ("--name" or "--name=value"); its value, when
 // not inline, is the next word, which *i then moves past.
-bool ParseLongOption(int argc, const char* const* argv, int* i, Parsing& parsing,
+bool ParseLongOption(const std::vector<std::string>& words, std::size_t* i, Parsing& parsing,
                      std::string* error) {
-  std::string word = argv[*i];
+  std::string word = words[*i];
   const std::size_t equals = word.find('=');
   const bool has_inline_value = equals != std::string::npos;
   std::string value = has_inline_value ? word.substr(equals + 1) : std::string();
   if (has_inline_value) word.resize(equals);
   if (word == "-h") word = "--help";
-  for (const LongOption& option : kLongOptions) {
-    if (word != option.name) continue;
-    if (!option.takes_value && has_inline_value) {
-      *error = "unexpected value: " + word + " takes no value";
+  const LongOption* option = FindLongOption(word);
+  if (option == nullptr) {
+    *error = "unknown option '" + word + "' (see tletrack --help)";
+    return false;
+  }
+  if (option->value == Value::none && has_inline_value) {
+    *error = "unexpected value: " + word + " takes no value";
+    return false;
+  }
+  if (option->value != Value::none && !has_inline_value) {
+    if (*i + 1 >= words.size()) {
+      *error = "missing value: " + word + " needs a value";
       return false;
     }
-    if (option.takes_value && !has_inline_value) {
-      if (*i + 1 >= argc) {
-        *error = "missing value: " + word + " needs a value";
-        return false;
-      }
-      value = argv[++*i];
-    }
-    return option.parse(parsing, value, error);
+    value = words[++*i];
   }
-  *error = "unknown option '" + word + "' (see tletrack --help)";
-  return false;
+  if (parsing.mode && !(option->modes & Bit(*parsing.mode))) {
+    // Said rather than ignored: the user meant it to change something.
+    *error = word + " is not an option of " + NameOf(*parsing.mode) + " (it serves " +
+             NamesOf(option->modes) + ")";
+    return false;
+  }
+  return option->parse(parsing, value, error);
 }
 
-// argv[*i] is an option word or any other word; keps and station take the
+// words[*i] is an option word or any other word; keps and station take the
 // next word as their file name.
-bool ParseOptionWord(int argc, const char* const* argv, int* i, Options* options,
+bool ParseOptionWord(const std::vector<std::string>& words, std::size_t* i, Options* options,
                      std::string* error) {
-  const std::string word = argv[*i];
+  const std::string& word = words[*i];
   const std::string option = MatchOptionWord(word);
   if (option == "keps" || option == "station") {
-    if (*i + 1 >= argc) {
+    if (*i + 1 >= words.size()) {
       *error = "missing file name: '" + word + "' must be followed by a file name";
       return false;
     }
-    (option == "keps" ? options->keps_file : options->station_file) = argv[++*i];
+    (option == "keps" ? options->keps_file : options->station_file) = words[++*i];
+    if (option == "station") options->station_files.push_back(options->station_file);
   } else if (option == "better") {
     options->tracker_quality = 1;
   } else if (option == "best") {
@@ -453,49 +549,44 @@ bool ParseOptionWord(int argc, const char* const* argv, int* i, Options* options
   }
   return true;
 }
+
+bool ParseWords(const std::vector<std::string>& words, Parsing& parsing, std::string* error) {
+  bool long_options_end = false;  // after "--" every word is an option word or a file name
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (long_options_end || (word.rfind("--", 0) != 0 && word != "-h")) {
+      if (!ParseOptionWord(words, &i, parsing.options, error)) return false;
+    } else if (word == "--") {
+      long_options_end = true;
+    } else if (!ParseLongOption(words, &i, parsing, error)) {
+      return false;
+    }
+  }
+  return true;
+}
 }  // namespace
 
 bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Options* options,
                       std::string* error) {
-  Parsing parsing{options, now};
-  bool long_options_end = false;  // after "--" every word is an option word or a file name
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (long_options_end || (word.rfind("--", 0) != 0 && word != "-h")) {
-      if (!ParseOptionWord(argc, argv, &i, options, error)) return false;
-    } else if (word == "--") {
-      long_options_end = true;
-    } else if (!ParseLongOption(argc, argv, &i, parsing, error)) {
-      return false;
-    }
-  }
-  if (!parsing.help && !parsing.version && options->mode != Mode::follow) {
-    const char* follow_only = !options->rotctld.empty()       ? "--rotctld"
-                              : !options->rigctld.empty()     ? "--rigctld"
-                              : options->follow_for           ? "--for"
-                              : options->interval             ? "--interval"
-                              : options->rotator_step         ? "--rotator-step"
-                              : options->park_given           ? "--park"
-                              : !options->radio_mode.empty()  ? "--mode"
-                              : options->downlink_offset != 0 ? "--downlink-offset"
-                              : options->uplink_offset != 0   ? "--uplink-offset"
-                                                              : nullptr;
-    if (follow_only) {
-      *error = std::string(follow_only) + " needs --follow ID";
-      return false;
-    }
-    if ((options->downlink || options->uplink) && options->mode != Mode::once) {
-      *error = std::string(options->downlink ? "--downlink" : "--uplink") +
-               " needs --follow ID or --once";
-      return false;
-    }
-  }
+  const std::vector<std::string> words(argv + std::min(argc, 1), argv + std::max(argc, 0));
+  // A mode word may come after the options it takes: the words are read
+  // once to find the mode, then again to check each option against it.
+  Options first_options;
+  Parsing first;
+  first.options = &first_options;
+  first.now = now;
+  if (!ParseWords(words, first, error)) return false;
+  Parsing parsing;
+  parsing.options = options;
+  parsing.now = now;
+  if (!first.help && !first.version) parsing.mode = first_options.mode;
+  if (!ParseWords(words, parsing, error)) return false;
   // What a mode writes about the day after --clock, or about a pass that ends
   // up to a day after the window, must stay within the years that time text
   // can hold.
   constexpr std::int64_t kDayAfter = 86400;
   if (options->clock && *options->clock > kLastWritableTime - kDayAfter) {
-    *error = "invalid --clock '" + IsoTime(*options->clock) +
+    *error = "invalid --clock '" + options->clock_text +
              "' (the day after it must end by 9999-12-31T23:59:59Z)";
     return false;
   }
@@ -503,7 +594,7 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
     const double last = static_cast<double>(*options->from) +
                         (options->days.value_or(1.0) + 2.0) * static_cast<double>(kDayAfter);
     if (last > static_cast<double>(kLastWritableTime)) {
-      *error = "invalid --from '" + IsoTime(*options->from) +
+      *error = "invalid --from '" + options->from_text +
                "' (the window must end two days before 10000-01-01)";
       return false;
     }
@@ -520,9 +611,11 @@ const char* UsageText() {
   return "usage: tletrack [better|best] [sun] [moon] [aos|subsat] [geodetic] [keps FILE]\n"
          "                [station FILE] [--refraction] [--clock TIME]\n"
          "       tletrack --once [option words] [--clock TIME] [--format csv|json] [--local]\n"
-         "                [--jobs N]\n"
-         "       tletrack --ephemeris [better|best] [sun] [moon] keps FILE\n"
+         "                [--refraction] [--downlink HZ] [--uplink HZ] [--jobs N]\n"
+         "       tletrack --ephemeris [better|best] [sun] [moon] [geodetic] keps FILE\n"
          "                (--tsince LIST | --at TIME | --from TIME --to TIME --step SECONDS)\n"
+         "                [--frame teme|ecef|geodetic|look] [station FILE ...]\n"
+         "                [--refraction] [--downlink HZ] [--uplink HZ]\n"
          "                [--format csv|json] [--jobs N]\n"
          "       tletrack --passes keps FILE station FILE [better|best] [sun] [moon] [geodetic]\n"
          "                [--from TIME] [--days N] [--min-el DEG] [--visible] [--sort time]\n"
@@ -532,6 +625,8 @@ const char* UsageText() {
          "                [--downlink HZ] [--uplink HZ] [--rotctld HOST[:PORT]]\n"
          "                [--rigctld HOST[:PORT]] [--min-el DEG] [--refraction]\n"
          "                [--format csv|json]\n"
+         "  --select LIST, --max-age AGE and --insecure serve every mode; any other long\n"
+         "  option is refused (status 2) by a mode not shown with it here.\n"
          "\n"
          "Option words (any case, any order; a later one overrides an earlier one):\n"
          "  better        SGP4/SDP4 trackers          best      SGP8/SDP8 trackers\n"
@@ -549,6 +644,13 @@ const char* UsageText() {
          "Batch modes:\n"
          "  --ephemeris   positions and velocities (CSV or JSON) at --tsince minutes after\n"
          "                each epoch, or at clock times --at, --from/--to/--step\n"
+         "  --frame F     --ephemeris columns: teme (default) x,y,z,xdot,ydot,zdot inertial;\n"
+         "                ecef the same Earth-fixed (velocity relative to the turning Earth);\n"
+         "                geodetic latitude,longitude,height of the sub-satellite point\n"
+         "                (WGS-84 with geodetic, else the trackers' globe); look\n"
+         "                azimuth,elevation,range,range_rate from each station (a station\n"
+         "                column when several), as --follow prints them, with downlink,\n"
+         "                uplink for --downlink, --uplink\n"
          "  --passes      each pass (AOS, highest point, LOS) within --days (default 1)\n"
          "                from --from (default now)\n"
          "  --once        the tracking table once, at the clock time, to standard output\n"
@@ -567,7 +669,7 @@ const char* UsageText() {
          "  --select LIST keep only these sets: catalogue numbers (25544), ranges\n"
          "                (25544-25600) and name patterns (NOAA*, ISS?), comma-separated\n"
          "\n"
-         "The observer (every mode unless said):\n"
+         "The observer (every mode with a station unless said):\n"
          "  --refraction  apparent elevations for an optical observer (standard atmosphere)\n"
          "  --min-el DEG  --passes: only passes whose highest elevation is at least DEG\n"
          "                (default 0: every pass that climbs to 1 degree is found);\n"

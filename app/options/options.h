@@ -11,6 +11,9 @@ namespace tletrack::cli {
 
 enum class Mode { display, once, ephemeris, passes, follow, help, version };
 enum class Format { text, csv, json };
+// --frame of the ephemeris: inertial, Earth-fixed, the sub-satellite point,
+// or the look from the stations.
+enum class PositionFrame { teme, ecef, geodetic, look };
 
 struct Options {
   Mode mode = Mode::display;
@@ -22,6 +25,9 @@ struct Options {
   bool subsat_mode = false;
   std::string keps_file = "keps.dat";  // "-": standard input (batch modes)
   std::string station_file;            // empty: none named
+  // Every `station FILE` in order (the last one is station_file): the modes
+  // that can show several stations take them all.
+  std::vector<std::string> station_files;
   // Long options (TIME values already resolved to clock seconds).
   std::vector<double> tsince;  // --tsince, minutes
   std::optional<std::int64_t> at;
@@ -31,7 +37,10 @@ struct Options {
   std::optional<double> days;
   std::optional<std::int64_t> clock;
   std::optional<double> clock_exact;  // --clock with its fraction, for --follow
+  // --clock and --from as given, for messages about them.
+  std::string clock_text, from_text;
   std::optional<Format> format;
+  PositionFrame frame = PositionFrame::teme;  // --frame
   std::optional<int> jobs;  // --jobs: threads of the batch modes (default: one per core)
   // --at, --from, --to with their fractions of a second, which the
   // ephemeris keeps (the fields above hold them rounded to the second).

@@ -78,6 +78,13 @@ StationError ReadStationFile(const std::string& path, Station* station, std::str
   return StationError::none;
 }
 
+std::string StationName(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name.empty() ? path : name;
+}
+
 Observer ObserverOf(const Station& station, bool geodetic, bool refraction) {
   Observer observer;
   observer.station = {station.lat, station.lon, geodetic ? station.height : 0.0,

@@ -28,6 +28,10 @@ enum class StationError {
 StationError ReadStationFile(const std::string& path, Station* station, std::string* detail,
                              bool geodetic = false);
 
+// What the pictures and the station column call a station: its file's name
+// without folders and extension ("home" for "~/sites/home.txt").
+std::string StationName(const std::string& path);
+
 // Where the options put the observer: the station on the sphere or on the
 // ellipsoid, and whether elevations are the apparent ones.
 struct Observer {

@@ -46,7 +46,7 @@ bool ParseTimeExact(const std::string& text, double now, double* seconds) {
     return false;
   if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
   double fraction = 0;
-  int offset_minutes = 0;
+  int offset = 0;  // seconds east of UTC
   if (at < text.size()) {
     if (!(expect('T') || expect(' ')) || !digits(2, &hour) || !expect(':') || !digits(2, &minute) ||
         !expect(':') || !digits(2, &second))
@@ -61,20 +61,24 @@ bool ParseTimeExact(const std::string& text, double now, double* seconds) {
     if (expect('Z')) {
     } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
       const int sign = text[at++] == '-' ? -1 : 1;
-      int offset_hours = 0, offset_rest = 0;
+      int offset_hours = 0, offset_rest = 0, offset_seconds = 0;
       if (!digits(2, &offset_hours)) return false;
       if (at < text.size()) {
         expect(':');
         if (!digits(2, &offset_rest)) return false;
+        if (at < text.size() && text[at] == ':' && (++at, !digits(2, &offset_seconds)))
+          return false;
       }
-      if (offset_hours > 23 || offset_rest > 59) return false;
-      offset_minutes = sign * (offset_hours * 60 + offset_rest);
+      // Up to 24:59:59, as the system's zones may be (and the local times
+      // written here then carry).
+      if (offset_hours > 24 || offset_rest > 59 || offset_seconds > 59) return false;
+      offset = sign * (offset_hours * 3600 + offset_rest * 60 + offset_seconds);
     }
     if (at != text.size()) return false;
   }
   const std::int64_t whole =
       DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-      hour * 3600 + minute * 60 + second - offset_minutes * 60;
+      hour * 3600 + minute * 60 + second - offset;
   *seconds = static_cast<double>(whole) + fraction;
   return true;
 }
@@ -159,11 +163,17 @@ std::string TimeText(std::int64_t seconds, bool local) {
   // The zone's offset may still carry a moment past either end of the years.
   if (broken.tm_year + 1900 < 0 || broken.tm_year + 1900 > 9999) return {};
   const long offset = broken.tm_gmtoff;  // seconds east of UTC
-  const long minutes = (offset < 0 ? -offset : offset) / 60;
+  const long magnitude = offset < 0 ? -offset : offset;
   char text[96];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
-                broken.tm_year + 1900, broken.tm_mon + 1, broken.tm_mday, broken.tm_hour,
-                broken.tm_min, broken.tm_sec, offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+  int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
+                             broken.tm_year + 1900, broken.tm_mon + 1, broken.tm_mday,
+                             broken.tm_hour, broken.tm_min, broken.tm_sec, offset < 0 ? '-' : '+',
+                             magnitude / 3600, magnitude / 60 % 60);
+  // A zone offset with seconds keeps them: the text must name the moment.
+  if (magnitude % 60 != 0 && length > 0) {
+    std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), ":%02ld",
+                  magnitude % 60);
+  }
   return text;
 }
 

@@ -142,7 +142,8 @@ bool CellValue(const Cell& cell, char* scratch, std::size_t size, std::string_vi
       return length != 0;
     }
     case Cell::Kind::time_text: *value = cell.text; return !cell.text.empty();
-    case Cell::Kind::fixed: break;
+    case Cell::Kind::fixed:
+    case Cell::Kind::fixed_or_shortest: break;
   }
   return false;
 }
@@ -283,6 +284,7 @@ std::size_t CellRoom(const Cell& cell) {
     case Cell::Kind::empty: return 4;  // null
     case Cell::Kind::integer: return 24;
     case Cell::Kind::fixed:
+    case Cell::Kind::fixed_or_shortest:
       return cell.decimals >= 0 && cell.decimals <= kFastDecimals &&
                      std::fabs(cell.number) < kFastLimits[cell.decimals]
                  ? kFastRoom
@@ -350,8 +352,13 @@ void RecordWriter::FormatInto(Out* out, const Cell* cells, std::size_t count, st
     } else if (i) {
       out->push_back(',');
     }
-    if (cell.kind == Cell::Kind::fixed) {
-      if (std::isfinite(cell.number)) {
+    if (cell.kind == Cell::Kind::fixed || cell.kind == Cell::Kind::fixed_or_shortest) {
+      if (cell.kind == Cell::Kind::fixed_or_shortest && std::isfinite(cell.number) &&
+          std::fabs(cell.number) >= 1e15) {
+        char shortest[32];
+        const auto end = std::to_chars(shortest, shortest + sizeof shortest, cell.number).ptr;
+        out->append(shortest, static_cast<std::size_t>(end - shortest));
+      } else if (std::isfinite(cell.number)) {
         AppendFixedTo(out, cell.number, cell.decimals);
       } else if (json) {
         out->append("null", 4);

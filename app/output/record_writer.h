@@ -17,7 +17,16 @@ namespace tletrack::cli {
 // (null in JSON). A text cell refers to characters it does not own: they
 // must outlive the row's formatting.
 struct Cell {
-  enum class Kind : unsigned char { empty, integer, fixed, text, time, time_millis, time_text };
+  enum class Kind : unsigned char {
+    empty,
+    integer,
+    fixed,
+    fixed_or_shortest,
+    text,
+    time,
+    time_millis,
+    time_text
+  };
   Kind kind = Kind::empty;
   int decimals = 0;
   long long integer = 0;
@@ -29,6 +38,12 @@ struct Cell {
   static Cell Integer(long long value) { return {Kind::integer, 0, value, 0, {}}; }
   // "%.*f" as printf writes it, without the sign of a zero; empty when not finite.
   static Cell Fixed(double value, int decimals) { return {Kind::fixed, decimals, 0, value, {}}; }
+  // As Fixed below 1e15; from there, where the decimals would be noise and the
+  // digits run on for hundreds of places, the shortest text that reads back
+  // as the same number (1e+300).
+  static Cell FixedOrShortest(double value, int decimals) {
+    return {Kind::fixed_or_shortest, decimals, 0, value, {}};
+  }
   // ISO 8601 UTC; empty when the moment lies outside the writable years.
   static Cell Time(std::int64_t seconds) { return {Kind::time, 0, seconds, 0, {}}; }
   // As Time, with milliseconds when the moment is not a whole second.

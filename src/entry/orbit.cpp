@@ -8,6 +8,7 @@
 
 #include "elements/elements.h"
 #include "entry/entry.h"
+#include "entry/orbit_prepared.h"
 #include "propagation/decay_search.h"
 #include "propagation/model_time.h"
 #include "propagation/prepared_trackers.h"
@@ -36,47 +37,6 @@ int TrackerOfFamily(const ZvSatelliteData& parsed, Family family) {
 
 bool Resonant(const deep::DeepSpaceState& state) { return state.iresfl != 0.0; }
 }  // namespace
-
-struct Orbit::Prepared {
-  explicit Prepared(const ZvSatelliteData& elements) : record(elements) {}
-  Prepared(const Prepared&) = delete;
-  Prepared& operator=(const Prepared&) = delete;
-
-  ZvSatelliteData record;  // the elements, with the tracker code in use
-  model::EpochDay epoch{};
-  std::variant<std::monostate, model::SgpPrepared, model::Sgp4Prepared, model::Sdp4Prepared,
-               model::Sgp8Prepared, model::Sdp8Prepared>
-      model;
-  // Set for resonant deep-space orbits; points at the prepared state above.
-  std::optional<model::ResonanceCheckpoints> checkpoints;
-
-  // The first decayed moment in each direction, searched when an evaluation
-  // first needs it and kept with how far the search went: a moment found
-  // holds for every later time, a search that found none holds up to its
-  // limit (the search visits the same moments whatever the limit).
-  struct DecaySearch {
-    double searched = 0;  // |limit| of the widest search made
-    double found = 0;     // the moment, when `has`
-    bool has = false;
-  };
-  mutable std::mutex decay_mutex;
-  mutable DecaySearch decay_forward, decay_backward;
-  // known() for ApplyDecayRule at tsince.
-  bool KnownDecay(double tsince, bool search, model::DecayMoments* moments) const;
-  bool epoch_near_surface = false;  // the decay rule's epoch half, found once
-
-  // x ... zdot of `out` at tsince, as the tracker of `record` writes them.
-  void Evaluate(double tsince, ZvSatelliteData* out) const;
-  // RunTracker on a copy of the record stamped with its time and DeltaT.
-  void Run(ZvSatelliteData* r) const;
-  // The same before the decay rule, and the mean orbit reached.
-  model::MeanOrbit Model(double tsince, ZvSatelliteData* out) const;
-  const deep::DeepSpaceState* DeepState() const;
-  // Model as the decay search calls a tracker: at the record's DeltaT.
-  static model::MeanOrbit ModelAtDeltaT(const void* prepared, ZvSatelliteData* out) {
-    return static_cast<const Prepared*>(prepared)->Model(out->DeltaT, out);
-  }
-};
 
 const deep::DeepSpaceState* Orbit::Prepared::DeepState() const {
   if (const auto* p = std::get_if<model::Sdp4Prepared>(&model))

@@ -33,7 +33,7 @@ double Dot(const EarthFixedVector& a, const EarthFixedVector& b) {
 }
 
 // The object's position and its velocity relative to the turning Earth.
-void EarthFixedState(const ZvSatelliteData& evaluated, EarthFixedVector* r, EarthFixedVector* v) {
+void TurnWithTheEarth(const ZvSatelliteData& evaluated, EarthFixedVector* r, EarthFixedVector* v) {
   const double c = std::cos(evaluated.meridian);
   const double s = std::sin(evaluated.meridian);
   *r = {evaluated.x * c + evaluated.y * s, -evaluated.x * s + evaluated.y * c, evaluated.z};
@@ -66,7 +66,7 @@ EarthFixedVector StationPosition(const Station& station) {
 Observation ObserveFrom(const Station& station, const ZvSatelliteData& evaluated) {
   Observation seen{};
   EarthFixedVector r{}, v{};
-  EarthFixedState(evaluated, &r, &v);
+  TurnWithTheEarth(evaluated, &r, &v);
   EarthFixedVector position{};
   if (station.model == StationModel::spherical) {
     // The sphere's look angles stay those of the station observation itself.
@@ -91,6 +91,45 @@ Observation ObserveFrom(const Station& station, const ZvSatelliteData& evaluated
     seen.range_rate = Dot(d, v) / std::sqrt(Dot(d, d));
   }
   return seen;
+}
+
+EarthFixedState EarthFixedStateOf(const ZvSatelliteData& evaluated) {
+  EarthFixedState state{};
+  TurnWithTheEarth(evaluated, &state.position, &state.velocity);
+  if (evaluated.sat_id < 0) {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    state.velocity = {none, none, none};
+  }
+  return state;
+}
+
+MapPoint Wgs84PointOf(const EarthFixedVector& position) {
+  constexpr double a = sky::kWgs84Radius;
+  constexpr double f = sky::kWgs84Flattening;
+  constexpr double esq = 2 * f - f * f;
+  const double p = std::sqrt(position.x * position.x + position.y * position.y);
+  MapPoint point{};
+  point.longitude = std::atan2(position.y, position.x);
+  // Fixed-point iteration on the latitude; from the geocentric start it
+  // settles to 1e-14 rad within a handful of passes for any height above
+  // a few km from the centre.
+  double latitude = std::atan2(position.z, p * (1 - esq));
+  double n = a;
+  for (int pass = 0; pass < 20; ++pass) {
+    const double s = std::sin(latitude);
+    n = a / std::sqrt(1 - esq * s * s);
+    const double next = std::atan2(position.z + esq * n * s, p);
+    const bool settled = !(std::fabs(next - latitude) > 1e-14);
+    latitude = next;
+    if (settled) break;
+  }
+  const double s = std::sin(latitude);
+  const double c = std::cos(latitude);
+  n = a / std::sqrt(1 - esq * s * s);
+  point.latitude = latitude;
+  // Written so that neither the poles nor the equator divide by a small number.
+  point.height = p * c + position.z * s - a * a / n;
+  return point;
 }
 
 double ApparentElevation(double geometric) {
@@ -119,7 +158,7 @@ double ElevationFrom(const Station& station, const ZvSatelliteData& evaluated, d
   }
   const Frame frame = LocalFrame(station);
   EarthFixedVector r{}, v{};
-  EarthFixedState(evaluated, &r, &v);
+  TurnWithTheEarth(evaluated, &r, &v);
   const EarthFixedVector d = Minus(r, frame.position);
   const double up = Dot(d, frame.up);
   const double east = Dot(d, frame.east);

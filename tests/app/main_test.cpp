@@ -59,9 +59,9 @@ TEST(ProgramFaults, EveryModeReportsOutputThatCannotBeWrittenWithStatusOne) {
 TEST(ProgramFaults, AStationFileThatIsADirectorySaysSo) {
   const std::string message =
       "tletrack: cannot read station file '" + kData + "': Is a directory\n";
-  for (const char* mode : {"--once", "--passes"}) {
-    const ProgramResult r =
-        RunProgram({mode, "keps", kSample, "station", kData, "--clock", kClock});
+  for (const std::string mode : {"--once", "--passes"}) {
+    const char* start = mode == "--passes" ? "--from" : "--clock";
+    const ProgramResult r = RunProgram({mode, "keps", kSample, "station", kData, start, kClock});
     EXPECT_EQ(r.status, 2) << mode;
     EXPECT_EQ(r.err, message) << mode;
     EXPECT_EQ(r.out, "") << mode;
@@ -76,15 +76,15 @@ TEST(ProgramFaults, EphemerisLeavesTheTimeEmptyWhereTheClockCannotWriteIt) {
   ASSERT_EQ(csv.status, 0) << csv.err;
   const std::vector<std::string> lines = Lines(csv.out);
   ASSERT_EQ(lines.size(), 11u) << csv.out;
-  char huge[400];
-  std::snprintf(huge, sizeof huge, "%.6f", 1e300);
+  // The shortest text that reads back as the same number, not 300 digits.
+  const std::string huge = "1e+300";
   const std::regex iso("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]{3})?Z");
   for (std::size_t set = 0; set < 2; ++set) {
     const auto row = [&](std::size_t k) { return CsvFields(lines[1 + set * 5 + k]); };
     EXPECT_EQ(row(0)[3], "");
-    EXPECT_EQ(row(0)[4], huge);  // every digit, not a cut-off text
+    EXPECT_EQ(row(0)[4], huge);
     EXPECT_EQ(row(1)[3], "");
-    EXPECT_EQ(row(1)[4], std::string("-") + huge);
+    EXPECT_EQ(row(1)[4], "-" + huge);
     EXPECT_EQ(row(2)[3], "");
     EXPECT_EQ(row(3)[3].substr(0, 4), "0079") << row(3)[3];
     EXPECT_TRUE(std::regex_match(row(3)[3], iso)) << row(3)[3];
@@ -109,6 +109,12 @@ TEST(ProgramFaults, RefusesClockAndPassWindowsThatReachBeyondTheYear9999) {
     EXPECT_EQ(r.err.rfind("tletrack: invalid --", 0), 0u) << r.err;
     EXPECT_TRUE(r.out.empty());
   }
+  // The message quotes the time as given, even where it cannot be written back.
+  const ProgramResult fraction = RunProgram(
+      {"--once", "keps", kSample, "station", kStation, "--clock", "9999-12-31T23:59:59.9999Z"});
+  EXPECT_EQ(fraction.status, 2);
+  EXPECT_EQ(fraction.err.rfind("tletrack: invalid --clock '9999-12-31T23:59:59.9999Z' (", 0), 0u)
+      << fraction.err;
   // The last window that still fits.
   const ProgramResult fits = RunProgram(
       {"--passes", "sun", "keps", kSample, "station", kStation, "--from", "9999-12-28T00:00:00Z"});

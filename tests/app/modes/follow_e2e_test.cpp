@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -964,6 +965,97 @@ TEST(FollowTest, StopSignalsEndTheRunAfterClosingTheConnections) {
     }
     EXPECT_EQ(rotator.closed_by_client(), 1) << "signal " << signal;
   }
+}
+
+// Starts the program with `args` and its output into a pipe, SIGINT ignored
+// first when asked (as nohup and background jobs leave it); the pid, and the
+// pipe's reading end in *out.
+pid_t StartWithOutputPipe(std::vector<std::string> args, bool ignore_interrupt, int* out) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return -1;
+  std::string program = TLETRACK_EXE;
+  args.insert(args.begin(), program);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (ignore_interrupt) std::signal(SIGINT, SIG_IGN);
+    dup2(pipe_ends[1], 1);
+    close(pipe_ends[0]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipe_ends[1]);
+  *out = pipe_ends[0];
+  return pid;
+}
+
+// Waits for `pid`, killing it after `kHang`; its wait status, or nullopt if it hung.
+std::optional<int> WaitOrKill(pid_t pid) {
+  int status = 0;
+  const auto give_up = std::chrono::steady_clock::now() + kHang;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return status;
+}
+
+TEST(FollowTest, AnInterruptWhileTheElementsLoadEndsTheRunAsTheInterrupt) {
+  // The element file is a FIFO that a writer holds open and never fills: the
+  // load waits in its read, as on a slow source.
+  const std::string fifo =
+      (std::filesystem::temp_directory_path() / ("tletrack-fifo-" + std::to_string(getpid())))
+          .string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int out = -1;
+  const pid_t pid = StartWithOutputPipe(
+      {"--follow", "25544", "keps", fifo, "station", kStation, "--for", "1"}, false, &out);
+  ASSERT_GT(pid, 0);
+  int writer = -1;
+  for (int i = 0; i < 3000 && (writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_GE(writer, 0) << "the program never opened the element file";
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // into its read
+  kill(pid, SIGINT);
+  const std::optional<int> status = WaitOrKill(pid);
+  close(writer);
+  close(out);
+  std::filesystem::remove(fifo);
+  ASSERT_TRUE(status.has_value()) << "the interrupt did not end the load";
+  // Ended by the signal itself, so the shell reports 130, not a read error.
+  ASSERT_TRUE(WIFSIGNALED(*status)) << "exit status " << WEXITSTATUS(*status);
+  EXPECT_EQ(WTERMSIG(*status), SIGINT);
+}
+
+TEST(FollowTest, AnInterruptTheCallerIgnoresStaysIgnored) {
+  int out = -1;
+  const pid_t pid = StartWithOutputPipe(Follow("25544", kIssTop, "1"), true, &out);
+  ASSERT_GT(pid, 0);
+  std::string text;
+  char buffer[4096];
+  // The header and the first line: the run is following.
+  while (std::count(text.begin(), text.end(), '\n') < 2) {
+    const ssize_t got = read(out, buffer, sizeof buffer);
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  kill(pid, SIGINT);
+  for (ssize_t got; (got = read(out, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(out);
+  const std::optional<int> status = WaitOrKill(pid);
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(Rows(text).size(), 6u) << "the whole second at 0.2 s, interrupt or not";
 }
 
 TEST(FollowTest, AStopEndsTheRunEvenWhenNobodyReadsTheOutput) {

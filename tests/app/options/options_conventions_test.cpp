@@ -83,5 +83,19 @@ TEST(CommandLineConventions, TheProgramWarnsOfAnOptionAfterDoubleDash) {
   EXPECT_EQ(r.err, "tletrack: ignoring unknown word '--help'\n");
 }
 
+TEST(CommandLineConventions, TheProgramRefusesAnOptionItsModeDoesNotUse) {
+  for (const std::vector<std::string>& words :
+       std::vector<std::vector<std::string>>{{"--ephemeris", "--visible", "--tsince", "0"},
+                                             {"--local", "--ephemeris", "--at", "now"}}) {
+    const ProgramResult r = RunProgram(words);
+    const std::string option = words[0] == "--ephemeris" ? words[1] : words[0];
+    EXPECT_EQ(r.status, 2) << option;
+    EXPECT_EQ(
+        r.err.rfind("tletrack: " + option + " is not an option of --ephemeris (it serves ", 0), 0u)
+        << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 }  // namespace
 }  // namespace tletrack::cli

@@ -145,12 +145,11 @@ TEST(CommandLineTest, ReadsSelectAndRefusesMalformedLists) {
 }
 
 TEST(CommandLineTest, KeepsTheFractionOfEphemerisTimesAndRoundsTheClock) {
-  const Options options =
-      Parse({"--at", "2026-12-22T03:00:00.75Z", "--clock", "2026-12-22T03:00:00.5Z"});
+  const Options options = Parse({"--ephemeris", "--at", "2026-12-22T03:00:00.75Z"});
   ASSERT_TRUE(options.at_exact.has_value());
   EXPECT_DOUBLE_EQ(*options.at_exact, 1797908400.75);
   EXPECT_EQ(*options.at, 1797908401);
-  EXPECT_EQ(*options.clock, 1797908401);
+  EXPECT_EQ(*Parse({"--clock", "2026-12-22T03:00:00.5Z"}).clock, 1797908401);
 }
 
 TEST(CommandLineTest, ReadsTheFollowModeAndWhatItDrives) {
@@ -187,7 +186,6 @@ TEST(CommandLineTest, RefusesFollowValuesOutOfRangeAndFollowOptionsElsewhere) {
       {"--passes", "--rigctld", "localhost"},
       {"--for", "10"},
       {"--interval", "1"},
-      {"--ephemeris", "--downlink", "1e8"},
   };
   for (const auto& words : cases) {
     bool ok = true;
@@ -245,10 +243,10 @@ TEST(CommandLineTest, RefusesBadRotatorAndRadioSettings) {
        "invalid --park 'yes' (expected no, or AZ,EL in degrees"},
       {{"--follow", "1", "--park", "400,10"}, "invalid --park '400,10'"},
       {{"--follow", "1", "--park", "180"}, "invalid --park '180'"},
-      {{"--once", "--park", "no"}, "--park needs --follow ID"},
-      {{"--passes", "--rotator-step", "2"}, "--rotator-step needs --follow ID"},
-      {{"--once", "--mode", "FM"}, "--mode needs --follow ID"},
-      {{"--once", "--downlink-offset", "116M"}, "--downlink-offset needs --follow ID"},
+      {{"--once", "--park", "no"}, "--park is not an option of --once ("},
+      {{"--passes", "--rotator-step", "2"}, "--rotator-step is not an option of --passes ("},
+      {{"--once", "--mode", "FM"}, "--mode is not an option of --once ("},
+      {{"--once", "--downlink-offset", "116M"}, "--downlink-offset is not an option of --once ("},
   };
   for (const Case& c : cases) {
     bool ok = true;
@@ -257,6 +255,91 @@ TEST(CommandLineTest, RefusesBadRotatorAndRadioSettings) {
     EXPECT_FALSE(ok) << c.words.back();
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
   }
+}
+
+// Which mode takes which long option: a mode that would not use an option
+// refuses it, naming the option and the mode, wherever the mode word stands.
+TEST(CommandLineTest, EachLongOptionServesOnlyTheModesThatUseIt) {
+  struct ModeWords {
+    const char* name;  // as the message names it
+    std::vector<const char*> words;
+  };
+  const std::vector<ModeWords> modes = {{"the display", {}},
+                                        {"--once", {"--once"}},
+                                        {"--ephemeris", {"--ephemeris"}},
+                                        {"--passes", {"--passes"}},
+                                        {"--follow", {"--follow", "25544"}}};
+  struct Case {
+    std::vector<const char*> words;
+    std::string accepted_by;  // initials: d display, o once, e ephemeris, p passes, f follow
+  };
+  const std::vector<Case> cases = {
+      {{"--tsince", "0"}, "e"},
+      {{"--at", "2026-12-22T03:00:00Z"}, "e"},
+      {{"--from", "2026-12-22T03:00:00Z"}, "ep"},
+      {{"--to", "2026-12-22T03:00:00Z"}, "e"},
+      {{"--step", "60"}, "e"},
+      {{"--clock", "2026-12-22T03:00:00Z"}, "dof"},
+      {{"--days", "2"}, "p"},
+      {{"--jobs", "2"}, "oep"},
+      {{"--select", "25544"}, "doepf"},
+      {{"--format", "json"}, "oepf"},
+      {{"--frame", "look"}, "e"},
+      {{"--refraction"}, "doepf"},
+      {{"--visible"}, "p"},
+      {{"--local"}, "op"},
+      {{"--min-el", "10"}, "pf"},
+      {{"--sort", "time"}, "p"},
+      {{"--max-age", "1h"}, "doepf"},
+      {{"--insecure"}, "doepf"},
+      {{"--for", "10"}, "f"},
+      {{"--interval", "2"}, "f"},
+      {{"--downlink", "437e6"}, "oef"},
+      {{"--uplink", "145e6"}, "oef"},
+      {{"--rotctld", "localhost"}, "f"},
+      {{"--rigctld", "localhost"}, "f"},
+      {{"--downlink-offset", "116M"}, "f"},
+      {{"--uplink-offset", "116M"}, "f"},
+      {{"--mode", "FM"}, "f"},
+      {{"--rotator-step", "2"}, "f"},
+      {{"--park", "no"}, "f"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t m = 0; m < modes.size(); ++m) {
+      const bool accepted = c.accepted_by.find("doepf"[m]) != std::string::npos;
+      // The option both before and after the mode's words.
+      for (const bool option_first : {false, true}) {
+        std::vector<const char*> words = option_first ? c.words : modes[m].words;
+        const std::vector<const char*>& rest = option_first ? modes[m].words : c.words;
+        words.insert(words.end(), rest.begin(), rest.end());
+        bool ok = !accepted;
+        std::string error;
+        Parse(words, &ok, &error);
+        const std::string what = std::string(c.words[0]) + " in " + modes[m].name;
+        EXPECT_EQ(ok, accepted) << what << ": " << error;
+        if (!accepted) {
+          EXPECT_EQ(
+              error.rfind(std::string(c.words[0]) + " is not an option of " + modes[m].name + " (",
+                          0),
+              0u)
+              << error;
+        }
+      }
+    }
+    // --help runs no mode: it takes everything.
+    std::vector<const char*> words = {"--help"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    EXPECT_EQ(Parse(words).mode, Mode::help) << c.words[0];
+  }
+}
+
+TEST(CommandLineTest, NamesTheModesThatServeARefusedOption) {
+  bool ok = true;
+  std::string error;
+  Parse({"--ephemeris", "--clock", "now"}, &ok, &error);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(error,
+            "--clock is not an option of --ephemeris (it serves the display, --once and --follow)");
 }
 
 }  // namespace

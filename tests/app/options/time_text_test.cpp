@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <limits>
+#include <string>
 
 #include "options/time_text.h"
 
@@ -32,9 +35,9 @@ TEST(ParseTime, RefusesAnythingElse) {
   for (const char* text :
        {"", "2026-12-2", "2026-12-22T03:00Z", "2026-13-01T00:00:00Z", "2026-02-29T00:00:00Z",
         "2026-12-22T24:00:00Z", "2026-12-22T03:00:60Z", "2026-12-22x03:00:00Z",
-        "2026-12-22T03:00:00ZZ", "2026-12-22T03:00:00+1", "2026-12-22T03:00:00+24:00",
-        "2026-12-22T03:00:00.Z", "2026-12-22T03:00:00.5Z1", "yesterday", "NOW", "2026-12-22T",
-        "0x7e9-12-22T03:00:00Z"}) {
+        "2026-12-22T03:00:00ZZ", "2026-12-22T03:00:00+1", "2026-12-22T03:00:00+25:00",
+        "2026-12-22T03:00:00+05:30:60", "2026-12-22T03:00:00+05:30:", "2026-12-22T03:00:00.Z",
+        "2026-12-22T03:00:00.5Z1", "yesterday", "NOW", "2026-12-22T", "0x7e9-12-22T03:00:00Z"}) {
     std::int64_t seconds = 7;
     EXPECT_FALSE(ParseTime(text, 0, &seconds)) << text;
     EXPECT_EQ(seconds, 7);
@@ -57,6 +60,10 @@ TEST(ParseTime, AcceptsFractionsOffsetsAndADateAlone) {
       {"2026-12-21T22:00:00-0500", 1797908400, 1797908400},
       {"2026-12-22T05:30:00+0230", 1797908400, 1797908400},
       {"1969-12-31T23:59:59.75Z", -0.25, 0},
+      // the widest zones a system may have, and offsets with seconds
+      {"2026-12-23T03:00:00+24:00", 1797908400, 1797908400},
+      {"2026-12-21T02:59:59-24:00:01", 1797908400, 1797908400},
+      {"2026-12-22T08:30:15+05:30:15", 1797908400, 1797908400},
       {"1980-10-01T23:41:24.114Z", 339291684.114, 339291684},  // the ephemeris' own output
   };
   for (const Case& c : cases) {
@@ -115,6 +122,37 @@ TEST(TimeText, WritesOnlyTheYearsZeroToNineThousandNineHundredNinetyNine) {
                                std::numeric_limits<double>::quiet_NaN()}) {
     EXPECT_FALSE(IsWritableTime(seconds)) << seconds;
   }
+}
+
+// Local times under any zone the system has read back to the same moment.
+TEST(TimeText, LocalTimesReadBackUnderWideAndOddZones) {
+  const char* const saved = std::getenv("TZ");
+  const std::string before = saved ? saved : "";
+  struct Case {
+    const char* zone;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"XYZ-24", "2026-12-23T03:00:00+24:00"},
+      {"XYZ+24", "2026-12-21T03:00:00-24:00"},
+      {"XYZ-5:30:15", "2026-12-22T08:30:15+05:30:15"},
+      {"UTC0", "2026-12-22T03:00:00+00:00"},
+  };
+  for (const Case& c : cases) {
+    setenv("TZ", c.zone, 1);
+    tzset();
+    const std::string text = TimeText(1797908400, true);
+    EXPECT_EQ(text, c.text) << c.zone;
+    std::int64_t back = 0;
+    EXPECT_TRUE(ParseTime(text, 0, &back)) << text;
+    EXPECT_EQ(back, 1797908400) << text;
+  }
+  if (saved) {
+    setenv("TZ", before.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 TEST(TimeText, ClampsMomentsThatCannotBeWrittenForStorage) {

@@ -353,6 +353,36 @@ TEST(ElementReader, ABigFileOfSetsPassesTheSearchBound) {
       ReadElementText((junk + set).data(), junk.size() + set.size(), &records, &report, &reason));
 }
 
+TEST(ElementReader, ShowsElementSetsLooksOnlyAtTheFirstMebibyteAsTheReaderDoes) {
+  const std::string set =
+      "1 25544U 98067A   18020.89808844  .00002078  00000-0  38550-4 0  9992\n"
+      "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614\n";
+  const struct {
+    std::string text;
+    bool shows;
+  } cases[] = {
+      {set, true},
+      {std::string(kElementSearchLimit - set.size(), '\n') + set, true},
+      {std::string(kElementSearchLimit, '\n') + set, false},
+      {"[{\"OBJECT_NAME\":\"ISS\",\"MEAN_MOTION\":", true},  // an OMM feed's start
+      {std::string(kElementSearchLimit + 10, '0'), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShowsElementSets(c.text.data(), c.text.size()), c.shows) << c.text.size();
+    // The reader refuses a longer input exactly when its start shows none.
+    const std::string longer = c.text + std::string(kElementSearchLimit, '\n');
+    std::vector<ZvSatelliteData> records;
+    ElementReadReport report;
+    std::string reason;
+    const bool read = ReadElementText(longer.data(), longer.size(), &records, &report, &reason);
+    if (c.shows) {
+      EXPECT_EQ(reason.find("no element set in its first"), std::string::npos) << reason;
+    } else {
+      EXPECT_FALSE(read) << c.text.size();
+    }
+  }
+}
+
 TEST(KepReader, FindsAnOmmSetByItsNineDigitNumber) {
   const std::string csv =
       kCsvHeader +

@@ -227,6 +227,10 @@ TEST(Decay, OrbitsWhoseModelDipsAndRisesAgainStayDecayedInBothPaths) {
   };
   const char* const kNearParabola2 =
       "2 88888   8.0000 157.9982 9982030   0.0000 180.0000  0.65231000    0";
+  const char* const kNoEpochResult1 =
+      "1 88888U          26355.50000000  .00000000  00000-0  00000+0 0  9995";
+  const char* const kNoEpochResult2 =
+      "2 88888  28.0000 100.0000 9992030  90.0000   0.0000  0.65940000    19";
   const Case cases[] = {
       // e swings under -0.001 each revolution with a large negative drag
       // term: the model ends with the swing's lowest point
@@ -243,6 +247,11 @@ TEST(Decay, OrbitsWhoseModelDipsAndRisesAgainStayDecayedInBothPaths) {
        kTrackerSdp4},
       {"1 88888U          00001.00000000  .00000000  00000-0  00000-0 0    0", kNearParabola2,
        kTrackerSdp8},
+      // no result at the epoch itself (perigee inside the Earth, Kepler's
+      // equation unsolved), down and up again within the first hours
+      {kNoEpochResult1, kNoEpochResult2, kTrackerSgp},
+      {kNoEpochResult1, kNoEpochResult2, kTrackerSdp4},
+      {kNoEpochResult1, kNoEpochResult2, kTrackerSdp8, false},
       // e = 0.97: the pass before the epoch runs under the surface
       {"1 23333U 94071A   94305.49999999 -.00172956  26967-3  10000-3 0    15",
        "2 23333  28.7490   2.3720 9728298  30.4360   1.3500  0.07309491    70", kTrackerSdp4},

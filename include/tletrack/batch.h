@@ -1,0 +1,66 @@
+// Many evaluations in one call: many prepared orbits at one moment, or one
+// orbit at many moments. Every result is bit for bit, status for status, the
+// one Orbit::At or Orbit::RecordAt gives, on every machine. Near-earth SGP4
+// orbits ("better" family, a period under 225 minutes) run several at a time
+// in the processor's vector units, chosen when the program runs (SSE4, AVX2,
+// AVX-512 on x86-64, NEON on Arm, plain code elsewhere); an evaluation that
+// leaves their common path (a model run out, a state near the ground, a rare
+// Kepler iteration) and every other orbit take the scalar path of Orbit.
+//
+// Units as Orbit's: minutes since the element epoch, clock times in whole
+// seconds since 1970-01-01 00:00 UTC, positions in km and velocities in km/s
+// in the inertial frame of date.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "tletrack.h"
+
+namespace tletrack {
+
+// A fixed list of prepared orbits, evaluated together. It shares the orbits'
+// prepared state and keeps the vector lanes' constants of those that take
+// them (about 260 bytes each). Immutable: its members may be called from many
+// threads at once.
+class OrbitBatch {
+ public:
+  OrbitBatch() = default;
+  explicit OrbitBatch(std::vector<Orbit> orbits);
+
+  std::size_t size() const { return orbits_.size(); }
+  const Orbit& operator[](std::size_t i) const { return orbits_[i]; }
+
+  // states[i] = orbit i's At(minutes_since_epoch[i]), each orbit at minutes
+  // from its own epoch, for every i that the orbits and both spans hold.
+  void At(std::span<const double> minutes_since_epoch, std::span<State> states) const;
+  // Every orbit at clock time TimeT: states[i] = orbit i's
+  // At(MinutesSinceEpoch(TimeT)).
+  void AtClock(std::int64_t TimeT, std::span<State> states) const;
+  // records[i] = orbit i's RecordAt(TimeT): the whole record, sub-satellite
+  // point included.
+  void RecordsAt(std::int64_t TimeT, std::span<ZvSatelliteData> records) const;
+
+ private:
+  std::vector<Orbit> orbits_;
+  std::vector<std::size_t> lanes_;   // the orbits that take the vector lanes
+  std::vector<double> constants_;    // their constants, quantity by quantity
+  std::size_t stride_ = 0;           // entries per quantity (lanes_ padded)
+  std::vector<std::size_t> scalar_;  // the others
+};
+
+// One orbit at many moments: states[i] = orbit.At(minutes_since_epoch[i])
+// for every i both spans hold.
+void AtMoments(const Orbit& orbit, std::span<const double> minutes_since_epoch,
+               std::span<State> states);
+// records[i] = orbit.RecordAt(clock_times[i]) for every i both spans hold.
+void RecordsAt(const Orbit& orbit, std::span<const std::int64_t> clock_times,
+               std::span<ZvSatelliteData> records);
+
+// The vector instruction set the batch evaluation runs on here: "AVX3"
+// (AVX-512), "AVX2", "SSE4", "NEON", "EMU128" (plain code), ...
+const char* BatchTarget();
+
+}  // namespace tletrack

@@ -1,0 +1,235 @@
+// The batch evaluation gives, bit for bit and status for status, what a
+// prepared orbit gives one call at a time: over the whole catalogue, in every
+// family, before and long after the epoch (where drag brings many sets
+// down), on every vector target this processor runs.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "propagation/prepared_trackers.h"
+#include "propagation/sgp4_lanes.h"
+#include "support/reference_sets.h"
+#include "tletrack.h"
+
+namespace tletrack {
+namespace {
+
+using testing_support::LoadParsed;
+
+constexpr double kDay = 1440.0;
+constexpr double kYear = 365.25 * kDay;
+
+const std::vector<double> kTimes = {-3 * kDay - 17.25, 0.0,       100.5,     kDay,
+                                    30 * kDay,         2 * kYear, 9 * kYear, -9 * kYear};
+const Family kFamilies[] = {Family::sgp, Family::better, Family::best};
+
+bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+::testing::AssertionResult SameState(const State& got, const State& want) {
+  for (int i = 0; i < 3; ++i) {
+    if (!SameBits(got.position[i], want.position[i]) ||
+        !SameBits(got.velocity[i], want.velocity[i])) {
+      return ::testing::AssertionFailure()
+             << "component " << i << ": " << got.position[i] << " / " << got.velocity[i]
+             << " against " << want.position[i] << " / " << want.velocity[i];
+    }
+  }
+  if (got.status != want.status) {
+    return ::testing::AssertionFailure()
+           << StatusText(got.status) << " against " << StatusText(want.status);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Every number RecordAt writes.
+::testing::AssertionResult SameRecord(const ZvSatelliteData& got, const ZvSatelliteData& want) {
+  const double ZvSatelliteData::*fields[] = {
+      &ZvSatelliteData::DeltaT,      &ZvSatelliteData::NowDay,
+      &ZvSatelliteData::ds50,        &ZvSatelliteData::x,
+      &ZvSatelliteData::y,           &ZvSatelliteData::z,
+      &ZvSatelliteData::xdot,        &ZvSatelliteData::ydot,
+      &ZvSatelliteData::zdot,        &ZvSatelliteData::lat,
+      &ZvSatelliteData::lon,         &ZvSatelliteData::alt,
+      &ZvSatelliteData::GeodeticLat, &ZvSatelliteData::GeodeticAltitude,
+      &ZvSatelliteData::meridian};
+  for (std::size_t f = 0; f < std::size(fields); ++f) {
+    if (!SameBits(got.*fields[f], want.*fields[f])) {
+      return ::testing::AssertionFailure()
+             << "field " << f << ": " << got.*fields[f] << " against " << want.*fields[f];
+    }
+  }
+  if (got.TimeT != want.TimeT || got.iflag != want.iflag || got.sat_id != want.sat_id) {
+    return ::testing::AssertionFailure() << "TimeT, iflag or sat_id differ";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The catalogue's orbits in a family, with the Sun and the Moon among them.
+std::vector<Orbit> CatalogueOrbits(Family family) {
+  std::vector<Orbit> orbits;
+  for (const ZvSatelliteData& set : LoadParsed(TLETRACK_CATALOG)) orbits.emplace_back(set, family);
+  for (const int id : {kSunId, kMoonId}) {
+    ZvSatelliteData body{};
+    body.sat_id = id;
+    orbits.insert(orbits.begin() + 7, Orbit(body, family));
+  }
+  return orbits;
+}
+
+// Runs `check` once on every vector target this processor runs, each forced
+// in turn, and on the best one again afterwards.
+template <typename Check>
+void OnEveryTarget(const Check& check) {
+  const std::vector<std::int64_t> targets = model::VectorTargets();
+  ASSERT_FALSE(targets.empty());
+  for (const std::int64_t target : targets) {
+    model::ForceVectorTarget(target);
+    const std::string name = model::VectorTargetName(target);
+    ASSERT_EQ(name, BatchTarget());
+    SCOPED_TRACE("target " + name);
+    check();
+  }
+  model::ForceVectorTarget(0);
+}
+
+TEST(OrbitBatch, ManyOrbitsAtOneMomentMatchEachOrbitsOwnEvaluation) {
+  for (const Family family : kFamilies) {
+    const std::vector<Orbit> orbits = CatalogueOrbits(family);
+    const OrbitBatch batch(orbits);
+    ASSERT_EQ(batch.size(), orbits.size());
+    std::vector<std::vector<State>> want;
+    for (const double t : kTimes) {
+      std::vector<State>& states = want.emplace_back();
+      for (std::size_t i = 0; i < orbits.size(); ++i) {
+        // A moment of its own for each orbit, so that lanes do not share it.
+        states.push_back(orbits[i].At(t + 0.37 * static_cast<double>(i % 11)));
+      }
+    }
+    OnEveryTarget([&] {
+      for (std::size_t k = 0; k < kTimes.size(); ++k) {
+        std::vector<double> minutes(orbits.size());
+        for (std::size_t i = 0; i < orbits.size(); ++i) {
+          minutes[i] = kTimes[k] + 0.37 * static_cast<double>(i % 11);
+        }
+        std::vector<State> got(orbits.size());
+        batch.At(minutes, got);
+        for (std::size_t i = 0; i < orbits.size(); ++i) {
+          ASSERT_TRUE(SameState(got[i], want[k][i]))
+              << "orbit " << i << " (" << orbits[i].record().sat_id << ", "
+              << orbits[i].tracker_name() << ") at " << minutes[i];
+        }
+      }
+    });
+  }
+}
+
+TEST(OrbitBatch, RecordsAtAClockTimeMatchRecordAt) {
+  const std::int64_t kClockTimes[] = {1516500000, 1516500000 + 400 * 86400, 1800000000};
+  for (const Family family : kFamilies) {
+    const std::vector<Orbit> orbits = CatalogueOrbits(family);
+    const OrbitBatch batch(orbits);
+    OnEveryTarget([&] {
+      for (const std::int64_t clock : kClockTimes) {
+        std::vector<ZvSatelliteData> got(orbits.size());
+        batch.RecordsAt(clock, got);
+        std::vector<State> states(orbits.size());
+        batch.AtClock(clock, states);
+        for (std::size_t i = 0; i < orbits.size(); ++i) {
+          ASSERT_TRUE(SameRecord(got[i], orbits[i].RecordAt(clock))) << "orbit " << i;
+          ASSERT_TRUE(SameState(states[i], orbits[i].At(orbits[i].MinutesSinceEpoch(clock))))
+              << "orbit " << i;
+        }
+      }
+    });
+  }
+}
+
+TEST(OrbitBatch, OneOrbitAtManyMomentsMatchesAt) {
+  // A grid of a day in 37-second steps from each time, for every twentieth
+  // set: past the lanes' chunk and not a multiple of any lane count.
+  std::vector<double> grid;
+  for (const double t : kTimes) {
+    for (int s = 0; s < 301; ++s) grid.push_back(t + s * 37.0 / 60.0);
+  }
+  const std::vector<ZvSatelliteData> sets = LoadParsed(TLETRACK_CATALOG);
+  for (const Family family : kFamilies) {
+    std::vector<Orbit> orbits;
+    for (std::size_t i = 0; i < sets.size(); i += 20) orbits.emplace_back(sets[i], family);
+    OnEveryTarget([&] {
+      for (const Orbit& orbit : orbits) {
+        std::vector<State> got(grid.size());
+        AtMoments(orbit, grid, got);
+        for (std::size_t i = 0; i < grid.size(); ++i) {
+          ASSERT_TRUE(SameState(got[i], orbit.At(grid[i])))
+              << orbit.record().sat_id << " at " << grid[i];
+        }
+        std::vector<std::int64_t> clocks;
+        for (int s = 0; s < 100; ++s) clocks.push_back(1516500000 + s * 4567);
+        std::vector<ZvSatelliteData> records(clocks.size());
+        RecordsAt(orbit, clocks, records);
+        for (std::size_t i = 0; i < clocks.size(); ++i) {
+          ASSERT_TRUE(SameRecord(records[i], orbit.RecordAt(clocks[i])))
+              << orbit.record().sat_id << " at " << clocks[i];
+        }
+      }
+    });
+  }
+}
+
+TEST(OrbitBatch, EvaluatesOnlyWhatEverySpanHolds) {
+  const std::vector<Orbit> orbits = CatalogueOrbits(Family::better);
+  const OrbitBatch batch(orbits);
+  const std::vector<double> minutes(orbits.size(), kDay);
+  const State untouched{{1, 2, 3}, {4, 5, 6}, EvaluationStatus::invalid};
+  std::vector<State> states(orbits.size(), untouched);
+  batch.At(std::span(minutes).first(40), states);
+  EXPECT_TRUE(SameState(states[39], orbits[39].At(kDay)));
+  EXPECT_TRUE(SameState(states[40], untouched));
+  EXPECT_TRUE(SameState(states.back(), untouched));
+}
+
+// Near-earth SGP4 lanes stay on their common path for nearly every set a
+// day from the epoch: the comparisons above exercise the vector code, not
+// only its way back to the scalar one.
+TEST(Sgp4Lanes, KeepNearlyEveryNearEarthSetOnTheCommonPath) {
+  std::vector<double> constants;
+  std::size_t count = 0;
+  for (const ZvSatelliteData& set : LoadParsed(TLETRACK_CATALOG)) {
+    if (set.tracker != kTrackerSgp4) continue;
+    const model::Sgp4Prepared prepared = model::PrepareSgp4(set);
+    if (!model::Sgp4LanesTake(prepared)) continue;
+    double column[model::kSgp4LaneFields];
+    model::Sgp4LaneConstants(set, prepared, column);
+    constants.insert(constants.end(), column, column + model::kSgp4LaneFields);
+    ++count;
+  }
+  ASSERT_GT(count, 700u);
+  const std::size_t padded = count / model::kSgp4LaneBlock * model::kSgp4LaneBlock;
+  std::vector<std::vector<double>> fields(model::kSgp4LaneFields, std::vector<double>(padded));
+  const double* field_of[model::kSgp4LaneFields];
+  for (int f = 0; f < model::kSgp4LaneFields; ++f) {
+    for (std::size_t i = 0; i < padded; ++i)
+      fields[f][i] = constants[i * model::kSgp4LaneFields + f];
+    field_of[f] = fields[f].data();
+  }
+  std::vector<double> tsince(padded, kDay), out[9];
+  for (auto& o : out) o.resize(padded);
+  std::vector<unsigned char> common(padded);
+  const model::Sgp4LaneResults results{out[0].data(), out[1].data(), out[2].data(), out[3].data(),
+                                       out[4].data(), out[5].data(), out[6].data(), out[7].data(),
+                                       out[8].data(), common.data()};
+  OnEveryTarget([&] {
+    model::EvaluateSgp4Lanes(field_of, false, tsince.data(), padded, results);
+    std::size_t kept = 0;
+    for (const unsigned char c : common) kept += c;
+    EXPECT_GT(kept, padded * 99 / 100);
+  });
+}
+
+}  // namespace
+}  // namespace tletrack
