@@ -168,15 +168,18 @@ std::optional<Request> RotatorClient::NextRequest() {
     case Step::position: return Request{"p", 2, kPosition};
     case Step::running: break;
   }
-  if (pending_) {
-    const Target target = *pending_;
-    pending_.reset();
-    if (std::optional<Request> point = PointRequest(target)) return point;
-  }
+  // The question before the command: hamlib's dummy rotator turns only
+  // from a command to the next question, and a new command drops what it
+  // would have turned since the last one. A real rotator is where it is.
   if (asking_) {
     query_line_ = *asking_;
     asking_.reset();
     return Request{"p", 2, kPosition};
+  }
+  if (pending_) {
+    const Target target = *pending_;
+    pending_.reset();
+    if (std::optional<Request> point = PointRequest(target)) return point;
   }
   return std::nullopt;
 }

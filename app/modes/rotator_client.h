@@ -68,7 +68,7 @@ class RotatorClient : public DaemonProtocol {
   void Point(double azimuth, double elevation, bool force = false);
   // Nothing more goes out until the next pass.
   void EndPass();
-  // After any pointing, the rotator is asked where it stands, for `line`.
+  // The rotator is asked where it stands, for `line`, before any pointing.
   void AskPosition(long long line);
 
   void Restart() override;

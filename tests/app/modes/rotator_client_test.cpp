@@ -153,13 +153,10 @@ TEST(RotatorClientTest, AForcedTargetStaysForcedWhenReplacedBeforeItWentOut) {
   EXPECT_EQ(request->line, "P 101.50 20.00");
 }
 
-TEST(RotatorClientTest, AsksWhereItStandsAfterPointingAndKeepsTheAnswerWithItsLine) {
+TEST(RotatorClientTest, AsksWhereItStandsBeforePointingAndKeepsTheAnswerWithItsLine) {
   RotatorClient rotator = Running(1);
   rotator.Point(100, 20);
   rotator.AskPosition(7);
-  const Request point = *rotator.NextRequest();
-  EXPECT_EQ(point.line, "P 100.00 20.00");
-  EXPECT_TRUE(rotator.Answered(point, 0, {}));
   const std::optional<Request> query = rotator.NextRequest();
   ASSERT_TRUE(query);
   EXPECT_EQ(query->line, "p");
@@ -168,6 +165,9 @@ TEST(RotatorClientTest, AsksWhereItStandsAfterPointingAndKeepsTheAnswerWithItsLi
   EXPECT_EQ(rotator.reported()->azimuth, 12.5);
   EXPECT_EQ(rotator.reported()->elevation, 3.25);
   EXPECT_EQ(rotator.reported()->line, 7);
+  const Request point = *rotator.NextRequest();
+  EXPECT_EQ(point.line, "P 100.00 20.00");
+  EXPECT_TRUE(rotator.Answered(point, 0, {}));
   EXPECT_FALSE(rotator.NextRequest());
   // A refusal leaves the last answer as it was.
   rotator.AskPosition(8);
