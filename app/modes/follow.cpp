@@ -448,7 +448,8 @@ int RunFollow(const Options& options) {
     HeldLine& h = *held;
     const std::optional<RotatorPosition>& reported = rotator.reported();
     if (h.extras.rotator && reported && reported->line == h.line) h.extras.position = reported;
-    const std::string time_text = MillisecondTime(h.time);
+    const std::string time_text =
+        options.local_time ? LocalTimeMillis(h.time, true) : MillisecondTime(h.time);
     writer.Row(LineCells(time_text, followed.sat_id, name, h.look, h.extras));
     const int failure = writer.Flush();
     if (h.extras.rotator && (h.extras.position || !h.in_pass)) {

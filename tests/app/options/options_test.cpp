@@ -287,7 +287,7 @@ TEST(CommandLineTest, EachLongOptionServesOnlyTheModesThatUseIt) {
       {{"--frame", "look"}, "e"},
       {{"--refraction"}, "doepf"},
       {{"--visible"}, "p"},
-      {{"--local"}, "op"},
+      {{"--local"}, "doepf"},
       {{"--min-el", "10"}, "pf"},
       {{"--sort", "time"}, "p"},
       {{"--max-age", "1h"}, "doepf"},
