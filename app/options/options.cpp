@@ -22,7 +22,7 @@ struct OptionWord {
 // Order matters: the first match applies.
 constexpr OptionWord kOptionWords[] = {
     {"better", 6}, {"best", 4}, {"sun", 3},    {"keps", 4},     {"station", 7},
-    {"moon", 4},   {"aos", 4},  {"subsat", 4}, {"geodetic", 3},
+    {"moon", 4},   {"aos", 4},  {"subsat", 4}, {"geodetic", 3}, {"wide", 3},
 };
 
 bool Matches(const std::string& word, const OptionWord& option) {
@@ -108,6 +108,9 @@ constexpr ModeSet kTracking = kDisplay | kBatch | kFollow;
 // Options that choose what runs: every mode takes them, and (with this bit)
 // only from the command line.
 constexpr ModeSet kCommandLineOnly = 1u << 31;
+// The display with the option word wide, which takes some options of the
+// batch modes as well.
+constexpr ModeSet kWide = 1u << 30;
 constexpr ModeSet kEveryMode = ~kCommandLineOnly;
 
 // The modes in the order --help lists them, with the names messages use.
@@ -133,6 +136,7 @@ std::string NamesOf(ModeSet modes) {
   for (const ModeName& m : kModeNames) {
     if (modes & Bit(m.mode)) names.push_back(m.name);
   }
+  if ((modes & kWide) && !(modes & kDisplay)) names.push_back("the wide display");
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
@@ -152,6 +156,7 @@ struct Parsing {
   // refused. None while the words are first read to find the mode, and for
   // --help and --version, which run no mode.
   std::optional<Mode> mode;
+  bool wide = false;  // the display is the wide one
 };
 
 // How a long option takes its value: none, any text, or a file name (which
@@ -330,8 +335,8 @@ const LongOption kLongOptions[] = {
     {"--refraction", Value::none, kDisplay | kOnce | kEphemeris | kPasses | kFollow,
      SetFlag<&Options::refraction>},
     {"--visible", Value::none, kPasses, SetFlag<&Options::visible_only>},
-    {"--local", Value::none, kOnce | kPasses, SetFlag<&Options::local_time>},
-    {"--min-el", Value::text, kPasses | kFollow,
+    {"--local", Value::none, kOnce | kPasses | kWide, SetFlag<&Options::local_time>},
+    {"--min-el", Value::text, kPasses | kFollow | kWide,
      [](Parsing& p, const std::string& text, std::string* error) {
        double degrees = 0;
        if (!ParseNumber(text, &degrees) || degrees < 0 || degrees > 90) {
@@ -387,7 +392,7 @@ const LongOption kLongOptions[] = {
        p.options->interval = seconds;
        return true;
      }},
-    {"--downlink", Value::text, kOnce | kEphemeris | kFollow,
+    {"--downlink", Value::text, kOnce | kEphemeris | kFollow | kWide,
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseFrequency("--downlink", text, &p.options->downlink, error);
      }},
@@ -438,7 +443,9 @@ bool ParseLongOption(const std::vector<std::string>& words, std::size_t* i, Pars
     }
     value = words[++*i];
   }
-  if (parsing.mode && !(option->modes & Bit(*parsing.mode))) {
+  const bool served = !parsing.mode || (option->modes & Bit(*parsing.mode)) ||
+                      (*parsing.mode == Mode::display && parsing.wide && (option->modes & kWide));
+  if (!served) {
     // Said rather than ignored: the user meant it to change something.
     *error = word + " is not an option of " + NameOf(*parsing.mode) + " (it serves " +
              NamesOf(option->modes) + ")";
@@ -474,6 +481,8 @@ bool ParseOptionWord(const std::vector<std::string>& words, std::size_t* i, Opti
     options->subsat_mode = true;
   } else if (option == "geodetic") {
     options->geodetic = true;
+  } else if (option == "wide") {
+    options->wide = true;
   } else {
     // Ignored, as the tracker always has, but said: a typo would silently
     // select the least accurate family.
@@ -512,6 +521,7 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
   parsing.options = options;
   parsing.now = now;
   if (!first.help && !first.version) parsing.mode = first_options.mode;
+  parsing.wide = first_options.wide;
   if (!ParseWords(words, parsing, error)) return false;
   // What a mode writes about the day after --clock, or about a pass that ends
   // up to a day after the window, must stay within the years that time text
@@ -542,6 +552,8 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
 const char* UsageText() {
   return "usage: tletrack [better|best] [sun] [moon] [aos|subsat] [geodetic] [keps FILE]\n"
          "                [station FILE] [--refraction] [--clock TIME]\n"
+         "       tletrack wide [option words] [--refraction] [--clock TIME] [--local]\n"
+         "                [--downlink HZ] [--min-el DEG]\n"
          "       tletrack --once [option words] [--clock TIME] [--format csv|json] [--local]\n"
          "                [--refraction] [--downlink HZ] [--uplink HZ] [--jobs N]\n"
          "       tletrack --ephemeris [better|best] [sun] [moon] [geodetic] keps FILE\n"
@@ -572,6 +584,10 @@ const char* UsageText() {
          "  station FILE  station file: latitude, east longitude (degrees), height (metres)\n"
          "  geodetic      the station on the WGS-84 ellipsoid at its height, as other\n"
          "                observers' tools place it (default: the tracker's sphere)\n"
+         "  wide          the display takes the whole window: more columns, orders, a\n"
+         "                search and a world map (keys below); --local puts its clock\n"
+         "                and rises in the local zone, --downlink adds a Doppler column,\n"
+         "                --min-el DEG draws the footprint to DEG on the map\n"
          "\n"
          "Batch modes:\n"
          "  --ephemeris   positions and velocities (CSV or JSON) at --tsince minutes after\n"
@@ -637,7 +653,11 @@ const char* UsageText() {
          "Keys in the display: arrows and H/P scroll by one, Page Up/Down and I/Q by ten;\n"
          "any other key ends the program. With NO_COLOR set and not empty the display has\n"
          "no colours (highlighted rows in reverse video); it needs a terminal (TERM) that\n"
-         "can place the cursor.\n";
+         "can place the cursor.\n"
+         "Keys in the wide display: arrows, Page Up/Down, Home, End move the cursor;\n"
+         "s order (catalogue, elevation, next AOS, name); / find by name as you type\n"
+         "(Enter keeps, Esc cancels), n next match; m map or table; ? the keys; q or Esc\n"
+         "quit; other keys do nothing.\n";
 }
 
 }  // namespace tletrack::cli
