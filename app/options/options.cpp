@@ -163,7 +163,7 @@ struct Parsing {
   // a config file's relative file names are taken from its `folder`.
   std::string origin;
   std::string folder;
-  std::string home;  // "~" in a config file
+  std::string home;   // "~" in a config file
   bool wide = false;  // the display is the wide one
 };
 
