@@ -354,11 +354,11 @@ TEST(CommandLineTest, TheWideDisplayTakesLocalTimeADownlinkAndAMinimumElevation)
   EXPECT_TRUE(Parse({"--min-el", "5", "wide"}).wide);
   bool ok = true;
   std::string error;
-  Parse({"--local"}, &ok, &error);
+  Parse({"--min-el", "10"}, &ok, &error);
   EXPECT_FALSE(ok);
   EXPECT_EQ(error,
-            "--local is not an option of the display (it serves --once, --passes and the "
-            "wide display)");
+            "--min-el is not an option of the display (it serves --passes, --follow and the wide "
+            "display)");
   EXPECT_FALSE(Parse({"--once"}).wide);
 }
 
