@@ -13,7 +13,9 @@ cmake --build build -j 4 >/dev/null
 cmake --install build --prefix "$prefix" >/dev/null
 
 for file in bin/tletrack include/tletrack.h include/tletrack/batch.h share/man/man1/tletrack.1 \
-  share/bash-completion/completions/tletrack share/doc/tletrack/LICENSE; do
+  share/bash-completion/completions/tletrack share/doc/tletrack/LICENSE \
+  share/tletrack/coastlines.bin share/doc/tletrack/coastlines.txt \
+  share/doc/tletrack/coastlines-copyright; do
   [[ -f $prefix/$file ]] || { echo "install-check: $file was not installed" >&2; exit 1; }
 done
 libdir=$(dirname "$(find "$prefix" -name libtletrack_orbit.a)")
