@@ -7,10 +7,11 @@ set -euo pipefail
 # README example. clang-format checks the code's layout (scripts/check-format.sh).
 # libhamlib-utils has rotctld and rigctld for the follow tests. gmt-gshhg-low has the shorelines
 # the build turns into the world map's coastlines, read through libnetcdf-dev; the picture tests
-# render in chromium.
+# render in chromium, and imagemagick reads their screenshots back.
 packages=(cmake g++ make libgtest-dev libbenchmark-dev libncurses-dev tmux
   nlohmann-json3-dev libpugixml-dev libhwy-dev clang libclang-rt-dev libcurl4-openssl-dev openssl
-  pkg-config man-db curl libhamlib-utils clang-format gmt-gshhg-low libnetcdf-dev chromium)
+  pkg-config man-db curl libhamlib-utils clang-format gmt-gshhg-low libnetcdf-dev chromium
+  imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -44,6 +44,22 @@ Coastlines::Coastlines(const std::vector<CoastRing>& rings) {
       ring.points.push_back({source.x[i] * kDegreesPerStep, source.y[i] * kDegreesPerStep - 90});
     }
     if (source.round_the_pole && !ring.points.empty()) {
+      // Begun at its westernmost meridian, the ring closes through the pole
+      // along the map's edges, where a drawn outline is not seen.
+      std::size_t start = 0;
+      for (std::size_t i = 0; i < ring.points.size(); ++i) {
+        if (std::remainder(ring.points[i].lon, 360.0) <
+            std::remainder(ring.points[start].lon, 360.0)) {
+          start = i;
+        }
+      }
+      std::rotate(ring.points.begin(), ring.points.begin() + static_cast<std::ptrdiff_t>(start),
+                  ring.points.end());
+      double previous = std::remainder(ring.points.front().lon, 360.0);
+      for (LonLat& point : ring.points) {
+        point.lon = previous + std::remainder(point.lon - previous, 360.0);
+        previous = point.lon;
+      }
       double mean_lat = 0;
       for (const LonLat& point : ring.points) mean_lat += point.lat;
       const double pole = mean_lat < 0 ? -90.0 : 90.0;
