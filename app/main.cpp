@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "display/startup.h"
@@ -19,9 +20,15 @@ int main(int argc, char** argv) {
 
   Options options;
   std::string error;
-  if (!ParseCommandLine(argc, argv, Now(), &options, &error)) return Fail(2, error);
+  const ConfigPlace config = FindConfigFile(std::getenv("TLETRACK_CONFIG"),
+                                            std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (!ParseArguments(argc, argv, Now(), config, &options, &error)) return Fail(2, error);
   for (const std::string& word : options.ignored_words) {
     std::fprintf(stderr, "tletrack: ignoring unknown word '%s'\n", word.c_str());
+  }
+  if (options.show_config && options.mode != Mode::help && options.mode != Mode::version) {
+    std::fputs(ShowConfig(options).c_str(), stdout);
+    return FinishStandardOutput();
   }
   if (options.mode != Mode::help && options.mode != Mode::version) {
     // A URL becomes its cached copy here, before any mode (and the

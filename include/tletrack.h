@@ -1,6 +1,13 @@
 // tletrack: NORAD two-line element sets, time scales, the five analytical
 // trackers, sub-satellite point, look angles, Sun, Moon and horizon crossings.
 //
+// Start with the face below the record (tletrack/time.h, observer.h,
+// passes.h, all included here): LoadOrbits or Orbit::FromText give ready
+// orbits, an Observer stands on the Earth, LookAt gives what it sees of an
+// orbit, the Sun or the Moon at a Time, and FindPasses and NextPass the
+// passes over it. The record (ZvSatelliteData) and its functions underneath
+// keep the classic interface.
+//
 // Every function works on the record it is handed and on nothing else: the
 // library keeps no state between calls and may be used from several threads.
 // Angles are radians and distances km unless a comment says otherwise; clock
@@ -14,8 +21,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "tletrack/time.h"
 
 namespace tletrack {
 
@@ -117,6 +129,11 @@ bool ReadElementText(const char* data, std::size_t size, std::vector<ZvSatellite
                      ElementReadReport* report, std::string* reason);
 bool LoadElementFile(const std::string& path, std::vector<ZvSatelliteData>* SatStat,
                      ElementReadReport* report, std::string* reason);
+
+// Whether the first kElementSearchLimit bytes of data (or all, when fewer)
+// show an element set: the test by which the reader refuses a longer input,
+// for a caller that wants to stop a stream before it is all there.
+bool ShowsElementSets(const char* data, std::size_t size);
 
 // The report's warnings as lines for "tletrack: LINE", the input named by
 // `source` ("'keps.txt'", "standard input").
@@ -241,7 +258,8 @@ struct State {
 // deep-space constants) are computed in the constructor, so an evaluation
 // costs only the time-dependent part. Results are bit for bit those of the
 // record entry points. At and the other members are const and may be called
-// from many threads on the same orbit. A copy shares the prepared state;
+// from many threads on the same orbit. Read element sets with LoadOrbits or
+// ReadOrbits below: they give orbits ready to evaluate. A copy shares the prepared state;
 // resonant deep-space orbits fill integrator checkpoints on demand (at most
 // 512 KB per orbit, see README).
 class Orbit {
@@ -253,6 +271,26 @@ class Orbit {
   // The tracker the record's code names, as RunTracker and Viewpoint run it
   // (any other code keeps the record's position).
   static Orbit OfRecord(const ZvSatelliteData& record);
+  // The first element set of `text` (two-line, three-line or any OMM form),
+  // parsed; nothing when the text holds none.
+  static std::optional<Orbit> FromText(std::string_view text, Family family);
+  // One OMM set as keyword and value texts ("MEAN_MOTION", "15.5"); nothing,
+  // with the reason in `why`, when the set cannot be used.
+  static std::optional<Orbit> FromOmm(
+      const std::vector<std::pair<std::string, std::string>>& fields, Family family,
+      std::string* why);
+  // The Sun and the Moon as bodies, looked at like any orbit (their
+  // positions to the whole second, as sol and luna give them).
+  static Orbit Sun();
+  static Orbit Moon();
+
+  // Position and velocity at a moment: one model run, also between whole
+  // seconds.
+  State At(Time time) const;
+  // The record as Viewpoint leaves it at `time`; between whole seconds the
+  // model runs at the exact moment, and the Earth is turned on by the
+  // fraction (the clock fields keep the whole second).
+  ZvSatelliteData RecordAt(Time time) const;
 
   // Position and velocity at `minutes_since_epoch`, as RunTracker leaves a
   // copy of the record with that DeltaT, and the status StatusOf gives it.
@@ -276,6 +314,10 @@ class Orbit {
   const char* tracker_name() const;
   // The record it was built from, with tracker() as its code.
   const ZvSatelliteData& record() const;
+  // The catalogue number (kSunId, kMoonId for the bodies) and the name, without
+  // the line end the element file gave it.
+  int id() const;
+  std::string name() const;
 
   struct Prepared;  // the library's own
 
@@ -284,6 +326,15 @@ class Orbit {
   explicit Orbit(std::shared_ptr<const Prepared> prepared);
   std::shared_ptr<const Prepared> prepared_;
 };
+
+// Every element set of a file or a text (of any form), parsed and prepared
+// for `family`, appended in file order. False with a reason as
+// LoadElementFile and ReadElementText give them; a file without sets is not
+// a failure here (the report's hint says what it holds instead).
+bool LoadOrbits(const std::string& path, Family family, std::vector<Orbit>* orbits,
+                std::string* reason, ElementReadReport* report = nullptr);
+bool ReadOrbits(std::string_view text, Family family, std::vector<Orbit>* orbits,
+                std::string* reason, ElementReadReport* report = nullptr);
 
 // ---- Geometry and sky ---------------------------------------------------
 
@@ -391,3 +442,6 @@ std::int64_t AOS_LOS(ZvSatelliteData Keps, std::int64_t StartTime, std::int64_t 
 
 // Many orbits at one moment, one orbit at many moments.
 #include "tletrack/batch.h"  // IWYU pragma: export
+
+// The observer, the look and the pass finder.
+#include "tletrack/observer.h"

@@ -24,10 +24,16 @@ for target in $targets; do
   mkdir -p "$work" "$artifacts"
   seeds=(fuzz/corpus/"$target")
   [[ -d fuzz/regressions/$target ]] && seeds+=(fuzz/regressions/"$target")
+  # Element files nest and run long: the default bound of 4096 bytes kept
+  # their nesting shallow. The dictionary holds the OMM forms' words.
+  options=()
+  case $target in
+    element_reader | omm_reader) options=(-max_len=262144 -dict=fuzz/omm.dict) ;;
+  esac
   echo "== $target for ${seconds}s"
   # New inputs go to the working copy only: the seed corpus stays as kept.
   if ! "$build/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "${seeds[@]}" \
+      -print_final_stats=1 -artifact_prefix="$artifacts/" "${options[@]}" "$work" "${seeds[@]}" \
       >"$build/$target.log" 2>&1; then
     failed+=("$target")
     grep -E "ERROR|SUMMARY|property failed|Test unit written" "$build/$target.log" | head -20 || true

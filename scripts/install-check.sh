@@ -12,7 +12,8 @@ prefix=$work/prefix
 cmake --build build -j 4 >/dev/null
 cmake --install build --prefix "$prefix" >/dev/null
 
-for file in bin/tletrack include/tletrack.h include/tletrack/batch.h share/man/man1/tletrack.1 \
+for file in bin/tletrack include/tletrack.h include/tletrack/batch.h include/tletrack/observer.h \
+  include/tletrack/passes.h include/tletrack/time.h share/man/man1/tletrack.1 \
   share/bash-completion/completions/tletrack share/doc/tletrack/LICENSE \
   share/tletrack/coastlines.bin share/doc/tletrack/coastlines.txt \
   share/doc/tletrack/coastlines-copyright; do

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include "tletrack.h"
 
 namespace tletrack::cli {
 
@@ -21,6 +24,12 @@ struct Transfer {
   std::int64_t max_bytes = 0;
   std::int64_t bytes = 0;
   bool too_big = false;
+  // The start of the body, kept until it shows an element set or is
+  // refused for showing none.
+  bool probing = false;
+  bool no_sets = false;
+  std::string head;
+  bool headers_done = false;  // the blank line after the final response's headers came
   int write_errno = 0;
   // Of the latest response: a redirect starts a new one.
   std::string reason;
@@ -49,12 +58,35 @@ std::string Trim(std::string text) {
   return text.substr(first);
 }
 
+// Validators go back to the server in a header and into the cache's
+// line-based record: one with a control character in it is not kept.
+std::string Validator(const std::string& text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "";
+  }
+  return text;
+}
+
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   const std::size_t length = size * count;
   if (transfer->bytes + static_cast<std::int64_t>(length) > transfer->max_bytes) {
     transfer->too_big = true;
     return 0;  // anything but `length` aborts the transfer
+  }
+  if (transfer->probing) {
+    const std::size_t wanted = kElementSearchLimit - transfer->head.size();
+    transfer->head.append(data, std::min(wanted, length));
+    if (length > wanted) {
+      // Past the first MiB: the reader would refuse a file that shows no
+      // set by now, so the rest is not worth having.
+      transfer->probing = false;
+      if (!ShowsElementSets(transfer->head.data(), transfer->head.size())) {
+        transfer->no_sets = true;
+        return 0;
+      }
+      std::string().swap(transfer->head);
+    }
   }
   std::size_t done = 0;
   while (done < length) {
@@ -74,8 +106,11 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   auto* transfer = static_cast<Transfer*>(user);
   const std::size_t length = size * count;
   const std::string line(data, length);
-  if (StartsWithNoCase(line, "http/")) {
+  if (line == "\r\n" || line == "\n") {
+    transfer->headers_done = true;
+  } else if (StartsWithNoCase(line, "http/")) {
     // "HTTP/1.1 404 Not Found": keep the reason phrase.
+    transfer->headers_done = false;
     transfer->etag.clear();
     transfer->last_modified.clear();
     transfer->content_type.clear();
@@ -83,9 +118,9 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     const std::size_t reason = code == std::string::npos ? code : line.find(' ', code + 1);
     transfer->reason = reason == std::string::npos ? "" : Trim(line.substr(reason + 1));
   } else if (StartsWithNoCase(line, "etag:")) {
-    transfer->etag = Trim(line.substr(5));
+    transfer->etag = Validator(Trim(line.substr(5)));
   } else if (StartsWithNoCase(line, "last-modified:")) {
-    transfer->last_modified = Trim(line.substr(14));
+    transfer->last_modified = Validator(Trim(line.substr(14)));
   } else if (StartsWithNoCase(line, "content-type:")) {
     transfer->content_type = Trim(line.substr(13));
   }
@@ -109,6 +144,12 @@ int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_of
   return 0;
 }
 
+// libcurl reads 0 as no limit at all: a timeout below a millisecond is
+// kept as one millisecond, not lost.
+long Milliseconds(double seconds) {
+  return std::max(1L, static_cast<long>(std::ceil(seconds * 1000)));
+}
+
 std::string Seconds(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%g s", seconds);
@@ -130,7 +171,11 @@ std::string Cause(CURL* curl, CURLcode code, const Transfer& transfer,
     case CURLE_OPERATION_TIMEDOUT: {
       curl_off_t connected = 0;
       curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
-      if (connected == 0) return "no connection within " + Seconds(settings.connect_timeout);
+      if (connected == 0) {
+        // The whole transfer's bound holds while connecting too.
+        return "no connection within " +
+               Seconds(std::min(settings.connect_timeout, settings.transfer_timeout));
+      }
       return "no complete answer within " + Seconds(settings.transfer_timeout);
     }
     case CURLE_HTTP_RETURNED_ERROR: {
@@ -147,6 +192,10 @@ std::string Cause(CURL* curl, CURLcode code, const Transfer& transfer,
     }
     case CURLE_FILESIZE_EXCEEDED:
     case CURLE_WRITE_ERROR:
+      if (transfer.no_sets) {
+        static_assert(kElementSearchLimit == std::size_t{1} << 20, "the words below");
+        return "the answer is refused: no element set in its first 1 MiB (not an element file?)";
+      }
       if (code == CURLE_FILESIZE_EXCEEDED || transfer.too_big) {
         return "the answer is larger than " + ByteText(static_cast<double>(settings.max_bytes)) +
                ", the most an element file may hold";
@@ -160,6 +209,12 @@ std::string Cause(CURL* curl, CURLcode code, const Transfer& transfer,
       curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects);
       return redirects > 0 ? "redirected to a URL that is not http or https" : said;
     }
+    case CURLE_OUT_OF_MEMORY:
+      // What libcurl answers to a header line past its bound.
+      if (!transfer.headers_done && transfer.bytes == 0) {
+        return "a header of the answer is too long";
+      }
+      return said;
     case CURLE_PEER_FAILED_VERIFICATION:
       return "the server's certificate cannot be verified: " + said;
     default: return said;
@@ -176,6 +231,15 @@ struct HeaderListDeleter {
 
 bool IsElementUrl(const std::string& text) {
   return StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://");
+}
+
+std::string PrintableServerText(const std::string& text) {
+  std::string shown = text;
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7f) c = '?';
+  }
+  return shown;
 }
 
 std::string ByteText(double bytes) {
@@ -202,6 +266,7 @@ FetchResult FetchUrl(const std::string& url, const FetchSettings& settings, int 
   Transfer transfer;
   transfer.fd = fd;
   transfer.max_bytes = settings.max_bytes;
+  transfer.probing = settings.refuse_without_sets;
 
   std::unique_ptr<curl_slist, HeaderListDeleter> headers;
   auto add_header = [&headers](const std::string& header) {
@@ -217,8 +282,8 @@ FetchResult FetchUrl(const std::string& url, const FetchSettings& settings, int 
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(settings.max_redirects));
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, std::lround(settings.connect_timeout * 1000));
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, std::lround(settings.transfer_timeout * 1000));
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(settings.connect_timeout));
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, Milliseconds(settings.transfer_timeout));
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.max_bytes));
   curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -250,7 +315,7 @@ FetchResult FetchUrl(const std::string& url, const FetchSettings& settings, int 
   result.last_modified = transfer.last_modified;
   result.content_type = transfer.content_type;
   if (code != CURLE_OK) {
-    result.cause = Cause(c, code, transfer, settings, detail);
+    result.cause = PrintableServerText(Cause(c, code, transfer, settings, detail));
     return result;
   }
   long status = 0;
@@ -260,8 +325,8 @@ FetchResult FetchUrl(const std::string& url, const FetchSettings& settings, int 
   } else if (status >= 200 && status < 300) {
     result.outcome = FetchOutcome::body;
   } else {
-    result.cause = "unexpected answer HTTP " + std::to_string(status) +
-                   (transfer.reason.empty() ? "" : " " + transfer.reason);
+    result.cause = PrintableServerText("unexpected answer HTTP " + std::to_string(status) +
+                                       (transfer.reason.empty() ? "" : " " + transfer.reason));
   }
   return result;
 }

@@ -65,7 +65,8 @@ bool Resolve(const Options& options, std::string* path, std::string* error) {
       !SecondsFromEnvironment("TLETRACK_TRANSFER_TIMEOUT", &settings.transfer_timeout, error)) {
     return false;
   }
-  settings.max_bytes = static_cast<std::int64_t>(kElementInputLimit);  // the reader's bound
+  settings.max_bytes = static_cast<std::int64_t>(kElementInputLimit);  // the reader's bounds
+  settings.refuse_without_sets = true;
   settings.insecure = options.insecure;
   settings.progress = ::isatty(STDERR_FILENO) == 1;
 
@@ -127,10 +128,12 @@ bool Resolve(const Options& options, std::string* path, std::string* error) {
       *path = entry->body_path();
       return true;
     }
-    cause = sets < 0 ? "the answer is refused: " + reason
-            : IsHtml(fetched.content_type)
-                ? "the answer is an HTML page, not element sets"
-                : "no element sets in the answer" + (hint.empty() ? "" : ": " + hint);
+    // The reader's words may quote the answer.
+    cause = PrintableServerText(sets < 0 ? "the answer is refused: " + reason
+                                : IsHtml(fetched.content_type)
+                                    ? "the answer is an HTML page, not element sets"
+                                    : "no element sets in the answer" +
+                                          (hint.empty() ? "" : ": " + hint));
   } else if (fetched.outcome == FetchOutcome::not_modified) {
     ::unlink(temporary.c_str());
     CachedCopy confirmed = copy;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "options/selection.h"
+#include "output/table_rows.h"
 
 namespace tletrack::cli {
 
@@ -77,10 +78,12 @@ bool ReadElementSets(const std::string& path, const std::string& select, std::FI
     return false;
   }
   for (const std::string& line : ElementWarnings(report, source)) {
-    std::fprintf(stderr, "tletrack: %s\n", line.c_str());
+    // The reasons quote the file's own values, which may hold controls.
+    std::fprintf(stderr, "tletrack: %s\n", PrintableText(line).c_str());
   }
   if (records->size() == first) {
-    *error = "no element sets in " + source + (report.hint.empty() ? "" : " (" + report.hint + ")");
+    *error = "no element sets in " + source +
+             (report.hint.empty() ? "" : " (" + PrintableText(report.hint) + ")");
     return false;
   }
   if (!select.empty()) {
@@ -115,10 +118,7 @@ bool LoadTrackedObjects(const Options& options, std::vector<ZvSatelliteData>* re
 }
 
 std::string PrintableName(const char* name) {
-  std::string text;
-  for (const char* p = name; *p != '\0'; ++p) {
-    if (static_cast<unsigned char>(*p) >= 0x20 && *p != 0x7f) text += *p;
-  }
+  std::string text = PrintableText(name);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }

@@ -42,7 +42,7 @@ bool ReadElementSets(const std::string& path, const std::string& select, std::FI
 bool LoadTrackedObjects(const Options& options, std::vector<ZvSatelliteData>* records,
                         std::string* error);
 
-// A name safe for one CSV or JSON field: control characters dropped.
+// A name safe for one CSV or JSON field: PrintableText, trailing blanks dropped.
 std::string PrintableName(const char* name);
 
 }  // namespace tletrack::cli

@@ -54,21 +54,21 @@ void AppendRow(const RecordWriter& writer, std::string* chunk, const RecordWrite
                    });
 }
 
-// The one evaluation per row: the set `tsince` minutes after its epoch.
-RowValues AtTsince(const Orbit& orbit, double tsince) {
-  const State state = orbit.At(tsince);
+// A satellite at a clock time is its set at the minutes since the epoch of
+// that time, fraction included.
+double TsinceAtClock(const Orbit& orbit, double t) {
+  const double whole = std::floor(t);
+  return orbit.MinutesSinceEpoch(static_cast<std::int64_t>(whole)) + (t - whole) / 60.0;
+}
+
+RowValues ValuesOf(double tsince, const State& state) {
   return {tsince, state.position, state.velocity, state.status};
 }
 
-// A satellite at a clock time is its set at the minutes since the epoch of
-// that time, fraction included; the Sun and the Moon keep the clock's whole
-// seconds and need the whole record.
-RowValues AtClock(const Orbit& orbit, const ZvSatelliteData& stored, double t) {
-  const double whole = std::floor(t);
-  const auto second = static_cast<std::int64_t>(whole);
-  if (stored.sat_id >= 0)
-    return AtTsince(orbit, orbit.MinutesSinceEpoch(second) + (t - whole) / 60.0);
-  const ZvSatelliteData r = orbit.RecordAt(second);
+// The Sun and the Moon keep the clock's whole seconds and need the whole
+// record.
+RowValues BodyAtClock(const Orbit& orbit, double t) {
+  const ZvSatelliteData r = orbit.RecordAt(static_cast<std::int64_t>(std::floor(t)));
   return {r.DeltaT, {r.x, r.y, r.z}, {r.xdot, r.ydot, r.zdot}, StatusOf(r)};
 }
 
@@ -292,11 +292,13 @@ int RunEphemeris(const Options& options) {
       writer.FormatRow(chunk, cells);
     }
   };
-  auto rows = [&](std::size_t object, std::size_t first, std::size_t last, std::string* chunk) {
-    if (!views.empty()) {
-      frame_rows(object, first, last, chunk);
-      return;
-    }
+  // The minutes since the epoch of object's row i.
+  auto tsince_of = [&](std::size_t object, std::size_t i) {
+    return by_tsince ? options.tsince[i] : TsinceAtClock(orbits[object], times[i]);
+  };
+  // Rows [first, last) of an object, with their values.
+  auto rows = [&](std::size_t object, std::size_t first, std::size_t last, const RowValues* values,
+                  std::string* chunk) {
     const ZvSatelliteData& stored = objects[object];
     const Orbit& orbit = orbits[object];
     // Minutes since an epoch mean nothing for the Sun and the Moon.
@@ -311,28 +313,88 @@ int RunEphemeris(const Options& options) {
       // NaN for an epoch no calendar holds: the time is left empty.
       const double epoch = orbit.Epoch();
       for (std::size_t i = first; i < last; ++i) {
-        const double tsince = options.tsince[i];
-        AppendRow(writer, chunk, lead, satellite, AtTsince(orbit, tsince),
-                  Cell::TimeMillis(epoch + tsince * 60.0), true);
+        AppendRow(writer, chunk, lead, satellite, values[i - first],
+                  Cell::TimeMillis(epoch + options.tsince[i] * 60.0), true);
       }
     } else {
       const std::vector<std::string>& texts = satellite ? time_texts : second_texts;
       for (std::size_t i = first; i < last; ++i) {
-        AppendRow(writer, chunk, lead, satellite, AtClock(orbit, stored, times[i]),
-                  Cell::TimeText(texts[i]), satellite);
+        AppendRow(writer, chunk, lead, satellite, values[i - first], Cell::TimeText(texts[i]),
+                  satellite);
       }
+    }
+  };
+  // A block of one object's many times, in one call.
+  auto unit_of_times = [&](std::size_t object, std::size_t first, std::size_t last,
+                           std::string* chunk) {
+    std::vector<RowValues> values(last - first);
+    if (objects[object].sat_id >= 0) {
+      std::vector<double> minutes(last - first);
+      for (std::size_t i = first; i < last; ++i) minutes[i - first] = tsince_of(object, i);
+      std::vector<State> states(minutes.size());
+      AtMoments(orbits[object], minutes, states);
+      for (std::size_t i = 0; i < minutes.size(); ++i) values[i] = ValuesOf(minutes[i], states[i]);
+    } else if (!by_tsince) {
+      for (std::size_t i = first; i < last; ++i) {
+        values[i - first] = BodyAtClock(orbits[object], times[i]);
+      }
+    }
+    rows(object, first, last, values.data(), chunk);
+  };
+  // Several objects at few times: each time for all of them in one call.
+  auto unit_of_objects = [&](std::size_t unit, std::string* chunk) {
+    const std::size_t begin = unit * objects_per_unit;
+    const std::size_t end = std::min(objects.size(), begin + objects_per_unit);
+    // Fewer objects than times: each object's times in one call instead.
+    if (end - begin < time_count) {
+      for (std::size_t k = begin; k < end; ++k) unit_of_times(k, 0, time_count, chunk);
+      return;
+    }
+    const OrbitBatch batch(std::vector<Orbit>(orbits.begin() + static_cast<std::ptrdiff_t>(begin),
+                                              orbits.begin() + static_cast<std::ptrdiff_t>(end)));
+    const std::size_t count = end - begin;
+    std::vector<RowValues> values(count * time_count);  // object by object
+    std::vector<double> minutes(count);
+    std::vector<State> states(count);
+    for (std::size_t i = 0; i < time_count; ++i) {
+      for (std::size_t k = 0; k < count; ++k) {
+        minutes[k] = objects[begin + k].sat_id >= 0 ? tsince_of(begin + k, i) : 0.0;
+      }
+      batch.At(minutes, states);
+      for (std::size_t k = 0; k < count; ++k) {
+        if (objects[begin + k].sat_id >= 0) {
+          values[k * time_count + i] = ValuesOf(minutes[k], states[k]);
+        } else if (!by_tsince) {
+          values[k * time_count + i] = BodyAtClock(orbits[begin + k], times[i]);
+        }
+      }
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      rows(begin + k, 0, time_count, values.data() + k * time_count, chunk);
     }
   };
   // Rows go out per object, or per object and station.
   const std::size_t groups = views.empty() ? objects.size() : views.size();
   auto produce = [&](std::size_t unit, std::string* chunk) {
+    if (!views.empty()) {
+      if (objects_per_unit > 1) {
+        const std::size_t end = std::min(groups, (unit + 1) * objects_per_unit);
+        for (std::size_t k = unit * objects_per_unit; k < end; ++k)
+          frame_rows(k, 0, time_count, chunk);
+      } else {
+        const std::size_t first = unit % blocks_per_object * kRowsPerUnit;
+        frame_rows(unit / blocks_per_object, first, std::min(time_count, first + kRowsPerUnit),
+                   chunk);
+      }
+      return;
+    }
     if (objects_per_unit > 1) {
-      const std::size_t end = std::min(groups, (unit + 1) * objects_per_unit);
-      for (std::size_t k = unit * objects_per_unit; k < end; ++k) rows(k, 0, time_count, chunk);
+      unit_of_objects(unit, chunk);
       return;
     }
     const std::size_t first = unit % blocks_per_object * kRowsPerUnit;
-    rows(unit / blocks_per_object, first, std::min(time_count, first + kRowsPerUnit), chunk);
+    unit_of_times(unit / blocks_per_object, first, std::min(time_count, first + kRowsPerUnit),
+                  chunk);
   };
   const std::size_t units = objects_per_unit > 1
                                 ? (groups + objects_per_unit - 1) / objects_per_unit

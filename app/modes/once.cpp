@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "constants/model_constants.h"
@@ -30,15 +31,24 @@ using model::kDegree;
 constexpr std::size_t kObjectsPerUnit = 8;
 
 // The rows of a few objects make one unit of work; they leave in the
-// objects' order.
-bool WriteInOrder(RecordWriter* writer, std::size_t count, const Options& options,
-                  const std::function<void(std::size_t, std::string*)>& produce_object) {
+// objects' order. The unit's orbits are prepared and evaluated at the clock
+// time together.
+using ObjectRow = std::function<void(const Orbit&, const ZvSatelliteData& evaluated, std::string*)>;
+bool WriteInOrder(RecordWriter* writer, const std::vector<ZvSatelliteData>& records,
+                  const Options& options, std::int64_t clock_time, const ObjectRow& produce_row) {
+  const std::size_t count = records.size();
   const std::size_t units = (count + kObjectsPerUnit - 1) / kObjectsPerUnit;
   return ProduceInOrder(
       units, options.jobs.value_or(DefaultJobs()),
       [&](std::size_t unit, std::string* chunk) {
-        const std::size_t end = std::min(count, (unit + 1) * kObjectsPerUnit);
-        for (std::size_t k = unit * kObjectsPerUnit; k < end; ++k) produce_object(k, chunk);
+        const std::size_t begin = unit * kObjectsPerUnit;
+        const std::size_t end = std::min(count, begin + kObjectsPerUnit);
+        std::vector<Orbit> orbits;
+        for (std::size_t k = begin; k < end; ++k) orbits.push_back(Orbit::OfRecord(records[k]));
+        const OrbitBatch batch(std::move(orbits));
+        std::vector<ZvSatelliteData> evaluated(batch.size());
+        batch.RecordsAt(clock_time, evaluated);
+        for (std::size_t k = 0; k < batch.size(); ++k) produce_row(batch[k], evaluated[k], chunk);
       },
       [&](const std::string& chunk) {
         writer->Put(chunk);
@@ -46,10 +56,8 @@ bool WriteInOrder(RecordWriter* writer, std::size_t count, const Options& option
       });
 }
 
-void AppendTextRow(std::string* chunk, const ZvSatelliteData& record, TableMode mode,
-                   const Observer& station, std::int64_t clock_time) {
-  const Orbit orbit = Orbit::OfRecord(record);
-  const ZvSatelliteData evaluated = orbit.RecordAt(clock_time);
+void AppendTextRow(std::string* chunk, const Orbit& orbit, const ZvSatelliteData& evaluated,
+                   TableMode mode, const Observer& station, std::int64_t clock_time) {
   const LookAngles look = Observe(evaluated, station);
   std::int64_t next_aos = 0;
   if (LayoutOf(mode, RowStatus(evaluated, look), look.elevation) == RowLayout::next_aos) {
@@ -68,17 +76,16 @@ int WriteText(const std::vector<ZvSatelliteData>& records, const Options& option
   RecordWriter writer(stdout, Format::text, {});
   const Frame frame{options.station_file, TrackerLine(options.tracker_quality), mode};
   for (const std::string& line : FrameLines(frame, clock_time)) writer.Put(line + "\n");
-  WriteInOrder(&writer, records.size(), options, [&](std::size_t unit, std::string* chunk) {
-    AppendTextRow(chunk, records[unit], mode, station, clock_time);
-  });
+  WriteInOrder(&writer, records, options, clock_time,
+               [&](const Orbit& orbit, const ZvSatelliteData& evaluated, std::string* chunk) {
+                 AppendTextRow(chunk, orbit, evaluated, mode, station, clock_time);
+               });
   return writer.Finish();
 }
 
-void AppendRecord(const RecordWriter& writer, std::string* chunk, const ZvSatelliteData& record,
-                  TableMode mode, const Observer& station, const Options& options,
-                  std::int64_t clock_time) {
-  const Orbit orbit = Orbit::OfRecord(record);
-  const ZvSatelliteData evaluated = orbit.RecordAt(clock_time);
+void AppendRecord(const RecordWriter& writer, std::string* chunk, const Orbit& orbit,
+                  const ZvSatelliteData& evaluated, TableMode mode, const Observer& station,
+                  const Options& options, std::int64_t clock_time) {
   const LookAngles look = Observe(evaluated, station);
   const EvaluationStatus status = RowStatus(evaluated, look);
   const std::string name = PrintableName(evaluated.name);
@@ -126,9 +133,10 @@ int WriteRecords(const std::vector<ZvSatelliteData>& records, const Options& opt
   // The Doppler-shifted frequencies, when any was given.
   if (options.downlink || options.uplink) keys.insert(keys.end() - 1, {"downlink", "uplink"});
   RecordWriter writer(stdout, *options.format, keys);
-  WriteInOrder(&writer, records.size(), options, [&](std::size_t unit, std::string* chunk) {
-    AppendRecord(writer, chunk, records[unit], mode, station, options, clock_time);
-  });
+  WriteInOrder(&writer, records, options, clock_time,
+               [&](const Orbit& orbit, const ZvSatelliteData& evaluated, std::string* chunk) {
+                 AppendRecord(writer, chunk, orbit, evaluated, mode, station, options, clock_time);
+               });
   return writer.Finish();
 }
 }  // namespace

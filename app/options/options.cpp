@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <utility>
 
 #include "options/decimal_number.h"
@@ -154,7 +156,40 @@ struct Parsing {
   // refused. None while the words are first read to find the mode, and for
   // --help and --version, which run no mode.
   std::optional<Mode> mode;
+  bool no_config = false;
+  // Where the words come from: empty for the command line, else "FILE:LINE";
+  // a config file's relative file names are taken from its `folder`.
+  std::string origin;
+  std::string folder;
+  std::string home;  // "~" in a config file
 };
+
+bool FromFile(const Parsing& parsing) { return !parsing.origin.empty(); }
+
+// A file name as a config file means it: "~" is the home folder, a relative
+// name is taken from the file's folder; "-" and URLs stay as they are.
+std::string FileName(const Parsing& parsing, const std::string& name) {
+  if (!FromFile(parsing) || name.empty() || name == "-" || name.find("://") != std::string::npos) {
+    return name;
+  }
+  if (name == "~" || name.rfind("~/", 0) == 0) return parsing.home + name.substr(1);
+  if (name[0] == '/') return name;
+  return parsing.folder + "/" + name;
+}
+
+void Record(Parsing& parsing, const std::string& key, const std::string& text, bool used = true) {
+  parsing.options->settings.push_back(
+      {key, text, FromFile(parsing) ? parsing.origin : "command line", used});
+}
+
+// A value as --show-config writes it: quoted where a config line would
+// split it or read it otherwise.
+std::string Quoted(const std::string& text) {
+  if (!text.empty() && text.find_first_of(" \t'\"\\#") == std::string::npos) return text;
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
 
 // How a long option takes its value: none, any text, or a file name (which
 // a config file may give relative to its own folder).
@@ -249,6 +284,9 @@ const LongOption kLongOptions[] = {
     {"--ephemeris", Value::none, kEveryMode | kCommandLineOnly, SelectMode<Mode::ephemeris>},
     {"--passes", Value::none, kEveryMode | kCommandLineOnly, SelectMode<Mode::passes>},
     {"--once", Value::none, kEveryMode | kCommandLineOnly, SelectMode<Mode::once>},
+    {"--no-config", Value::none, kEveryMode | kCommandLineOnly,
+     SetParsingFlag<&Parsing::no_config>},
+    {"--show-config", Value::none, kEveryMode | kCommandLineOnly, SetFlag<&Options::show_config>},
     {"--tsince", Value::text, kEphemeris,
      [](Parsing& p, const std::string& text, std::string* error) {
        if (ParseList(text, &p.options->tsince)) return true;
@@ -464,6 +502,10 @@ bool ParseLongOption(const std::vector<std::string>& words, std::size_t* i, Pars
     *error = "unknown option '" + word + "' (see tletrack --help)";
     return false;
   }
+  if ((option->modes & kCommandLineOnly) && FromFile(parsing)) {
+    *error = word + " belongs on the command line, not in a config file";
+    return false;
+  }
   if (option->value == Value::none && has_inline_value) {
     *error = "unexpected value: " + word + " takes no value";
     return false;
@@ -475,19 +517,35 @@ bool ParseLongOption(const std::vector<std::string>& words, std::size_t* i, Pars
     }
     value = words[++*i];
   }
+  if (option->value == Value::file) value = FileName(parsing, value);
+  const std::string text = option->value == Value::none ? word : word + " " + Quoted(value);
   if (parsing.mode && !(option->modes & Bit(*parsing.mode))) {
-    // Said rather than ignored: the user meant it to change something.
-    *error = word + " is not an option of " + NameOf(*parsing.mode) + " (it serves " +
-             NamesOf(option->modes) + ")";
-    return false;
+    if (!FromFile(parsing)) {
+      // Said rather than ignored: the user meant it to change something.
+      *error = word + " is not an option of " + NameOf(*parsing.mode) + " (it serves " +
+               NamesOf(option->modes) + ")";
+      return false;
+    }
+    // A config file serves every mode; its value is checked all the same,
+    // so that a fault shows at once and not first in another mode.
+    Options unused;
+    Parsing check = parsing;
+    check.options = &unused;
+    if (!option->parse(check, value, error)) return false;
+    Record(parsing, word, text, false);
+    return true;
   }
-  return option->parse(parsing, value, error);
+  if (!option->parse(parsing, value, error)) return false;
+  // What runs is shown once, as the mode, not as a setting.
+  if (!(option->modes & kCommandLineOnly)) Record(parsing, word, text);
+  return true;
 }
 
 // words[*i] is an option word or any other word; keps and station take the
 // next word as their file name.
-bool ParseOptionWord(const std::vector<std::string>& words, std::size_t* i, Options* options,
+bool ParseOptionWord(const std::vector<std::string>& words, std::size_t* i, Parsing& parsing,
                      std::string* error) {
+  Options* options = parsing.options;
   const std::string& word = words[*i];
   const std::string option = MatchOptionWord(word);
   if (option == "keps" || option == "station") {
@@ -495,9 +553,13 @@ bool ParseOptionWord(const std::vector<std::string>& words, std::size_t* i, Opti
       *error = "missing file name: '" + word + "' must be followed by a file name";
       return false;
     }
-    (option == "keps" ? options->keps_file : options->station_file) = words[++*i];
-    if (option == "station") options->station_files.push_back(options->station_file);
-  } else if (option == "better") {
+    const std::string name = FileName(parsing, words[++*i]);
+    (option == "keps" ? options->keps_file : options->station_file) = name;
+    if (option == "station") options->station_files.push_back(name);
+    Record(parsing, option, option + " " + Quoted(name));
+    return true;
+  }
+  if (option == "better") {
     options->tracker_quality = 1;
   } else if (option == "best") {
     options->tracker_quality = 2;
@@ -511,11 +573,18 @@ bool ParseOptionWord(const std::vector<std::string>& words, std::size_t* i, Opti
     options->subsat_mode = true;
   } else if (option == "geodetic") {
     options->geodetic = true;
+  } else if (FromFile(parsing)) {
+    // Written once to be read on every run: a typo there is refused.
+    *error = "unknown word '" + word + "'";
+    return false;
   } else {
     // Ignored, as the tracker always has, but said: a typo would silently
     // select the least accurate family.
     options->ignored_words.push_back(word);
+    return true;
   }
+  // better and best choose the same thing.
+  Record(parsing, option == "best" ? "better" : option, option);
   return true;
 }
 
@@ -524,7 +593,7 @@ bool ParseWords(const std::vector<std::string>& words, Parsing& parsing, std::st
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (long_options_end || (word.rfind("--", 0) != 0 && word != "-h")) {
-      if (!ParseOptionWord(words, &i, parsing.options, error)) return false;
+      if (!ParseOptionWord(words, &i, parsing, error)) return false;
     } else if (word == "--") {
       long_options_end = true;
     } else if (!ParseLongOption(words, &i, parsing, error)) {
@@ -533,13 +602,119 @@ bool ParseWords(const std::vector<std::string>& words, Parsing& parsing, std::st
   }
   return true;
 }
+
+// Splits a config line into words as a shell would, without expanding
+// anything: blanks separate words, '...' keeps its text as it is, "..." and
+// a backslash escape the next character, and "#" at the start of a word
+// begins a comment.
+bool SplitConfigLine(const std::string& line, std::vector<std::string>* words, std::string* error) {
+  std::string word;
+  bool in_word = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      if (in_word) words->push_back(word);
+      word.clear();
+      in_word = false;
+    } else if (c == '#' && !in_word) {
+      break;
+    } else if (c == '\'') {
+      const std::size_t close = line.find('\'', i + 1);
+      if (close == std::string::npos) {
+        *error = "unterminated quote";
+        return false;
+      }
+      word += line.substr(i + 1, close - i - 1);
+      in_word = true;
+      i = close;
+    } else if (c == '"') {
+      std::size_t j = i + 1;
+      for (; j < line.size() && line[j] != '"'; ++j) {
+        if (line[j] == '\\' && j + 1 < line.size() && (line[j + 1] == '"' || line[j + 1] == '\\')) {
+          ++j;
+        }
+        word += line[j];
+      }
+      if (j >= line.size()) {
+        *error = "unterminated quote";
+        return false;
+      }
+      in_word = true;
+      i = j;
+    } else if (c == '\\' && i + 1 < line.size()) {
+      word += line[++i];
+      in_word = true;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words->push_back(word);
+  return true;
+}
+
+bool ReadConfigFile(const ConfigPlace& place, Parsing& parsing, std::string* error) {
+  std::ifstream file(place.path);
+  if (!file) {
+    const int reason = errno;
+    // The usual place may simply hold none.
+    if (!place.named && reason == ENOENT) return true;
+    *error = "cannot read config file '" + place.path + "': " + std::strerror(reason);
+    return false;
+  }
+  parsing.options->config_file = place.path;
+  const std::size_t slash = place.path.rfind('/');
+  parsing.folder = slash == std::string::npos ? "." : place.path.substr(0, slash);
+  parsing.home = place.home;
+  int number = 0;
+  for (std::string line; std::getline(file, line);) {
+    ++number;
+    parsing.origin = place.path + ":" + std::to_string(number);
+    std::vector<std::string> words;
+    std::string problem;
+    if (!SplitConfigLine(line, &words, &problem) || !ParseWords(words, parsing, &problem)) {
+      *error = parsing.origin + ": " + problem;
+      return false;
+    }
+  }
+  if (file.bad()) {
+    // A folder opens, and fails at the first read.
+    *error = "cannot read config file '" + place.path + "': " + std::strerror(errno);
+    return false;
+  }
+  parsing.origin.clear();
+  return true;
+}
 }  // namespace
+
+ConfigPlace FindConfigFile(const char* tletrack_config, const char* xdg_config_home,
+                           const char* home) {
+  ConfigPlace place;
+  place.home = home ? home : "";
+  if (tletrack_config && *tletrack_config) {
+    place.path = tletrack_config;
+    place.named = true;
+  } else if (xdg_config_home && xdg_config_home[0] == '/') {
+    // A relative XDG folder is to be ignored, as the base directory rules say.
+    place.path = std::string(xdg_config_home) + "/tletrack/config";
+  } else if (!place.home.empty()) {
+    place.path = place.home + "/.config/tletrack/config";
+  }
+  return place;
+}
 
 bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Options* options,
                       std::string* error) {
+  return ParseArguments(argc, argv, now, ConfigPlace{}, options, error);
+}
+
+bool ParseArguments(int argc, const char* const* argv, std::int64_t now, const ConfigPlace& place,
+                    Options* options, std::string* error) {
   const std::vector<std::string> words(argv + std::min(argc, 1), argv + std::max(argc, 0));
-  // A mode word may come after the options it takes: the words are read
-  // once to find the mode, then again to check each option against it.
+  // The command line is read once for what it decides before any other
+  // word: the mode (whose word may come after the options it takes),
+  // --help, --version and --no-config; then, after the config file, again
+  // to check each option against the mode.
   Options first_options;
   Parsing first;
   first.options = &first_options;
@@ -548,7 +723,24 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
   Parsing parsing;
   parsing.options = options;
   parsing.now = now;
-  if (!first.help && !first.version) parsing.mode = first_options.mode;
+  const bool runs_nothing = first.help || first.version;
+  if (!runs_nothing) parsing.mode = first_options.mode;
+  if (!runs_nothing && !first.no_config && !place.path.empty() &&
+      !ReadConfigFile(place, parsing, error)) {
+    return false;
+  }
+  // A list the command line gives replaces the file's instead of adding to it.
+  const auto drop_file_settings = [options](const std::string& key) {
+    std::erase_if(options->settings, [&](const Setting& s) { return s.key == key; });
+  };
+  if (!first_options.station_files.empty()) {
+    options->station_files.clear();
+    drop_file_settings("station");
+  }
+  if (!first_options.tsince.empty()) {
+    options->tsince.clear();
+    drop_file_settings("--tsince");
+  }
   if (!ParseWords(words, parsing, error)) return false;
   // What a mode writes about the day after --clock, or about a pass that ends
   // up to a day after the window, must stay within the years that time text
@@ -574,6 +766,39 @@ bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Optio
     options->mode = Mode::version;
   }
   return true;
+}
+
+std::string ShowConfig(const Options& options) {
+  std::string text = options.config_file.empty() ? "# no config file\n"
+                                                 : "# config file " + options.config_file + "\n";
+  text += "# the settings of " + NameOf(options.mode) + "\n";
+  const auto overridden = [&](std::size_t i) {
+    for (std::size_t j = i + 1; j < options.settings.size(); ++j) {
+      if (options.settings[j].key == options.settings[i].key) return true;
+    }
+    return false;
+  };
+  bool keps = false;
+  bool station = false;
+  for (std::size_t i = 0; i < options.settings.size(); ++i) {
+    const Setting& setting = options.settings[i];
+    // --tsince adds to its list, and so do stations for the ephemeris; every
+    // other setting replaces its key's.
+    const bool adds =
+        setting.key == "--tsince" || (setting.key == "station" && options.mode == Mode::ephemeris);
+    if (!adds && overridden(i)) continue;
+    keps = keps || setting.key == "keps";
+    station = station || setting.key == "station";
+    std::string line = setting.text;
+    line.resize(std::max<std::size_t>(line.size() + 1, 32), ' ');
+    line += "# " + setting.origin;
+    if (!setting.used) line += ", not used by " + NameOf(options.mode);
+    text += line + "\n";
+  }
+  if (!keps) text += "# keps keps.dat (the default)\n";
+  if (!station) text += "# no station file\n";
+  if (options.tracker_quality == 0) text += "# SGP trackers (the default; better or best)\n";
+  return text;
 }
 
 const char* UsageText() {
@@ -676,6 +901,19 @@ const char* UsageText() {
          "  The ISS from a public OMM feed of current elements:\n"
          "    tletrack better station station.txt keps \\\n"
          "      'https://celestrak.org/NORAD/elements/gp.php?CATNR=25544&FORMAT=json'\n"
+         "\n"
+         "Config file: $XDG_CONFIG_HOME/tletrack/config (default ~/.config/tletrack/config),\n"
+         "  or the file TLETRACK_CONFIG names, is read before the command line, which\n"
+         "  overrides it. Each line holds option words and long options as on the command\n"
+         "  line (quoted as in the shell; # begins a comment); relative file names are\n"
+         "  taken from the file's folder, ~ is the home folder. An option the mode does\n"
+         "  not use is skipped there; an unknown word or a bad value is an error (status 2).\n"
+         "    better geodetic\n"
+         "    station home.txt\n"
+         "    --min-el 10\n"
+         "  --no-config   read no config file\n"
+         "  --show-config print the words and options in effect, each with where it was\n"
+         "                set, and run nothing\n"
          "\n"
          "TIME is ISO 8601 (2026-12-22T03:00:00Z, 2026-12-22T03:00:00.5Z,\n"
          "2026-12-22T04:00:00+01:00, 2026-12-22) or now.\n"

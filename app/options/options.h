@@ -1,5 +1,5 @@
-// The command line: the tracker's option words and the long options of the
-// batch modes.
+// The command line and the config file: the tracker's option words and the
+// long options of each mode.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,14 @@ enum class Format { text, csv, json };
 // --frame of the ephemeris: inertial, Earth-fixed, the sub-satellite point,
 // or the look from the stations.
 enum class PositionFrame { teme, ecef, geodetic, look };
+
+// A word or long option as read, for --show-config.
+struct Setting {
+  std::string key;     // what it sets: a later setting of a key overrides an earlier one
+  std::string text;    // as a config line would hold it: "--min-el 10"
+  std::string origin;  // "command line" or "FILE:LINE"
+  bool used = true;    // false: a config file's option that the mode does not use
+};
 
 struct Options {
   Mode mode = Mode::display;
@@ -76,6 +84,10 @@ struct Options {
   std::int64_t max_age = 7200;  // seconds a cached copy is used without asking
   bool insecure = false;        // certificates not verified
   std::string keps_name;        // the URL, once keps_file names its cached copy
+  // --show-config: print the settings and where each came from, run nothing.
+  bool show_config = false;
+  std::vector<Setting> settings;  // every word and option read, in order
+  std::string config_file;        // the config file read; empty: none
 };
 
 // Matches one word against the option words; returns the word it stands for
@@ -87,6 +99,27 @@ std::string MatchOptionWord(const std::string& word);
 // error returns false with a message for "tletrack: MESSAGE".
 bool ParseCommandLine(int argc, const char* const* argv, std::int64_t now, Options* options,
                       std::string* error);
+
+// Where the config file is: TLETRACK_CONFIG when set and not empty (then it
+// must exist), else $XDG_CONFIG_HOME/tletrack/config or
+// ~/.config/tletrack/config (read when it exists).
+struct ConfigPlace {
+  std::string path;    // empty: none
+  bool named = false;  // named by TLETRACK_CONFIG: missing is an error
+  std::string home;    // what "~" stands for in the file
+};
+ConfigPlace FindConfigFile(const char* tletrack_config, const char* xdg_config_home,
+                           const char* home);
+
+// As ParseCommandLine, with the lines of the config file at `place` read
+// first (unless the command line says --no-config, --help or --version), so
+// that the command line overrides them. A config file's option that the mode
+// does not use is skipped; a fault in the file names it and the line.
+bool ParseArguments(int argc, const char* const* argv, std::int64_t now, const ConfigPlace& place,
+                    Options* options, std::string* error);
+
+// The effective settings and where each came from, for --show-config.
+std::string ShowConfig(const Options& options);
 
 const char* UsageText();
 

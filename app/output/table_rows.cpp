@@ -187,6 +187,26 @@ std::size_t Utf8Length(const std::string& text, std::size_t at) {
   return length;
 }
 
+std::string PrintableText(const std::string& text) {
+  std::string printable;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    const std::size_t length = c < 0x80 ? 1 : Utf8Length(text, at);
+    if (length == 0) {
+      // A byte that is not UTF-8: 0x80-0x9F are the C1 controls of the
+      // single-byte sets; the others stay, for the writer to mark as broken.
+      if (c >= 0xa0) printable += text[at];
+      ++at;
+      continue;
+    }
+    const bool control = length == 1 ? c < 0x20 || c == 0x7f
+                                     : c == 0xc2 && static_cast<unsigned char>(text[at + 1]) < 0xa0;
+    if (!control) printable.append(text, at, length);
+    at += length;
+  }
+  return printable;
+}
+
 std::string CutToCharacters(const std::string& text, std::size_t count) {
   std::string cut;
   const Cells cells = NameCells(text);

@@ -51,6 +51,10 @@ constexpr int kRowWidth = 40;
 std::vector<std::string> NameCells(const std::string& name);
 // Bytes of the well-formed UTF-8 character at `at` (2 to 4), or 0.
 std::size_t Utf8Length(const std::string& text, std::size_t at);
+// Text from a file made safe for one CSV or JSON field or a line on a
+// terminal: the C0 and C1 controls and DEL dropped, the C1 ones whether they
+// come as UTF-8 (U+0080-U+009F) or as bytes 0x80-0x9F of a single-byte set.
+std::string PrintableText(const std::string& text);
 // The first `count` characters, cleaned as NameCells cleans them.
 std::string CutToCharacters(const std::string& text, std::size_t count);
 

@@ -60,7 +60,7 @@ void RecordsAt(const Orbit& orbit, std::span<const std::int64_t> clock_times,
                std::span<ZvSatelliteData> records);
 
 // The vector instruction set the batch evaluation runs on here: "AVX3"
-// (AVX-512), "AVX2", "SSE4", "NEON", "EMU128" (plain code), ...
+// (AVX-512), "AVX2", "SSE4", "NEON", "SCALAR" or "EMU128" (plain code), ...
 const char* BatchTarget();
 
 }  // namespace tletrack

@@ -259,6 +259,10 @@ const char* ElementFormName(ElementForm form) {
   return "none";
 }
 
+bool ShowsElementSets(const char* data, std::size_t size) {
+  return ShowsElements(std::string_view(data, std::min(size, kElementSearchLimit)));
+}
+
 bool ReadElementText(const char* data, std::size_t size, std::vector<ZvSatelliteData>* SatStat,
                      ElementReadReport* report, std::string* reason) {
   const std::string_view text(data, size);

@@ -1,9 +1,11 @@
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <variant>
 
 #include "elements/elements.h"
@@ -16,6 +18,7 @@
 #include "propagation/state_status.h"
 #include "propagation/trackers.h"
 #include "sky/sky.h"
+#include "sky/station_look.h"
 #include "time/calendar.h"
 #include "tletrack.h"
 
@@ -39,10 +42,8 @@ bool Resonant(const deep::DeepSpaceState& state) { return state.iresfl != 0.0; }
 }  // namespace
 
 const deep::DeepSpaceState* Orbit::Prepared::DeepState() const {
-  if (const auto* p = std::get_if<model::Sdp4Prepared>(&model))
-    return p->usable ? &p->state : nullptr;
-  if (const auto* p = std::get_if<model::Sdp8Prepared>(&model))
-    return p->usable ? &p->state : nullptr;
+  if (const auto* p = std::get_if<3>(&model)) return (*p)->usable ? &(*p)->state : nullptr;
+  if (const auto* p = std::get_if<5>(&model)) return (*p)->usable ? &(*p)->state : nullptr;
   return nullptr;
 }
 
@@ -53,9 +54,9 @@ model::MeanOrbit Orbit::Prepared::Model(double tsince, ZvSatelliteData* out) con
   switch (model.index()) {
     case 1: return model::EvaluateSgp(record, std::get<1>(model), tsince, out);
     case 2: return model::EvaluateSgp4(record, std::get<2>(model), tsince, out);
-    case 3: return model::EvaluateSdp4(record, std::get<3>(model), tsince, from, out);
-    case 4: return model::EvaluateSgp8(record, std::get<4>(model), tsince, out);
-    case 5: return model::EvaluateSdp8(record, std::get<5>(model), tsince, from, out);
+    case 3: return model::EvaluateSdp4(record, *std::get<3>(model), tsince, from, out);
+    case 4: return model::EvaluateSgp8(record, *std::get<4>(model), tsince, out);
+    case 5: return model::EvaluateSdp8(record, *std::get<5>(model), tsince, from, out);
     default:
       // No model: the position stays as the record holds it.
       out->x = record.x;
@@ -121,13 +122,20 @@ Orbit Orbit::OfRecord(const ZvSatelliteData& record) {
     switch (record.tracker) {
       case kTrackerSgp: p.model = model::PrepareSgp(record); break;
       case kTrackerSgp4: p.model = model::PrepareSgp4(record); break;
-      case kTrackerSdp4: p.model = model::PrepareSdp4(record); break;
-      case kTrackerSgp8: p.model = model::PrepareSgp8(record); break;
-      case kTrackerSdp8: p.model = model::PrepareSdp8(record); break;
+      case kTrackerSdp4:
+        p.model = std::make_unique<const model::Sdp4Prepared>(model::PrepareSdp4(record));
+        break;
+      case kTrackerSgp8:
+        p.model = std::make_unique<const model::Sgp8Prepared>(model::PrepareSgp8(record));
+        break;
+      case kTrackerSdp8:
+        p.model = std::make_unique<const model::Sdp8Prepared>(model::PrepareSdp8(record));
+        break;
       default: break;
     }
     const deep::DeepSpaceState* deep = p.DeepState();
-    if (deep != nullptr && Resonant(*deep)) p.checkpoints.emplace(deep);
+    if (deep != nullptr && Resonant(*deep))
+      p.checkpoints = std::make_unique<model::ResonanceCheckpoints>(deep);
     p.epoch_near_surface = model::EpochPerigeeNearSurface(record);
   }
   return Orbit(std::move(prepared));
@@ -180,6 +188,60 @@ ZvSatelliteData Orbit::RecordAt(std::int64_t TimeT, double minutes_since_epoch) 
   r.iflag = 1;
   p.Run(&r);
   return r;
+}
+
+ZvSatelliteData Orbit::RecordAt(Time time) const {
+  if (time.fraction == 0) return RecordAt(time.seconds);
+  const Prepared& p = *prepared_;
+  ZvSatelliteData r = p.record;
+  r.TimeT = time.seconds;
+  r.iflag = 1;
+  if (r.sat_id == kSunId) {
+    sol(&r);
+  } else if (r.sat_id == kMoonId) {
+    luna(&r);
+  } else if (r.sat_id < 0) {
+    return r;
+  } else {
+    model::StampModelTime(p.epoch, &r);
+    r.DeltaT += time.fraction / 60.0;
+    p.Run(&r);
+  }
+  // The clock fields hold whole seconds: the Earth is turned on by the
+  // fraction, so that the sub-satellite point and every look see the
+  // moment itself.
+  const double turn = sky::kEarthSpin * time.fraction;
+  r.meridian += turn;
+  r.lon -= turn;
+  while (r.lon > model::kPi) r.lon -= model::kTwoPi;
+  while (r.lon <= -model::kPi) r.lon += model::kTwoPi;
+  return r;
+}
+
+State Orbit::At(Time time) const {
+  return At(MinutesSinceEpoch(time.seconds) + time.fraction / 60.0);
+}
+
+Orbit Orbit::Sun() {
+  ZvSatelliteData sun{};
+  sun.sat_id = kSunId;
+  return OfRecord(sun);
+}
+
+Orbit Orbit::Moon() {
+  ZvSatelliteData moon{};
+  moon.sat_id = kMoonId;
+  return OfRecord(moon);
+}
+
+int Orbit::id() const { return prepared_->record.sat_id; }
+
+std::string Orbit::name() const {
+  const ZvSatelliteData& r = prepared_->record;
+  if (r.sat_id == kSunId) return "Sun";
+  if (r.sat_id == kMoonId) return "Moon";
+  std::string name(r.name, strnlen(r.name, sizeof r.name));
+  return name.substr(0, name.find_first_of("\r\n"));
 }
 
 void Orbit::Prepared::Run(ZvSatelliteData* r) const {

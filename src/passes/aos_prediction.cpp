@@ -279,15 +279,11 @@ double HorizonView::RoughElevationSine(std::int64_t time) const {
   return rough.up / rough.range;
 }
 
-namespace {
-// t + step, held at `limit` so that the scan cannot run past the end of the
-// clock; the loop only compares the sum with the limit.
 std::int64_t Advance(std::int64_t t, std::int64_t step, std::int64_t limit) {
   if (t >= limit) return limit;
   const std::uint64_t room = static_cast<std::uint64_t>(limit) - static_cast<std::uint64_t>(t);
   return room > static_cast<std::uint64_t>(step) ? t + step : limit;
 }
-}  // namespace
 
 std::int64_t NextCrossing(const HorizonView& view, std::int64_t StartTime, std::int64_t EndTime,
                           Crossing crossing, std::int64_t step) {

@@ -95,6 +95,10 @@ class HorizonView {
   sky::StationFrame frame_;
 };
 
+// t + step, held at `limit` so that a scan cannot run past the end of the
+// clock; a scan's loop only compares the sum with the limit.
+std::int64_t Advance(std::int64_t t, std::int64_t step, std::int64_t limit);
+
 // The scan of NextCrossing alone: the first sample that meets the
 // condition (`met`), the sample a step before it not having met it, and the
 // step; false where NextCrossing gives 0 before it halves the step.

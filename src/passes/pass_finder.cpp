@@ -32,10 +32,14 @@ constexpr std::int64_t kVisibleSpacing = 10;  // seconds between the moments tri
 constexpr double kSunFastest = 15.1 / 3600.0;  // degrees per second
 // The shadow's turn with the Sun along the ecliptic, with room to spare.
 constexpr double kAxisDrift = 0.1;  // km/s
-// Below this --min-el every pass that climbs to 1 degree is to be found;
-// from here on the search's own step, made for 5 degrees, serves.
-constexpr double kOwnStepFrom = 5.0;  // degrees
-constexpr double kLowestPeak = 1.0;   // degrees
+// Every pass that climbs to 1 degree, or to --min-el when higher, is found.
+constexpr double kLowestPeak = 1.0;  // degrees
+// The elevation's highs and lows lie this many set-scan steps apart at
+// least: the object's turn and the Earth's mix at most a few harmonics of
+// the orbit into it.
+constexpr double kStepsPerTurn = 24.0;
+// Sines this far from 0 have the sign the search's own test gives them.
+constexpr double kSureSine = 1.0e-3;
 
 }  // namespace
 
@@ -127,13 +131,23 @@ class StationView {
     return false;
   }
 
-  // The scan step for a search from `evaluated`: finer than the search's
-  // own where passes under 5 degrees are asked for too.
+  // The rise scan's step from `evaluated`: no pass that climbs to the
+  // lowest peak asked for fits between two samples.
   std::int64_t StepAt(const ZvSatelliteData& evaluated) const {
-    if (min_el_ >= kOwnStepFrom) return AosStep(evaluated);
     const EarthFixedVector p = StationPosition(station_);
     const double radius = std::max(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), sky::kWgs84Radius);
     return PassStep(evaluated, std::max(min_el_, kLowestPeak) / kDegreesPerRadian, radius);
+  }
+
+  // The set scan's step: also fine enough that the elevation has at most
+  // one low between three samples, so that a dip that no sample falls in
+  // still shows as a lowest sample.
+  std::int64_t GapStep(const ZvSatelliteData& evaluated) const {
+    const std::int64_t step = StepAt(evaluated);
+    if (record_.sat_id < 0 || !(evaluated.xno > 0)) return step;
+    const double turn = model::kTwoPi / evaluated.xno * 60.0;  // s
+    if (!(turn / kStepsPerTurn < static_cast<double>(step))) return step;
+    return std::max<std::int64_t>(1, static_cast<std::int64_t>(turn / kStepsPerTurn));
   }
 
   Event EventAt(std::int64_t time) const { return {time, LookAt(time)}; }
@@ -147,6 +161,91 @@ class StationView {
     const ZvSatelliteData start = At(from);
     CrossingBracket bracket{};
     if (!ScanForCrossing(view_, start, from, end, crossing, StepAt(start), &bracket)) return 0;
+    return CrossingIn(bracket, from, crossing);
+  }
+
+  // The elevation as the scans compare it (the rough sine where the view
+  // has one, else the elevation itself) and whether it is below the horizon.
+  struct Height {
+    double value;
+    bool down;
+  };
+  Height HeightAt(std::int64_t time) const {
+    const double sine = Sine(time);
+    if (std::isfinite(sine)) {
+      return {sine, std::fabs(sine) > kSureSine ? sine < 0 : Meets(time, Crossing::set)};
+    }
+    const double elevation = view_.ElevationAt(time);
+    return {elevation, MeetsCrossingCondition(elevation, Crossing::set)};
+  }
+
+  // The lowest whole second in [lo, hi], where the elevation has a single
+  // low; the first second found below the horizon ends the search early.
+  std::int64_t LowestIn(std::int64_t lo, std::int64_t hi) const {
+    while (hi - lo > 2) {
+      const std::int64_t m1 = lo + (hi - lo) / 3;
+      const std::int64_t m2 = hi - (hi - lo) / 3;
+      const Height h1 = HeightAt(m1);
+      if (h1.down) return m1;
+      const Height h2 = HeightAt(m2);
+      if (h2.down) return m2;
+      if (h1.value < h2.value) {
+        hi = m2 - 1;
+      } else {
+        lo = m1 + 1;
+      }
+    }
+    std::int64_t lowest = lo;
+    double lowest_value = HeightAt(lo).value;
+    for (std::int64_t t = lo + 1; t <= hi; ++t) {
+      const double value = HeightAt(t).value;
+      if (value < lowest_value) {
+        lowest = t;
+        lowest_value = value;
+      }
+    }
+    return lowest;
+  }
+
+  // The first second after `from` (up there) below the horizon, 0 when none
+  // before `end`. Signs alone miss a dip shorter than the step: a sample
+  // lower than both its neighbours brackets a low, and the low itself
+  // decides whether the object went down there.
+  std::int64_t NextSet(std::int64_t from, std::int64_t end) const {
+    const ZvSatelliteData start = At(from);
+    if (StatusOf(start) != EvaluationStatus::ok) return 0;
+    const std::int64_t step = GapStep(start);
+    if (step == 0) return 0;
+    std::int64_t before_time = from, last_time = from;
+    Height before{}, last = HeightAt(from);
+    bool have_before = false;
+    for (std::int64_t t = Advance(from, step, end); t < end; t = Advance(t, step, end)) {
+      const Height now = HeightAt(t);
+      std::optional<CrossingBracket> bracket;
+      if (now.down) {
+        bracket = CrossingBracket{t, step};
+      } else if (have_before && last.value < before.value && last.value <= now.value) {
+        const std::int64_t low = LowestIn(before_time, t);
+        if (HeightAt(low).down) bracket = CrossingBracket{low, low - before_time};
+      }
+      if (bracket) {
+        // As the rise scan: nothing for a crossing in the last two steps.
+        if (Advance(t, step, end) >= end) return 0;
+        return CrossingIn(*bracket, from, Crossing::set);
+      }
+      before_time = last_time;
+      before = last;
+      have_before = true;
+      last_time = t;
+      last = now;
+    }
+    return 0;
+  }
+
+  // The first whole second that meets the condition, from a bracket whose
+  // start does not and whose end does, with a single crossing between.
+  std::int64_t CrossingIn(const CrossingBracket& bracket, std::int64_t from,
+                          Crossing crossing) const {
     std::int64_t t = NearCrossing(bracket, crossing);
     // The halving search ends near the crossing, on either side of it.
     if (Meets(t, crossing)) {
@@ -306,6 +405,25 @@ class StationView {
         std::llround(std::clamp(guess, static_cast<double>(lo), static_cast<double>(hi))));
   }
 
+  // The summit at the highest whole second `t`, its elevation the one
+  // between the seconds: the top of the parabola through the elevation's
+  // sines at t - 1, t and t + 1. The sine, unlike the elevation, stays smooth
+  // through the zenith, where a second's step costs most.
+  Event Summit(std::int64_t t) const {
+    Event summit = EventAt(t);
+    const double at = std::sin(summit.look.elevation / kDegreesPerRadian);
+    const double before = std::sin(view_.ElevationAt(t - 1));
+    const double after = std::sin(view_.ElevationAt(t + 1));
+    const double slope = (after - before) / 2;
+    const double bend = (after + before) / 2 - at;
+    // Only a summit inside the pass: not one cut off at the window's start.
+    if (!(at >= before && at >= after && bend < 0)) return summit;
+    const double top = std::min(1.0, at - slope * slope / (4 * bend));
+    const double elevation = std::asin(top) * kDegreesPerRadian;
+    if (elevation > summit.look.elevation) summit.look.elevation = elevation;
+    return summit;
+  }
+
   // The highest elevation in [first, last], to the second: coarse samples
   // find the summit's neighbourhood, a ternary search the summit itself.
   Event Highest(std::int64_t first, std::int64_t last) const {
@@ -316,7 +434,7 @@ class StationView {
     std::int64_t hi = std::min(last, best + spacing);
     if (best_slope) {
       if (const std::optional<std::int64_t> guess = SummitGuess(best, *best_slope, lo, hi)) {
-        return EventAt(ClimbFrom(*guess, lo, hi));
+        return Summit(ClimbFrom(*guess, lo, hi));
       }
     }
     while (hi - lo > 2) {
@@ -337,7 +455,7 @@ class StationView {
         highest_sine = sine;
       }
     }
-    return EventAt(highest);
+    return Summit(highest);
   }
 
   // The pass that starts at `start` (a rise, or the window's start with the
@@ -345,7 +463,7 @@ class StationView {
   Pass PassFrom(std::int64_t start, bool risen_here, std::int64_t end) const {
     Pass pass;
     if (risen_here) pass.aos = EventAt(start);
-    const std::int64_t set = NextCrossing(start, end + kLosBeyondWindow, Crossing::set);
+    const std::int64_t set = NextSet(start, end + kLosBeyondWindow);
     if (set != 0) pass.los = EventAt(set);
     // A pass without an end has its summit looked for in the window only.
     const std::int64_t last = set != 0 ? set : std::max(start, end);

@@ -34,8 +34,8 @@ class StationView;
 // PassesIn keep the last record evaluated: one finder serves one thread.
 class PassFinder {
  public:
-  // `min_el` (degrees): below 5, the scan is made fine enough to find every
-  // pass that climbs to 1 degree, or to min_el when higher.
+  // `min_el` (degrees): the scan is made fine enough to find every pass that
+  // climbs to 1 degree, or to min_el when higher.
   PassFinder(const ZvSatelliteData& record, const Station& station, bool refraction, double min_el);
   ~PassFinder();
   PassFinder(const PassFinder&) = delete;

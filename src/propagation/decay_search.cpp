@@ -108,6 +108,12 @@ bool HasPosition(const ZvSatelliteData& evaluated) {
          !(s.x == 0 && s.y == 0 && s.z == 0 && s.xdot == 0 && s.ydot == 0 && s.zdot == 0);
 }
 
+namespace {
+// Where the models stop being a perturbed ellipse: from here on their terms
+// in 1 / (1 - e^2) move the position by more than the orbit's own scale.
+constexpr double kNearParabola = 0.9;
+}  // namespace
+
 bool NearSurfaceInSpan(const ZvSatelliteData& record, const MeanOrbit& mean) {
   return MeanPerigeeNearSurface(mean) || EpochPerigeeNearSurface(record);
 }
@@ -131,6 +137,9 @@ bool MeanPerigeeNearSurface(const MeanOrbit& mean) {
 }
 
 bool EpochPerigeeNearSurface(const ZvSatelliteData& record) {
+  // Near a parabola the models' periodic terms outgrow any watch: their
+  // positions may dip under the surface from a perigee thousands of km up.
+  if (record.eo >= kNearParabola) return true;
   // The epoch's semi-major axis from the element set's mean motion, without
   // the J2 recovery (a part in a thousand, well inside the watch height).
   const double ratio = xke / record.xno;
@@ -377,14 +386,18 @@ double Sweep(const ZvSatelliteData& record, TrackerModel model, double end, doub
 }  // namespace
 
 namespace {
+// The element set's own two-body orbit: its semi-major axis (earth radii).
+double MeanSemiMajorAxis(const ZvSatelliteData& record) {
+  const double ratio = xke / record.xno;
+  return std::cbrt(ratio * ratio);
+}
+
 // Whether the element set's own two-body orbit puts the object under the
 // surface at the epoch: where the model gives no result there, that is all
 // that is known, and it is down.
 bool EpochMeanPositionUnderSurface(const ZvSatelliteData& record) {
   const double e = record.eo;
   if (!(e >= 0 && e < 1) || !(record.xno > 0)) return false;
-  const double ratio = xke / record.xno;
-  const double a = std::cbrt(ratio * ratio);
   // Kepler's equation by bisection: slow, but sure at any eccentricity.
   const double m = std::remainder(record.xmo, kTwoPi);  // [-pi, pi]
   double lo = -kPi - 1, hi = kPi + 1;
@@ -392,7 +405,18 @@ bool EpochMeanPositionUnderSurface(const ZvSatelliteData& record) {
     const double mid = 0.5 * (lo + hi);
     (mid - e * std::sin(mid) < m ? lo : hi) = mid;
   }
-  return a * (1 - e * std::cos(0.5 * (lo + hi))) < 1;
+  return MeanSemiMajorAxis(record) * (1 - e * std::cos(0.5 * (lo + hi))) < 1;
+}
+
+// Near a parabola the models' terms in 1 / (1 - e^2) swing their results in
+// and out of the Earth from one minute to the next, so no search of them can
+// find the first moment down. With the perigee under the surface the object
+// meets the Earth within its revolution either way from the epoch: such a set
+// describes no flight, and is down throughout.
+bool NearParabolaThroughTheEarth(const ZvSatelliteData& record) {
+  const double e = record.eo;
+  if (!(e >= kNearParabola && e < 1) || !(record.xno > 0)) return false;
+  return MeanSemiMajorAxis(record) * (1 - e) < 1;
 }
 }  // namespace
 
@@ -400,6 +424,7 @@ double FirstDecayedMinuteOf(const ZvSatelliteData& record, TrackerModel model, d
   const double sign = limit < 0 ? -1.0 : 1.0;
   const double none = sign * std::numeric_limits<double>::infinity();
   if (model == nullptr || std::isnan(limit)) return none;
+  if (NearParabolaThroughTheEarth(record)) return 0.0;
   const Probe epoch = ProbeAt(record, model, 0.0);
   if (epoch.decayed) return 0.0;
   // A model with no result at the epoch (Kepler's equation unsolved near a

@@ -96,9 +96,12 @@ MeanOrbit EvaluateSgp4(const ZvSatelliteData& elements, const Sgp4Prepared& p, d
   const double a = aodp * tempa * tempa;
   const double e = eo - tempe;
   // The c5 term swings e with the mean anomaly; the model runs out when the
-  // swing's lowest point does, not at the phases that reach it.
+  // swing's lowest point does, not at the phases that reach it. Once run out
+  // it stays so: a drag term that raises e again (a negative one, forward)
+  // does not lift an orbit that ran out nearer the epoch.
   const double swing = p.isimp == 0 ? k.bstar * p.c5 : 0.0;
-  const double least_e = e + swing * sinxmp - std::fabs(swing);
+  const double least_e =
+      std::fmin(e + swing * sinxmp - std::fabs(swing), eo + swing * p.sinmo - std::fabs(swing));
   // Drag has brought the semi-major axis down to nothing or the mean orbit
   // out of the model's reach.
   if (!(tempa > 0) || MeanOrbitRunOut(a, least_e)) {

@@ -131,19 +131,22 @@ TEST(ProgramFaults, JsonReplacesBytesThatAreNotUtf8WhileCsvKeepsThem) {
                       "2 88888  72.8435 115.9689 0086731  52.6988 110.5714 16.05824518  105\n");
   const std::vector<std::string> args = {"--ephemeris", "better",   "keps",
                                          keps.path(),   "--tsince", "0"};
+  // Bytes 0x80-0x9F outside a UTF-8 character are C1 controls of a
+  // single-byte set (here 0x82 and 0x80) and go; the others stay.
+  const std::string kept = "CAF\xC3\xA9 \xFF\xE2 \xF0\x9F\x9B\xB0 \xED\xA0";
   const ProgramResult csv = RunProgram(args);
   ASSERT_EQ(csv.status, 0) << csv.err;
-  EXPECT_EQ(CsvFields(Lines(csv.out).at(1))[1], name);
+  EXPECT_EQ(CsvFields(Lines(csv.out).at(1))[1], kept);
 
   std::vector<std::string> json_args = args;
   json_args.insert(json_args.end(), {"--format", "json"});
   const ProgramResult json = RunProgram(json_args);
   ASSERT_EQ(json.status, 0) << json.err;
-  // One replacement per maximal ill-formed part: FF, the cut E2 82, and each
-  // byte of the encoded surrogate.
+  // One replacement per maximal ill-formed part of what is kept: FF, the cut
+  // E2, and ED and A0 (no character starts ED A0).
   const std::string fffd = "\xEF\xBF\xBD";
   const std::string replaced =
-      "\"CAF\xC3\xA9 " + fffd + fffd + " \xF0\x9F\x9B\xB0 " + fffd + fffd + fffd + "\"";
+      "\"CAF\xC3\xA9 " + fffd + fffd + " \xF0\x9F\x9B\xB0 " + fffd + fffd + "\"";
   EXPECT_NE(json.out.find("\"name\": " + replaced), std::string::npos) << json.out;
 }
 

@@ -49,6 +49,16 @@ TEST(FuzzReplay, OmmReaderCorpusAndCrashInputsKeepTheirProperties) {
   Replay("omm_reader", fuzz::OmmReaderInput);
 }
 
+// Too long for a file of the corpus: JSON nested 100,000 deep (200 KB) once
+// overflowed the stack where an unknown value was written out as text.
+TEST(FuzzReplay, ElementReadersKeepTheirPropertiesOnJsonNestedFarBeyondTheirBound) {
+  const std::string deep = "[{\"MEAN_MOTION\": 15.5, \"X\": " + std::string(100000, '[') +
+                           std::string(100000, ']') + "}]";
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(deep.data());
+  EXPECT_EQ(fuzz::OmmReaderInput(bytes, deep.size()), nullptr);
+  EXPECT_EQ(fuzz::ElementReaderInput(bytes, deep.size()), nullptr);
+}
+
 TEST(FuzzReplay, ParserCorpusAndCrashInputsKeepTheirProperties) {
   Replay("parser", fuzz::ParserInput);
 }

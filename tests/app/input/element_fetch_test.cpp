@@ -306,6 +306,21 @@ std::vector<Fault> Faults() {
   return {
       {"not found", [](const HttpRequest&) { return Status(404, "Not Found"); },
        "HTTP 404 Not Found"},
+      // Escapes that would retitle and clear a terminal, a C1 control in
+      // UTF-8 and raw, DEL: each reaches the message as a '?'.
+      {"reason phrase with escapes",
+       [](const HttpRequest&) { return Status(404, "\x1b]0;TITLE\x07\x1b[2J \xc2\x9b\x9b\x7f."); },
+       "HTTP 404 \\?\\]0;TITLE\\?\\?\\[2J \\?\\?\\?\\?\\."},
+      {"unexpected status with escapes",
+       [](const HttpRequest&) { return Status(303, "See \x1b[2J"); },
+       "unexpected answer HTTP 303 See \\?\\[2J"},
+      {"a header line of a megabyte",
+       [](const HttpRequest&) {
+         HttpReply reply = Serve("");
+         reply.headers.push_back({"X-Padding", std::string(1 << 20, 'a')});
+         return reply;
+       },
+       "a header of the answer is too long"},
       {"server error", [](const HttpRequest&) { return Status(500, "Internal Server Error"); },
        "HTTP 500 Internal Server Error"},
       {"html page", [](const HttpRequest&) { return Status(200, "OK"); },
@@ -330,6 +345,14 @@ std::vector<Fault> Faults() {
       {"refused", nullptr, "Connection refused"},
       {"no connection", nullptr, "no connection within 1 s", true},
   };
+}
+
+// Lines of printable ASCII: nothing a terminal would act on.
+bool OnlyPrintable(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return c == '\n' ||
+           (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f);
+  });
 }
 
 std::string Escaped(const std::string& text) {
@@ -362,6 +385,7 @@ TEST_F(KepsUrl, EachFaultWithoutACopyStopsWithOneLineNamingTheUrlAndTheCause) {
         << fault.name << ": " << r.err;
     EXPECT_TRUE(CacheFiles(".elements").empty()) << fault.name;
     EXPECT_TRUE(CacheFiles(".part").empty()) << fault.name;
+    EXPECT_TRUE(OnlyPrintable(r.err)) << fault.name;
   }
 }
 
@@ -391,6 +415,7 @@ TEST_F(KepsUrl, EachFaultWithACopyWarnsAndGoesOnWithTheCopyUnchanged) {
     EXPECT_LE(match[1].str(), after);
     EXPECT_EQ(Slurp(CacheDirectory() + "/" + cli::CacheKey(url) + ".elements"), good) << fault.name;
     EXPECT_TRUE(CacheFiles(".part").empty()) << fault.name;
+    EXPECT_TRUE(OnlyPrintable(r.err)) << fault.name;
   }
 }
 
@@ -428,6 +453,54 @@ ProgramResult Finish(const Started& started) {
   result.out = Slurp(started.out_path);
   result.err = Slurp(started.err_path);
   return result;
+}
+
+// Finish, but a run still going after `guard` seconds is killed and
+// reported with status -2: a hang fails the test instead of stopping it.
+ProgramResult FinishWithin(const Started& started, int guard) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(guard);
+  int wstatus = 0;
+  while (::waitpid(started.pid, &wstatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(started.pid, SIGKILL);
+      ::waitpid(started.pid, &wstatus, 0);
+      return {-2, Slurp(started.out_path), Slurp(started.err_path)};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, Slurp(started.out_path),
+          Slurp(started.err_path)};
+}
+
+TEST_F(KepsUrl, ATimeoutBelowAMillisecondStillEndsTheTransfer) {
+  HttpReply hang;
+  hang.hang = true;
+  const struct {
+    const char* variable;
+    bool full_queue;   // else the server accepts and never answers
+    const char* said;  // the message's end, a regular expression
+  } cases[] = {
+      {"TLETRACK_TRANSFER_TIMEOUT", false, "no (connection|complete answer) within 0\\.0004 s"},
+      {"TLETRACK_TRANSFER_TIMEOUT", true, "no connection within 0\\.0004 s"},
+      {"TLETRACK_CONNECT_TIMEOUT", true, "no connection within 0\\.0004 s"},
+  };
+  for (const auto& c : cases) {
+    SetEnv("TLETRACK_CONNECT_TIMEOUT", "1");
+    SetEnv("TLETRACK_TRANSFER_TIMEOUT", "2");
+    SetEnv(c.variable, "0.0004");
+    LoopbackHttpServer server([hang](const HttpRequest&) { return hang; });
+    const std::string url = server.Url("/elements.tle");
+    std::unique_ptr<testing_support::FullListenQueue> queue;
+    if (c.full_queue) {
+      server.Stop();
+      queue = std::make_unique<testing_support::FullListenQueue>(server.port());
+    }
+    const ProgramResult r = FinishWithin(Start(Ephemeris(url), root_ + "/run"), 60);
+    EXPECT_EQ(r.status, 2) << c.variable << " " << c.full_queue;
+    EXPECT_TRUE(std::regex_match(
+        r.err, std::regex("tletrack: cannot fetch " + Escaped(url) + ": " + c.said + "\n")))
+        << r.err;
+  }
 }
 
 TEST_F(KepsUrl, TwoRunsAtOnceShareOneDownloadAndLeaveAGoodCopy) {
@@ -650,6 +723,48 @@ TEST(ElementFetch, AnAnswerLongerThanTheBoundIsCutOffAndRefused) {
               "the answer is larger than 1000 bytes, the most an element file may hold")
         << no_length;
     EXPECT_LE(Slurp(file.path()).size(), 1000u);
+  }
+}
+
+TEST(ElementFetch, ABodyWithoutASetInItsFirstMebibyteIsCutOffThere) {
+  const std::string set = Slurp(kReference);
+  const std::size_t mib = std::size_t{1} << 20;
+  const struct {
+    const char* name;
+    std::string body;
+    bool refused;
+  } cases[] = {
+      {"junk", std::string(16 * mib, '0'), true},
+      {"a set first", set + std::string(2 * mib, '0'), false},
+      {"a set just inside", std::string(mib - set.size(), '\n') + set + std::string(mib, '0'),
+       false},
+      {"a set just outside", std::string(mib, '\n') + set, true},
+      {"junk of a mebibyte", std::string(mib, '0'), false},  // not longer: the reader decides
+  };
+  for (const auto& c : cases) {
+    LoopbackHttpServer server([&c](const HttpRequest&) {
+      HttpReply reply = Serve(c.body);
+      reply.pieces = 64;
+      return reply;
+    });
+    testing_support::TempFile file("");
+    const int fd = ::open(file.path().c_str(), O_WRONLY | O_TRUNC);
+    cli::FetchSettings settings;
+    settings.max_bytes = std::int64_t{1} << 30;
+    settings.refuse_without_sets = true;
+    const cli::FetchResult result = cli::FetchUrl(server.Url("/junk"), settings, fd);
+    ::close(fd);
+    if (c.refused) {
+      EXPECT_EQ(result.outcome, cli::FetchOutcome::fault) << c.name;
+      EXPECT_EQ(result.cause,
+                "the answer is refused: no element set in its first 1 MiB (not an element file?)")
+          << c.name;
+      // Stopped within the piece that passed the first MiB.
+      EXPECT_LE(Slurp(file.path()).size(), mib + c.body.size() / 64 + 1) << c.name;
+    } else {
+      EXPECT_EQ(result.outcome, cli::FetchOutcome::body) << c.name << ": " << result.cause;
+      EXPECT_EQ(Slurp(file.path()), c.body) << c.name;
+    }
   }
 }
 

@@ -141,6 +141,34 @@ TEST(EphemerisCommand, QuotesNamesAndReportsUnusableSets) {
   for (int i = 5; i <= 10; ++i) EXPECT_EQ(f[i], "") << i;
 }
 
+TEST(EphemerisCommand, DropsC0AndC1ControlsFromNamesAndMessages) {
+  // U+009B and a lone 0x9B are both CSI to some terminals; 0xC9 is a
+  // Latin-1 letter, no control.
+  const std::string csv =
+      "OBJECT_NAME,EPOCH,MEAN_MOTION,ECCENTRICITY,INCLINATION,RA_OF_ASC_NODE,"
+      "ARG_OF_PERICENTER,MEAN_ANOMALY,EPHEMERIS_TYPE,NORAD_CAT_ID,BSTAR,MEAN_MOTION_DOT,"
+      "MEAN_MOTION_DDOT\n"
+      "\"SAT\xC2\x9B"
+      "31m\x1b]0;T\x07 CAF\xC9 \x9B"
+      "2J\xC2\x85\",2026-12-20T10:00:00,15.5,0.0001,53,1,2,3,0,11,0.0001,0,0\n"
+      "BAD,2026-12-20T10:00:00,15.5,0.0001,53,1,2,3,\xC2\x9B"
+      "2J\x1b[H\x9B"
+      "3,12,0.0001,0,0\n";
+  const TempFile keps(csv);
+  for (const char* format : {"csv", "json"}) {
+    SCOPED_TRACE(format);
+    const ProgramResult r = RunProgram(
+        {"--ephemeris", "better", "keps", keps.path(), "--tsince", "0", "--format", format});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string name = std::string(format) == "csv"
+                                 ? "11,SAT31m]0;T CAF\xC9 2J,"
+                                 : "\"name\": \"SAT31m]0;T CAF\xEF\xBF\xBD 2J\"";
+    EXPECT_NE(r.out.find(name), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "tletrack: skipped element set 2 in '" + keps.path() +
+                         "': EPHEMERIS_TYPE is '2J[H3', not 0 (SGP4)\n");
+  }
+}
+
 TEST(EphemerisCommand, EveryCatalogueSetIsUsableAtItsEpochInEveryFamily) {
   // And the deep-space sets (geostationary, GPS, Molniya) a day later too.
   for (const std::string family : {"", "better", "best"}) {

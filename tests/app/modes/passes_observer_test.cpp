@@ -125,9 +125,13 @@ TEST_F(GeodeticPasses, RiseSetAndSummitAgreeWithAnIndependentGeodeticHorizon) {
     EXPECT_LT(HighElevation(record, los), 0.0);
     EXPECT_GE(HighElevation(record, los - 1), 0.0);
     const double summit = HighElevation(record, top);
-    EXPECT_NEAR(std::stod(row.max_el), summit, 0.005);
-    EXPECT_GE(summit, HighElevation(record, top - 1));
-    EXPECT_GE(summit, HighElevation(record, top + 1));
+    const double before = HighElevation(record, top - 1), after = HighElevation(record, top + 1);
+    EXPECT_GE(summit, before);
+    EXPECT_GE(summit, after);
+    // The top between the seconds: no lower than the best second, and no
+    // higher than half a second's climb at the steeper side's rate.
+    EXPECT_GE(std::stod(row.max_el), summit - 0.005);
+    EXPECT_LE(std::stod(row.max_el), summit + 0.5 * (summit - std::min(before, after)) + 0.005);
     ++checked;
   }
   EXPECT_GE(checked, 20);

@@ -367,7 +367,8 @@ TEST(PassesCommand, RejectsAMissingOrBadStation) {
 }
 
 // The pass list of the whole catalogue's day, Sun and Moon included, is the
-// one the search gave before it ran on prepared orbits, to the byte.
+// one the search gave before it ran on prepared orbits, to the byte, but for
+// the summits' elevations, now taken between the seconds.
 TEST(PassesCommand, CatalogueDayIsTheListTheSearchAlwaysGave) {
   const ProgramRun run = RunProgram("--passes keps " TLETRACK_CATALOG " station " + kStation +
                                     " better sun moon --from 2018-01-21T00:00:00Z");

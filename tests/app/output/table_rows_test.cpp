@@ -132,6 +132,30 @@ TEST(TableRowTest, ControlCharactersInANameBecomeBlanks) {
   EXPECT_EQ(Columns(row, 1, 6), "A B C ");
 }
 
+TEST(PrintableTextTest, DropsC1ControlsAsItDropsC0OnesInUtf8AndInSingleByteNames) {
+  struct Case {
+    const char* text;
+    const char* printable;
+  };
+  const Case cases[] = {
+      {"A\tB\x1b[2J\x7f"
+       "C",
+       "AB[2JC"},
+      {"A\xC2\x85"
+       "B\xC2\x9B"
+       "31mC",
+       "AB31mC"},  // NEL and CSI as UTF-8
+      {"CAF\xC9 \x9B"
+       "31m\x85X",
+       "CAF\xC9 31mX"},  // Latin-1: 0x80-0x9F are its C1
+      {"\xC2\xA0\xC3\x89\xE2\x98\x85", "\xC2\xA0\xC3\x89\xE2\x98\x85"},  // no controls
+      {"\xE2\x98"
+       "X",
+       "\xE2X"},  // a cut sequence: its lead stays for the writer to mark, not a C1 byte
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrintableText(c.text), c.printable) << c.text;
+}
+
 TEST(TableModeTest, SubsatelliteModeWinsOverAosMode) {
   EXPECT_EQ(ModeOf(true, true), TableMode::subsat);
   EXPECT_EQ(ModeOf(true, false), TableMode::aos);

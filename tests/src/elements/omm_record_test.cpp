@@ -305,6 +305,35 @@ TEST(ElementReader, NoSetsComeWithAHintForEmptyFilesHtmlAndBrokenJson) {
   }
 }
 
+// A usable set with an unknown keyword whose value nests `depth` levels in all.
+std::string SetNestedTo(int depth) {
+  const std::string value = std::string(depth - 2, '[') + std::string(depth - 2, ']');
+  return R"([{"OBJECT_NAME": "DEEP", "EPOCH": "2026-12-20T10:00:00", "MEAN_MOTION": 15.5,
+             "ECCENTRICITY": 0.0001, "INCLINATION": 53, "RA_OF_ASC_NODE": 1,
+             "ARG_OF_PERICENTER": 2, "NORAD_CAT_ID": 7, "BSTAR": 0, "MEAN_MOTION_DOT": 0,
+             "MEAN_MOTION_DDOT": 0, "X": )" +
+         value + R"(, "MEAN_ANOMALY": 3}])";
+}
+
+TEST(ElementReader, RefusesJsonNestedBeyondItsBoundWithoutWalkingIt) {
+  // 100,000 levels (200 KB) once overflowed the stack when the value was
+  // written out as text.
+  const std::string deep_inside_a_set = SetNestedTo(100000);
+  const std::string deep_arrays(100000, '[');
+  std::string objects;
+  for (int i = 0; i < 100000; ++i) objects += "{\"A\":";
+  for (const std::string& text : {deep_inside_a_set, deep_arrays, objects}) {
+    ElementReadReport report;
+    EXPECT_TRUE(ReadText(text, &report).empty());
+    EXPECT_EQ(report.hint, "JSON nested deeper than 64 levels");
+  }
+  // Up to the bound the file is read, and the unknown value does no harm.
+  ElementReadReport report;
+  EXPECT_EQ(ReadText(SetNestedTo(64), &report).size(), 1u);
+  EXPECT_EQ(ReadText(SetNestedTo(65), &report).size(), 0u);
+  EXPECT_EQ(report.hint, "JSON nested deeper than 64 levels");
+}
+
 TEST(ElementReader, CountsChecksumFailuresAndKeepsTheSets) {
   const std::string good1 = "1 25544U 98067A   18020.89808844  .00002078  00000-0  38550-4 0  9992";
   const std::string good2 = "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614";
@@ -351,6 +380,36 @@ TEST(ElementReader, ABigFileOfSetsPassesTheSearchBound) {
   std::string reason;
   EXPECT_FALSE(
       ReadElementText((junk + set).data(), junk.size() + set.size(), &records, &report, &reason));
+}
+
+TEST(ElementReader, ShowsElementSetsLooksOnlyAtTheFirstMebibyteAsTheReaderDoes) {
+  const std::string set =
+      "1 25544U 98067A   18020.89808844  .00002078  00000-0  38550-4 0  9992\n"
+      "2 25544  51.6424  32.9776 0003646  28.7227  39.5332 15.54190080 95614\n";
+  const struct {
+    std::string text;
+    bool shows;
+  } cases[] = {
+      {set, true},
+      {std::string(kElementSearchLimit - set.size(), '\n') + set, true},
+      {std::string(kElementSearchLimit, '\n') + set, false},
+      {"[{\"OBJECT_NAME\":\"ISS\",\"MEAN_MOTION\":", true},  // an OMM feed's start
+      {std::string(kElementSearchLimit + 10, '0'), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShowsElementSets(c.text.data(), c.text.size()), c.shows) << c.text.size();
+    // The reader refuses a longer input exactly when its start shows none.
+    const std::string longer = c.text + std::string(kElementSearchLimit, '\n');
+    std::vector<ZvSatelliteData> records;
+    ElementReadReport report;
+    std::string reason;
+    const bool read = ReadElementText(longer.data(), longer.size(), &records, &report, &reason);
+    if (c.shows) {
+      EXPECT_EQ(reason.find("no element set in its first"), std::string::npos) << reason;
+    } else {
+      EXPECT_FALSE(read) << c.text.size();
+    }
+  }
 }
 
 TEST(KepReader, FindsAnOmmSetByItsNineDigitNumber) {

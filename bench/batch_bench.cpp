@@ -1,0 +1,117 @@
+// The batch evaluation beside the one-at-a-time one: the catalogue's
+// near-earth and deep-space sets ("better" family) at one moment, and one
+// orbit over a day's grid, on each vector target this processor runs
+// (forced in turn; the label names it, argument 0 is the best). Items are
+// evaluations.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "propagation/sgp4_lanes.h"
+#include "support/catalogue_sets.h"
+#include "tletrack.h"
+
+namespace {
+
+using tletrack::bench::CatalogueSets;
+
+constexpr double kDay = 1440.0;
+
+std::vector<tletrack::Orbit> Orbits(benchmark::State& state, int parsed) {
+  std::vector<tletrack::Orbit> orbits;
+  for (const tletrack::ZvSatelliteData& set : CatalogueSets(state, parsed)) {
+    orbits.emplace_back(set, tletrack::Family::better);
+  }
+  return orbits;
+}
+
+// Forces the target of argument `index` for the benchmark's life; false
+// (and the benchmark skipped) when the processor has fewer.
+struct ForcedTarget {
+  ForcedTarget(benchmark::State& state, int index) {
+    const std::vector<std::int64_t> targets = tletrack::model::VectorTargets();
+    if (index >= static_cast<int>(targets.size())) {
+      state.SkipWithError("no such target here");
+      return;
+    }
+    tletrack::model::ForceVectorTarget(targets[index]);
+    state.SetLabel(tletrack::BatchTarget());
+    ok = true;
+  }
+  ~ForcedTarget() { tletrack::model::ForceVectorTarget(0); }
+  bool ok = false;
+};
+
+// Argument: parsed tracker code (1 near-earth, 2 deep-space).
+void BM_CatalogueOneByOne(benchmark::State& state) {
+  const std::vector<tletrack::Orbit> orbits = Orbits(state, static_cast<int>(state.range(0)));
+  if (orbits.empty()) return;
+  double t = kDay;
+  for (auto _ : state) {
+    for (const tletrack::Orbit& orbit : orbits) {
+      const tletrack::State s = orbit.At(t);
+      benchmark::DoNotOptimize(s);
+    }
+    t += 1.0;
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(orbits.size()));
+}
+BENCHMARK(BM_CatalogueOneByOne)->Arg(1)->Arg(2)->ArgName("deep");
+
+// Arguments: parsed tracker code, target index.
+void BM_CatalogueBatch(benchmark::State& state) {
+  const std::vector<tletrack::Orbit> orbits = Orbits(state, static_cast<int>(state.range(0)));
+  if (orbits.empty()) return;
+  const ForcedTarget forced(state, static_cast<int>(state.range(1)));
+  if (!forced.ok) return;
+  const tletrack::OrbitBatch batch(orbits);
+  std::vector<double> minutes(orbits.size());
+  std::vector<tletrack::State> states(orbits.size());
+  double t = kDay;
+  for (auto _ : state) {
+    for (double& m : minutes) m = t;
+    batch.At(minutes, states);
+    benchmark::DoNotOptimize(states.data());
+    t += 1.0;
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(orbits.size()));
+}
+BENCHMARK(BM_CatalogueBatch)->ArgsProduct({{1, 2}, {0, 1, 2, 3, 4}})->ArgNames({"deep", "target"});
+
+// One orbit over a day in one-minute steps, one by one and in one call;
+// argument: target index (batch only).
+void BM_GridOneByOne(benchmark::State& state) {
+  const std::vector<tletrack::Orbit> orbits = Orbits(state, tletrack::kTrackerSgp4);
+  if (orbits.empty()) return;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    for (int s = 0; s < 1440; ++s) {
+      const tletrack::State st = orbits[i].At(kDay + s);
+      benchmark::DoNotOptimize(st);
+    }
+    if (++i == orbits.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations() * 1440);
+}
+BENCHMARK(BM_GridOneByOne);
+
+void BM_GridBatch(benchmark::State& state) {
+  const std::vector<tletrack::Orbit> orbits = Orbits(state, tletrack::kTrackerSgp4);
+  if (orbits.empty()) return;
+  const ForcedTarget forced(state, static_cast<int>(state.range(0)));
+  if (!forced.ok) return;
+  std::vector<double> minutes(1440);
+  for (int s = 0; s < 1440; ++s) minutes[s] = kDay + s;
+  std::vector<tletrack::State> states(minutes.size());
+  std::size_t i = 0;
+  for (auto _ : state) {
+    tletrack::AtMoments(orbits[i], minutes, states);
+    benchmark::DoNotOptimize(states.data());
+    if (++i == orbits.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations() * 1440);
+}
+BENCHMARK(BM_GridBatch)->DenseRange(0, 4)->ArgName("target");
+
+}  // namespace
