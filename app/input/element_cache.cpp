@@ -237,7 +237,9 @@ CachedCopy CacheEntry::Read(int* body_fd) const {
       copy.sha256 = value;
     }
   }
-  if (url != url_) return CachedCopy{};
+  // Another URL's, or written before copies were checked: no copy, and
+  // nothing to warn about.
+  if (url != url_ || copy.sha256.empty()) return CachedCopy{};
   // Not followed if it is a link, not waited on if it is a FIFO.
   const int fd = ::open(body_path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   struct stat body {};

@@ -65,8 +65,9 @@ class CacheEntry {
   const std::string& body_path() const { return body_path_; }
 
   // The stored copy: absent when there is no body or its record is of
-  // another URL of the same hash; damaged when the body is a symbolic link
-  // or differs from its record in size or hash. For a present copy, with
+  // another URL of the same hash or carries no size and hash; damaged when
+  // the body has no record, is a symbolic link or differs from its record
+  // in size or hash. For a present copy, with
   // body_fd, the body opened for reading (the caller closes it): what was
   // checked is what is read, whatever replaces the file later.
   CachedCopy Read(int* body_fd = nullptr) const;

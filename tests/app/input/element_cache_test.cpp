@@ -118,10 +118,6 @@ TEST_F(ElementCacheTest, ABodyThatDoesNotMatchItsRecordIsNoCopy) {
        }},
       {"record lost",
        [](const std::string&, const std::string& record) { std::filesystem::remove(record); }},
-      {"record without the check",
-       [](const std::string&, const std::string& record) {
-         std::ofstream(record) << "url " << kUrl << "\nfetched 1797900000\n";
-       }},
       {"a link to the same text",
        [&](const std::string& path, const std::string&) {
          const std::string elsewhere = path + ".elsewhere";
@@ -153,6 +149,16 @@ TEST_F(ElementCacheTest, ABodyThatDoesNotMatchItsRecordIsNoCopy) {
     std::filesystem::remove(entry->body_path());
     std::filesystem::remove(entry->body_path() + ".elsewhere");
   }
+}
+
+TEST_F(ElementCacheTest, ARecordWithoutTheCheckIsNoCopyButNoDamageEither) {
+  auto entry = Open();
+  Store(entry.get(), "body\n", Copy(1797900000, "\"v1\"", ""));
+  std::ofstream(RecordPath()) << "url " << kUrl << "\nfetched 1797900000\netag \"v1\"\n";
+  const CachedCopy copy = entry->Read();
+  EXPECT_FALSE(copy.present);
+  EXPECT_FALSE(copy.damaged);
+  EXPECT_EQ(copy.etag, "");
 }
 
 TEST_F(ElementCacheTest, TheCopyHandedOutIsTheOneCheckedWhateverReplacesItLater) {
