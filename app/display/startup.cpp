@@ -49,6 +49,7 @@ int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
   state.frame.station_file = StationName;
   state.frame.tracker_line = TrackerLine(options.tracker_quality);
   state.frame.mode = cli::ModeOf(options.aos_mode, options.subsat_mode);
+  state.frame.local_clock = options.local_time;
 
   SetUpScreen(terminal, state.frame.station_file);
   cli::ParseAll(&Keps, options.tracker_quality);

@@ -384,7 +384,8 @@ int RunFollow(const Options& options) {
           downlink = WholeHertz(ReceivedDownlink(*options.downlink, look.range_rate));
         if (options.uplink) uplink = WholeHertz(UplinkToTransmit(*options.uplink, look.range_rate));
       }
-      const std::string time_text = MillisecondTime(time);
+      const std::string time_text =
+          options.local_time ? LocalTimeMillis(time, true) : MillisecondTime(time);
       writer.Row(LineCells(time_text, followed.sat_id, name, look, downlink, uplink));
       if (const int failure = writer.Flush(); failure != 0) {
         if (signals.Taken() != 0) {

@@ -370,7 +370,7 @@ const LongOption kLongOptions[] = {
     {"--refraction", Value::none, kDisplay | kOnce | kEphemeris | kPasses | kFollow,
      SetFlag<&Options::refraction>},
     {"--visible", Value::none, kPasses, SetFlag<&Options::visible_only>},
-    {"--local", Value::none, kOnce | kPasses, SetFlag<&Options::local_time>},
+    {"--local", Value::none, kDisplay | kBatch | kFollow, SetFlag<&Options::local_time>},
     {"--min-el", Value::text, kPasses | kFollow | kMap,
      [](Parsing& p, const std::string& text, std::string* error) {
        double degrees = 0;
@@ -882,7 +882,8 @@ const char* UsageText() {
          "                --map: the footprint is the ground that sees the object at DEG\n"
          "  --visible     --passes: only passes seen lit at 10 degrees or more in a dark sky\n"
          "  --sort time   --passes: all passes of all objects in order of AOS\n"
-         "  --local       --passes, --once CSV/JSON: times in the local zone (TZ) with offset\n"
+         "  --local       times in the local zone (TZ) with their offset, in every mode\n"
+         "                (the display and the --once table: their clock line)\n"
          "  Example: tletrack --passes keps keps.dat station home.txt better geodetic\n"
          "           --min-el 10 --visible --sort time --local\n"
          "\n"

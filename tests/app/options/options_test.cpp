@@ -227,7 +227,7 @@ TEST(CommandLineTest, EachLongOptionServesOnlyTheModesThatUseIt) {
       {{"--frame", "look"}, "e"},
       {{"--refraction"}, "doepf"},
       {{"--visible"}, "p"},
-      {{"--local"}, "op"},
+      {{"--local"}, "doepf"},
       {{"--min-el", "10"}, "pfm"},
       {{"--sort", "time"}, "p"},
       {{"--max-age", "1h"}, "doepfm"},
