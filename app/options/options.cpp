@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "options/decimal_number.h"
+#include "options/frequency.h"
 #include "options/selection.h"
 #include "options/time_text.h"
 
@@ -236,16 +237,61 @@ bool ParseFormat(Parsing& parsing, const std::string& text, std::string* error) 
   return true;
 }
 
-bool ParseFrequency(const char* name, const std::string& text, std::optional<double>* hz,
-                    std::string* error) {
+bool ParseFrequencyValue(const char* name, const std::string& text, FrequencyKind kind, double* hz,
+                         std::string* error) {
+  return ParseFrequency(name, text, kind, hz, error);
+}
+
+bool ParseFrequencyValue(const char* name, const std::string& text, std::optional<double>* hz,
+                         std::string* error) {
   double value = 0;
-  if (!ParseNumber(text, &value) || value <= 0 || value > 1e12) {
-    *error =
-        std::string("invalid ") + name + " '" + text + "' (expected a frequency in Hz above 0)";
-    return false;
-  }
+  if (!ParseFrequency(name, text, FrequencyKind::frequency, &value, error)) return false;
   *hz = value;
   return true;
+}
+
+// hamlib's mode tokens, as its daemons take them after M and X.
+constexpr const char* kRadioModes[] = {
+    "USB", "LSB",    "CW",     "CWR",    "RTTY",    "RTTYR",   "AM",   "FM",  "WFM",
+    "AMS", "PKTLSB", "PKTUSB", "PKTFM",  "ECSSUSB", "ECSSLSB", "FAX",  "SAM", "SAL",
+    "SAH", "DSB",    "FMN",    "PKTFMN", "AMN",     "CWN",     "PKTAM"};
+
+bool ParseRadioMode(Parsing& p, const std::string& text, std::string* error) {
+  std::string mode;
+  for (char c : text) mode += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* known : kRadioModes) {
+    if (mode == known) {
+      p.options->radio_mode = mode;
+      return true;
+    }
+  }
+  std::string list;
+  for (const char* known : kRadioModes) list += (list.empty() ? "" : ", ") + std::string(known);
+  *error = "invalid --mode '" + text + "' (expected one of hamlib's modes: " + list + ")";
+  return false;
+}
+
+// "no", or "AZ,EL" in degrees.
+bool ParsePark(Parsing& p, const std::string& text, std::string* error) {
+  Options& options = *p.options;
+  options.park_given = true;
+  if (text == "no") {
+    options.park = Options::Park::none;
+    return true;
+  }
+  const std::size_t comma = text.find(',');
+  double azimuth = 0, elevation = 0;
+  if (comma != std::string::npos && ParseNumber(text.substr(0, comma), &azimuth) &&
+      ParseNumber(text.substr(comma + 1), &elevation) && azimuth >= 0 && azimuth <= 360 &&
+      elevation >= 0 && elevation <= 90) {
+    options.park = Options::Park::fixed;
+    options.park_azimuth = azimuth;
+    options.park_elevation = elevation;
+    return true;
+  }
+  *error = "invalid --park '" + text +
+           "' (expected no, or AZ,EL in degrees: azimuth 0 to 360, elevation 0 to 90)";
+  return false;
 }
 
 bool ParseDaemonAddress(const char* name, const std::string& text, std::string* address,
@@ -464,11 +510,11 @@ const LongOption kLongOptions[] = {
      }},
     {"--downlink", Value::text, kOnce | kEphemeris | kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
-       return ParseFrequency("--downlink", text, &p.options->downlink, error);
+       return ParseFrequencyValue("--downlink", text, &p.options->downlink, error);
      }},
     {"--uplink", Value::text, kOnce | kEphemeris | kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
-       return ParseFrequency("--uplink", text, &p.options->uplink, error);
+       return ParseFrequencyValue("--uplink", text, &p.options->uplink, error);
      }},
     {"--rotctld", Value::text, kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
@@ -478,6 +524,28 @@ const LongOption kLongOptions[] = {
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseDaemonAddress("--rigctld", text, &p.options->rigctld, error);
      }},
+    {"--downlink-offset", Value::text, kFollow,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseFrequencyValue("--downlink-offset", text, FrequencyKind::offset,
+                                  &p.options->downlink_offset, error);
+     }},
+    {"--uplink-offset", Value::text, kFollow,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseFrequencyValue("--uplink-offset", text, FrequencyKind::offset,
+                                  &p.options->uplink_offset, error);
+     }},
+    {"--mode", Value::text, kFollow, ParseRadioMode},
+    {"--rotator-step", Value::text, kFollow,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double degrees = 0;
+       if (!ParseNumber(text, &degrees) || degrees < 0 || degrees > 90) {
+         *error = "invalid --rotator-step '" + text + "' (expected degrees from 0 to 90)";
+         return false;
+       }
+       p.options->rotator_step = degrees;
+       return true;
+     }},
+    {"--park", Value::text, kFollow, ParsePark},
 };
 
 const LongOption* FindLongOption(const std::string& name) {
@@ -805,20 +873,21 @@ const char* UsageText() {
   return "usage: tletrack [better|best] [sun] [moon] [aos|subsat] [geodetic] [keps FILE]\n"
          "                [station FILE] [--refraction] [--clock TIME]\n"
          "       tletrack --once [option words] [--clock TIME] [--format csv|json] [--local]\n"
-         "                [--refraction] [--downlink HZ] [--uplink HZ] [--jobs N]\n"
+         "                [--refraction] [--downlink FREQ] [--uplink FREQ] [--jobs N]\n"
          "       tletrack --ephemeris [better|best] [sun] [moon] [geodetic] keps FILE\n"
          "                (--tsince LIST | --at TIME | --from TIME --to TIME --step SECONDS)\n"
          "                [--frame teme|ecef|geodetic|look] [station FILE ...]\n"
-         "                [--refraction] [--downlink HZ] [--uplink HZ]\n"
+         "                [--refraction] [--downlink FREQ] [--uplink FREQ]\n"
          "                [--format csv|json] [--jobs N]\n"
          "       tletrack --passes keps FILE station FILE [better|best] [sun] [moon] [geodetic]\n"
          "                [--from TIME] [--days N] [--min-el DEG] [--visible] [--sort time]\n"
          "                [--refraction] [--local] [--format csv|json] [--jobs N]\n"
          "       tletrack --follow ID keps FILE station FILE [better|best] [geodetic]\n"
          "                [--clock TIME] [--for SECONDS] [--interval SECONDS]\n"
-         "                [--downlink HZ] [--uplink HZ] [--rotctld HOST[:PORT]]\n"
-         "                [--rigctld HOST[:PORT]] [--min-el DEG] [--refraction]\n"
-         "                [--format csv|json]\n"
+         "                [--downlink FREQ] [--uplink FREQ] [--rotctld HOST[:PORT]]\n"
+         "                [--rotator-step DEG] [--park no|AZ,EL] [--rigctld HOST[:PORT]]\n"
+         "                [--downlink-offset FREQ] [--uplink-offset FREQ] [--mode MODE]\n"
+         "                [--min-el DEG] [--refraction] [--format csv|json]\n"
          "       tletrack --map FILE.svg [better|best] [sun] [moon] [geodetic] [keps FILE]\n"
          "                [station FILE ...] [--clock TIME] [--select LIST]\n"
          "                [--track MINUTES] [--min-el DEG] [--size WxH]\n"
@@ -856,11 +925,34 @@ const char* UsageText() {
          "  --follow ID   one object (catalogue number, name pattern as in --select that\n"
          "                matches one set, sun or moon) in real time from --clock, a line\n"
          "                per --interval (default 1 s) for --for seconds (default: until\n"
-         "                Ctrl-C), with Doppler-shifted --downlink and --uplink (Hz);\n"
-         "                --format json writes one object per line. Points the rotator of\n"
-         "                --rotctld (default port 4533) while the object is at or above\n"
-         "                --min-el (default 0) and tunes the radio of --rigctld (default\n"
-         "                port 4532)\n"
+         "                Ctrl-C), with Doppler-shifted --downlink and --uplink;\n"
+         "                --format json writes one object per line; aos_in: seconds to\n"
+         "                the next pass. Points the rotator of --rotctld (default port\n"
+         "                4533) while the object is at or above --min-el (default 0) and\n"
+         "                tunes the radio of --rigctld (default port 4532)\n"
+         "\n"
+         "The rotator and the radio (--follow):\n"
+         "  --rotctld HOST[:PORT]  each line asks the rotator where it stands (p) and\n"
+         "                prints it as rotator_azimuth, rotator_elevation (its own numbers;\n"
+         "                empty when it did not answer); says on standard error when the\n"
+         "                rotator stays more than the step + 5 degrees behind for 5 s\n"
+         "  --rotator-step DEG  point the rotator (P) only once the object has moved DEG\n"
+         "                on the sky from the last command (default 1; 0: every line);\n"
+         "                the first line of a pass, the park and the last line of --for\n"
+         "                always go out\n"
+         "  --park no|AZ,EL  between passes: by default the rotator is parked where the\n"
+         "                next pass will reach --min-el, as soon as the last one has\n"
+         "                ended (and at the start); no sends nothing; AZ,EL parks there\n"
+         "  --rigctld HOST[:PORT]  the receive frequency (F), with an uplink split on\n"
+         "                (S 1 VFOB) and the transmit frequency (I), each when it changed\n"
+         "  --downlink-offset FREQ, --uplink-offset FREQ  a converter's oscillator: the\n"
+         "                radio is tuned to the shifted frequency less FREQ (either sign);\n"
+         "                the columns stay the frequencies at the antenna\n"
+         "  --mode MODE   set once at the start (M MODE 0, and X MODE 0 with --uplink):\n"
+         "                FM, USB, LSB, CW, CWR, AM, PKTUSB, ... as hamlib names them\n"
+         "  FREQ: 437.8M, 437.8MHz, 145990k, 145.99e6 or 437800000 (Hz); a bare number\n"
+         "  below 1 MHz is refused as one that lacks its unit, and so is anything above\n"
+         "  300 GHz.\n"
          "  --jobs N      threads for the batch modes (default: one per core; 1: serial)\n"
          "\n"
          "Pictures (SVG, self-contained):\n"

@@ -74,6 +74,17 @@ struct Options {
   std::optional<double> uplink;      // --uplink, Hz (also in --once)
   std::string rotctld;               // --rotctld HOST[:PORT]; empty: none
   std::string rigctld;               // --rigctld HOST[:PORT]; empty: none
+  // What the radio is tuned to: the antenna's frequency less these (the
+  // oscillators of converters), Hz.
+  double downlink_offset = 0;          // --downlink-offset
+  double uplink_offset = 0;            // --uplink-offset
+  std::string radio_mode;              // --mode, as hamlib names it (FM, USB...); empty: untouched
+  std::optional<double> rotator_step;  // --rotator-step, degrees; none: 1
+  // --park: where the rotator waits between passes.
+  enum class Park { next_rise, none, fixed };
+  Park park = Park::next_rise;
+  double park_azimuth = 0, park_elevation = 0;  // degrees, with Park::fixed
+  bool park_given = false;
   // Pictures: --map FILE (the world map), --plot FILE (the passes' sky plot).
   std::string map_file;
   std::string plot_file;
