@@ -25,7 +25,7 @@ struct OptionWord {
 // Order matters: the first match applies.
 constexpr OptionWord kOptionWords[] = {
     {"better", 6}, {"best", 4}, {"sun", 3},    {"keps", 4},     {"station", 7},
-    {"moon", 4},   {"aos", 4},  {"subsat", 4}, {"geodetic", 3},
+    {"moon", 4},   {"aos", 4},  {"subsat", 4}, {"geodetic", 3}, {"wide", 3},
 };
 
 bool Matches(const std::string& word, const OptionWord& option) {
@@ -111,6 +111,9 @@ constexpr ModeSet kTracking = kDisplay | kBatch | kFollow;
 // Options that choose what runs: every mode takes them, and (with this bit)
 // only from the command line.
 constexpr ModeSet kCommandLineOnly = 1u << 31;
+// The display with the option word wide, which takes some options of the
+// batch modes as well.
+constexpr ModeSet kWide = 1u << 30;
 constexpr ModeSet kEveryMode = ~kCommandLineOnly;
 
 // The modes in the order --help lists them, with the names messages use.
@@ -136,6 +139,7 @@ std::string NamesOf(ModeSet modes) {
   for (const ModeName& m : kModeNames) {
     if (modes & Bit(m.mode)) names.push_back(m.name);
   }
+  if ((modes & kWide) && !(modes & kDisplay)) names.push_back("the wide display");
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
@@ -160,7 +164,8 @@ struct Parsing {
   // a config file's relative file names are taken from its `folder`.
   std::string origin;
   std::string folder;
-  std::string home;  // "~" in a config file
+  std::string home;   // "~" in a config file
+  bool wide = false;  // the display is the wide one
 };
 
 bool FromFile(const Parsing& parsing) { return !parsing.origin.empty(); }
@@ -415,7 +420,7 @@ const LongOption kLongOptions[] = {
      SetFlag<&Options::refraction>},
     {"--visible", Value::none, kPasses, SetFlag<&Options::visible_only>},
     {"--local", Value::none, kDisplay | kBatch | kFollow, SetFlag<&Options::local_time>},
-    {"--min-el", Value::text, kPasses | kFollow,
+    {"--min-el", Value::text, kPasses | kFollow | kWide,
      [](Parsing& p, const std::string& text, std::string* error) {
        double degrees = 0;
        if (!ParseNumber(text, &degrees) || degrees < 0 || degrees > 90) {
@@ -471,7 +476,7 @@ const LongOption kLongOptions[] = {
        p.options->interval = seconds;
        return true;
      }},
-    {"--downlink", Value::text, kOnce | kEphemeris | kFollow,
+    {"--downlink", Value::text, kOnce | kEphemeris | kFollow | kWide,
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseFrequencyValue("--downlink", text, &p.options->downlink, error);
      }},
@@ -550,7 +555,12 @@ bool ParseLongOption(const std::vector<std::string>& words, std::size_t* i, Pars
   }
   if (option->value == Value::file) value = FileName(parsing, value);
   const std::string text = option->value == Value::none ? word : word + " " + Quoted(value);
-  if (parsing.mode && !(option->modes & Bit(*parsing.mode))) {
+  // The wide display takes some options of the batch modes; its word may come
+  // from the config file or anywhere on the command line.
+  const bool wide = parsing.wide || parsing.options->wide;
+  const bool served = !parsing.mode || (option->modes & Bit(*parsing.mode)) ||
+                      (*parsing.mode == Mode::display && wide && (option->modes & kWide));
+  if (!served) {
     if (!FromFile(parsing)) {
       // Said rather than ignored: the user meant it to change something.
       *error = word + " is not an option of " + NameOf(*parsing.mode) + " (it serves " +
@@ -604,6 +614,8 @@ bool ParseOptionWord(const std::vector<std::string>& words, std::size_t* i, Pars
     options->subsat_mode = true;
   } else if (option == "geodetic") {
     options->geodetic = true;
+  } else if (option == "wide") {
+    options->wide = true;
   } else if (FromFile(parsing)) {
     // Written once to be read on every run: a typo there is refused.
     *error = "unknown word '" + word + "'";
@@ -756,6 +768,7 @@ bool ParseArguments(int argc, const char* const* argv, std::int64_t now, const C
   parsing.now = now;
   const bool runs_nothing = first.help || first.version;
   if (!runs_nothing) parsing.mode = first_options.mode;
+  parsing.wide = first_options.wide;
   if (!runs_nothing && !first.no_config && !place.path.empty() &&
       !ReadConfigFile(place, parsing, error)) {
     return false;
@@ -835,6 +848,8 @@ std::string ShowConfig(const Options& options) {
 const char* UsageText() {
   return "usage: tletrack [better|best] [sun] [moon] [aos|subsat] [geodetic] [keps FILE]\n"
          "                [station FILE] [--refraction] [--clock TIME]\n"
+         "       tletrack wide [option words] [--refraction] [--clock TIME] [--local]\n"
+         "                [--downlink FREQ] [--min-el DEG]\n"
          "       tletrack --once [option words] [--clock TIME] [--format csv|json] [--local]\n"
          "                [--refraction] [--downlink FREQ] [--uplink FREQ] [--jobs N]\n"
          "       tletrack --ephemeris [better|best] [sun] [moon] [geodetic] keps FILE\n"
@@ -866,6 +881,10 @@ const char* UsageText() {
          "  station FILE  station file: latitude, east longitude (degrees), height (metres)\n"
          "  geodetic      the station on the WGS-84 ellipsoid at its height, as other\n"
          "                observers' tools place it (default: the tracker's sphere)\n"
+         "  wide          the display takes the whole window: more columns, orders, a\n"
+         "                search and a world map (keys below); --local puts its clock\n"
+         "                and rises in the local zone, --downlink adds a Doppler column,\n"
+         "                --min-el DEG draws the footprint to DEG on the map\n"
          "\n"
          "Batch modes:\n"
          "  --ephemeris   positions and velocities (CSV or JSON) at --tsince minutes after\n"
@@ -968,7 +987,11 @@ const char* UsageText() {
          "Keys in the display: arrows and H/P scroll by one, Page Up/Down and I/Q by ten;\n"
          "any other key ends the program. With NO_COLOR set and not empty the display has\n"
          "no colours (highlighted rows in reverse video); it needs a terminal (TERM) that\n"
-         "can place the cursor.\n";
+         "can place the cursor.\n"
+         "Keys in the wide display: arrows, Page Up/Down, Home, End move the cursor;\n"
+         "s order (catalogue, elevation, next AOS, name); / find by name as you type\n"
+         "(Enter keeps, Esc cancels), n next match; m map or table; ? the keys; q or Esc\n"
+         "quit; other keys do nothing.\n";
 }
 
 }  // namespace tletrack::cli

@@ -31,6 +31,7 @@ struct Options {
   bool moon = false;
   bool aos_mode = false;
   bool subsat_mode = false;
+  bool wide = false;                   // the full-window display
   std::string keps_file = "keps.dat";  // "-": standard input (batch modes)
   std::string station_file;            // empty: none named
   // Every `station FILE` in order (the last one is station_file): the modes
@@ -97,7 +98,7 @@ struct Options {
 
 // Matches one word against the option words; returns the word it stands for
 // ("better", "best", "sun", "keps", "station", "moon", "aos", "subsat",
-// "geodetic") or an empty string.
+// "geodetic", "wide") or an empty string.
 std::string MatchOptionWord(const std::string& word);
 
 // Fills options from argv. `now` resolves the TIME value "now". On a usage

@@ -43,6 +43,10 @@ TEST(OptionWordTest, MatchesOnTheLeadingCharactersInAnyCase) {
       {"subs", "subsat"},
       {"subsatellite", "subsat"},
       {"sub", ""},
+      {"wide", "wide"},
+      {"WID", "wide"},
+      {"widescreen", "wide"},
+      {"wi", ""},
       {"", ""},
       {"xyzzy", ""},
   };
@@ -331,6 +335,31 @@ TEST(CommandLineTest, EachLongOptionServesOnlyTheModesThatUseIt) {
     words.insert(words.end(), c.words.begin(), c.words.end());
     EXPECT_EQ(Parse(words).mode, Mode::help) << c.words[0];
   }
+}
+
+TEST(CommandLineTest, TheWideDisplayTakesLocalTimeADownlinkAndAMinimumElevation) {
+  for (const char* word : {"wide", "WIDE", "wid"}) {
+    bool ok = false;
+    std::string error;
+    const Options options = Parse(
+        {word, "--local", "--downlink", "437.8e6", "--min-el", "10", "keps", "k.tle"}, &ok, &error);
+    EXPECT_TRUE(ok) << word << ": " << error;
+    EXPECT_TRUE(options.wide);
+    EXPECT_EQ(options.mode, Mode::display);
+    EXPECT_TRUE(options.local_time);
+    EXPECT_EQ(options.downlink, 437.8e6);
+    EXPECT_EQ(options.min_el, 10);
+  }
+  // The word may come after them, as every option word may.
+  EXPECT_TRUE(Parse({"--min-el", "5", "wide"}).wide);
+  bool ok = true;
+  std::string error;
+  Parse({"--min-el", "10"}, &ok, &error);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(error,
+            "--min-el is not an option of the display (it serves --passes, --follow and the wide "
+            "display)");
+  EXPECT_FALSE(Parse({"--once"}).wide);
 }
 
 TEST(CommandLineTest, NamesTheModesThatServeARefusedOption) {
