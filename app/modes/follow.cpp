@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "input/element_age.h"
 #include "input/tracked_objects.h"
 #include "modes/daemon_link.h"
 #include "modes/follow_view.h"
@@ -339,6 +340,7 @@ int RunFollow(const Options& options) {
   PassPlanner planner(view, &rotator, options.min_el);
   const double interval = options.interval.value_or(1.0);
   const double clock_start = options.clock_exact ? *options.clock_exact : RealTimeNow();
+  WarnOfStaleElements({followed}, clock_start, options.max_element_age);
   const long long monotonic_start = MonotonicNow();
   // Lines 0 .. last cover --for seconds, both ends included.
   const long long last_line =

@@ -396,6 +396,17 @@ const LongOption kLongOptions[] = {
        return false;
      }},
     {"--insecure", Value::none, kTracking, SetFlag<&Options::insecure>},
+    {"--max-element-age", Value::text, kTracking,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double days = 0;
+       if (!ParseNumber(text, &days) || days < 0 || days > 1e6) {
+         *error =
+             "invalid --max-element-age '" + text + "' (expected days, 0 or more; 0 never warns)";
+         return false;
+       }
+       p.options->max_element_age = days;
+       return true;
+     }},
     {"--follow", Value::text, kEveryMode | kCommandLineOnly,
      [](Parsing& p, const std::string& text, std::string* error) {
        p.options->follow_id = text;
@@ -782,8 +793,8 @@ const char* UsageText() {
          "                [--downlink HZ] [--uplink HZ] [--rotctld HOST[:PORT]]\n"
          "                [--rigctld HOST[:PORT]] [--min-el DEG] [--refraction]\n"
          "                [--format csv|json]\n"
-         "  --select LIST, --max-age AGE and --insecure serve every mode; any other long\n"
-         "  option is refused (status 2) by a mode not shown with it here.\n"
+         "  --select, --max-element-age, --max-age and --insecure serve every mode; any\n"
+         "  other long option is refused (status 2) by a mode not shown with it here.\n"
          "\n"
          "Option words (any case, any order; a later one overrides an earlier one):\n"
          "  better        SGP4/SDP4 trackers          best      SGP8/SDP8 trackers\n"
@@ -825,6 +836,9 @@ const char* UsageText() {
          "\n"
          "  --select LIST keep only these sets: catalogue numbers (25544), ranges\n"
          "                (25544-25600) and name patterns (NOAA*, ISS?), comma-separated\n"
+         "  --max-element-age DAYS  warn of sets whose epoch is more than DAYS from the\n"
+         "                time asked (default 14; 0 never warns)\n"
+
          "\n"
          "The observer (every mode with a station unless said):\n"
          "  --refraction  apparent elevations for an optical observer (standard atmosphere)\n"
@@ -847,6 +861,7 @@ const char* UsageText() {
          "                gives no element sets, a copy is used with a warning;\n"
          "                without one the program stops (status 2).\n"
          "  --insecure    do not verify the server's certificate (warned about)\n"
+
          "  Timeouts: 10 s to connect, 60 s in all (environment variables\n"
          "  TLETRACK_CONNECT_TIMEOUT, TLETRACK_TRANSFER_TIMEOUT in seconds);\n"
          "  at most 5 redirects, to http or https only; at most 1 GiB.\n"
