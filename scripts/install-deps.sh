@@ -8,7 +8,7 @@ set -euo pipefail
 # libhamlib-utils has rotctld and rigctld for the follow tests. libssl-dev hashes the cached
 # copies of fetched element files.
 packages=(cmake g++ make libgtest-dev libbenchmark-dev libncurses-dev tmux
-  nlohmann-json3-dev libpugixml-dev libhwy-dev clang libclang-rt-dev libcurl4-openssl-dev libssl-dev openssl
+  nlohmann-json3-dev libhwy-dev clang libclang-rt-dev libcurl4-openssl-dev libssl-dev openssl
   pkg-config man-db curl libhamlib-utils clang-format)
 missing=()
 for p in "${packages[@]}"; do

@@ -47,9 +47,11 @@ bool IsHtml(const std::string& content_type) {
 int CountElementSets(const std::string& path, std::string* reason, std::string* hint) {
   std::vector<ZvSatelliteData> records;
   ElementReadReport report;
-  if (!LoadElementFile(path, &records, &report, reason)) return -1;
+  // Counted, not held: a large download is not kept in memory twice.
+  const ElementFilter none = [](const ZvSatelliteData&) { return false; };
+  if (!LoadElementFile(path, &records, &report, reason, none)) return -1;
   *hint = report.hint;
-  return static_cast<int>(records.size());
+  return static_cast<int>(report.sets);
 }
 
 HeldElementFile::~HeldElementFile() {

@@ -69,11 +69,14 @@ bool ReadElementSets(const std::string& path, const std::string& select, std::FI
     std::fflush(announce);
   }
   // The sets go straight into the caller's array, after what it holds, so
-  // that each is held once.
+  // that each is held once; sets --select leaves out are never held.
   const std::size_t first = records->size();
   ElementReadReport report;
   std::string reason;
-  if (!ReadElementStream(standard_input ? stdin : file.get(), records, &report, &reason)) {
+  SelectionFilter selection(select);
+  ElementFilter keep;
+  if (!select.empty()) keep = [&selection](const ZvSatelliteData& r) { return selection.Keep(r); };
+  if (!ReadElementStream(standard_input ? stdin : file.get(), records, &report, &reason, keep)) {
     *error = "cannot read element file " + source + ": " + reason;
     return false;
   }
@@ -81,19 +84,18 @@ bool ReadElementSets(const std::string& path, const std::string& select, std::FI
     // The reasons quote the file's own values, which may hold controls.
     std::fprintf(stderr, "tletrack: %s\n", PrintableText(line).c_str());
   }
-  if (records->size() == first) {
+  if (report.sets == 0) {
     *error = "no element sets in " + source +
              (report.hint.empty() ? "" : " (" + PrintableText(report.hint) + ")");
     return false;
   }
   if (!select.empty()) {
-    const std::vector<std::string> unmatched = UnmatchedItems(select, *records, first);
-    if (!ApplySelection(select, records, first)) {
+    if (records->size() == first) {
       *error = "no element set in " + source + " matches --select '" + select + "'";
       return false;
     }
     // A typo in one item of a list would otherwise go unnoticed.
-    for (const std::string& item : unmatched) {
+    for (const std::string& item : selection.Unmatched()) {
       std::fprintf(stderr, "tletrack: --select '%s' matches no element set in %s\n", item.c_str(),
                    source.c_str());
     }

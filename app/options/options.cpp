@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "options/decimal_number.h"
+#include "options/frequency.h"
 #include "options/selection.h"
 #include "options/time_text.h"
 
@@ -24,7 +25,7 @@ struct OptionWord {
 // Order matters: the first match applies.
 constexpr OptionWord kOptionWords[] = {
     {"better", 6}, {"best", 4}, {"sun", 3},    {"keps", 4},     {"station", 7},
-    {"moon", 4},   {"aos", 4},  {"subsat", 4}, {"geodetic", 3},
+    {"moon", 4},   {"aos", 4},  {"subsat", 4}, {"geodetic", 3}, {"wide", 3},
 };
 
 bool Matches(const std::string& word, const OptionWord& option) {
@@ -110,6 +111,9 @@ constexpr ModeSet kTracking = kDisplay | kBatch | kFollow;
 // Options that choose what runs: every mode takes them, and (with this bit)
 // only from the command line.
 constexpr ModeSet kCommandLineOnly = 1u << 31;
+// The display with the option word wide, which takes some options of the
+// batch modes as well.
+constexpr ModeSet kWide = 1u << 30;
 constexpr ModeSet kEveryMode = ~kCommandLineOnly;
 
 // The modes in the order --help lists them, with the names messages use.
@@ -135,6 +139,7 @@ std::string NamesOf(ModeSet modes) {
   for (const ModeName& m : kModeNames) {
     if (modes & Bit(m.mode)) names.push_back(m.name);
   }
+  if ((modes & kWide) && !(modes & kDisplay)) names.push_back("the wide display");
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
@@ -159,7 +164,8 @@ struct Parsing {
   // a config file's relative file names are taken from its `folder`.
   std::string origin;
   std::string folder;
-  std::string home;  // "~" in a config file
+  std::string home;   // "~" in a config file
+  bool wide = false;  // the display is the wide one
 };
 
 bool FromFile(const Parsing& parsing) { return !parsing.origin.empty(); }
@@ -234,16 +240,61 @@ bool ParseFormat(Parsing& parsing, const std::string& text, std::string* error) 
   return true;
 }
 
-bool ParseFrequency(const char* name, const std::string& text, std::optional<double>* hz,
-                    std::string* error) {
+bool ParseFrequencyValue(const char* name, const std::string& text, FrequencyKind kind, double* hz,
+                         std::string* error) {
+  return ParseFrequency(name, text, kind, hz, error);
+}
+
+bool ParseFrequencyValue(const char* name, const std::string& text, std::optional<double>* hz,
+                         std::string* error) {
   double value = 0;
-  if (!ParseNumber(text, &value) || value <= 0 || value > 1e12) {
-    *error =
-        std::string("invalid ") + name + " '" + text + "' (expected a frequency in Hz above 0)";
-    return false;
-  }
+  if (!ParseFrequency(name, text, FrequencyKind::frequency, &value, error)) return false;
   *hz = value;
   return true;
+}
+
+// hamlib's mode tokens, as its daemons take them after M and X.
+constexpr const char* kRadioModes[] = {
+    "USB", "LSB",    "CW",     "CWR",    "RTTY",    "RTTYR",   "AM",   "FM",  "WFM",
+    "AMS", "PKTLSB", "PKTUSB", "PKTFM",  "ECSSUSB", "ECSSLSB", "FAX",  "SAM", "SAL",
+    "SAH", "DSB",    "FMN",    "PKTFMN", "AMN",     "CWN",     "PKTAM"};
+
+bool ParseRadioMode(Parsing& p, const std::string& text, std::string* error) {
+  std::string mode;
+  for (char c : text) mode += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* known : kRadioModes) {
+    if (mode == known) {
+      p.options->radio_mode = mode;
+      return true;
+    }
+  }
+  std::string list;
+  for (const char* known : kRadioModes) list += (list.empty() ? "" : ", ") + std::string(known);
+  *error = "invalid --mode '" + text + "' (expected one of hamlib's modes: " + list + ")";
+  return false;
+}
+
+// "no", or "AZ,EL" in degrees.
+bool ParsePark(Parsing& p, const std::string& text, std::string* error) {
+  Options& options = *p.options;
+  options.park_given = true;
+  if (text == "no") {
+    options.park = Options::Park::none;
+    return true;
+  }
+  const std::size_t comma = text.find(',');
+  double azimuth = 0, elevation = 0;
+  if (comma != std::string::npos && ParseNumber(text.substr(0, comma), &azimuth) &&
+      ParseNumber(text.substr(comma + 1), &elevation) && azimuth >= 0 && azimuth <= 360 &&
+      elevation >= 0 && elevation <= 90) {
+    options.park = Options::Park::fixed;
+    options.park_azimuth = azimuth;
+    options.park_elevation = elevation;
+    return true;
+  }
+  *error = "invalid --park '" + text +
+           "' (expected no, or AZ,EL in degrees: azimuth 0 to 360, elevation 0 to 90)";
+  return false;
 }
 
 bool ParseDaemonAddress(const char* name, const std::string& text, std::string* address,
@@ -369,7 +420,7 @@ const LongOption kLongOptions[] = {
      SetFlag<&Options::refraction>},
     {"--visible", Value::none, kPasses, SetFlag<&Options::visible_only>},
     {"--local", Value::none, kDisplay | kBatch | kFollow, SetFlag<&Options::local_time>},
-    {"--min-el", Value::text, kPasses | kFollow,
+    {"--min-el", Value::text, kPasses | kFollow | kWide,
      [](Parsing& p, const std::string& text, std::string* error) {
        double degrees = 0;
        if (!ParseNumber(text, &degrees) || degrees < 0 || degrees > 90) {
@@ -436,13 +487,13 @@ const LongOption kLongOptions[] = {
        p.options->interval = seconds;
        return true;
      }},
-    {"--downlink", Value::text, kOnce | kEphemeris | kFollow,
+    {"--downlink", Value::text, kOnce | kEphemeris | kFollow | kWide,
      [](Parsing& p, const std::string& text, std::string* error) {
-       return ParseFrequency("--downlink", text, &p.options->downlink, error);
+       return ParseFrequencyValue("--downlink", text, &p.options->downlink, error);
      }},
     {"--uplink", Value::text, kOnce | kEphemeris | kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
-       return ParseFrequency("--uplink", text, &p.options->uplink, error);
+       return ParseFrequencyValue("--uplink", text, &p.options->uplink, error);
      }},
     {"--rotctld", Value::text, kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
@@ -452,6 +503,28 @@ const LongOption kLongOptions[] = {
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseDaemonAddress("--rigctld", text, &p.options->rigctld, error);
      }},
+    {"--downlink-offset", Value::text, kFollow,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseFrequencyValue("--downlink-offset", text, FrequencyKind::offset,
+                                  &p.options->downlink_offset, error);
+     }},
+    {"--uplink-offset", Value::text, kFollow,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseFrequencyValue("--uplink-offset", text, FrequencyKind::offset,
+                                  &p.options->uplink_offset, error);
+     }},
+    {"--mode", Value::text, kFollow, ParseRadioMode},
+    {"--rotator-step", Value::text, kFollow,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double degrees = 0;
+       if (!ParseNumber(text, &degrees) || degrees < 0 || degrees > 90) {
+         *error = "invalid --rotator-step '" + text + "' (expected degrees from 0 to 90)";
+         return false;
+       }
+       p.options->rotator_step = degrees;
+       return true;
+     }},
+    {"--park", Value::text, kFollow, ParsePark},
 };
 
 const LongOption* FindLongOption(const std::string& name) {
@@ -493,7 +566,12 @@ bool ParseLongOption(const std::vector<std::string>& words, std::size_t* i, Pars
   }
   if (option->value == Value::file) value = FileName(parsing, value);
   const std::string text = option->value == Value::none ? word : word + " " + Quoted(value);
-  if (parsing.mode && !(option->modes & Bit(*parsing.mode))) {
+  // The wide display takes some options of the batch modes; its word may come
+  // from the config file or anywhere on the command line.
+  const bool wide = parsing.wide || parsing.options->wide;
+  const bool served = !parsing.mode || (option->modes & Bit(*parsing.mode)) ||
+                      (*parsing.mode == Mode::display && wide && (option->modes & kWide));
+  if (!served) {
     if (!FromFile(parsing)) {
       // Said rather than ignored: the user meant it to change something.
       *error = word + " is not an option of " + NameOf(*parsing.mode) + " (it serves " +
@@ -547,6 +625,8 @@ bool ParseOptionWord(const std::vector<std::string>& words, std::size_t* i, Pars
     options->subsat_mode = true;
   } else if (option == "geodetic") {
     options->geodetic = true;
+  } else if (option == "wide") {
+    options->wide = true;
   } else if (FromFile(parsing)) {
     // Written once to be read on every run: a typo there is refused.
     *error = "unknown word '" + word + "'";
@@ -699,6 +779,7 @@ bool ParseArguments(int argc, const char* const* argv, std::int64_t now, const C
   parsing.now = now;
   const bool runs_nothing = first.help || first.version;
   if (!runs_nothing) parsing.mode = first_options.mode;
+  parsing.wide = first_options.wide;
   if (!runs_nothing && !first.no_config && !place.path.empty() &&
       !ReadConfigFile(place, parsing, error)) {
     return false;
@@ -778,21 +859,24 @@ std::string ShowConfig(const Options& options) {
 const char* UsageText() {
   return "usage: tletrack [better|best] [sun] [moon] [aos|subsat] [geodetic] [keps FILE]\n"
          "                [station FILE] [--refraction] [--clock TIME]\n"
+         "       tletrack wide [option words] [--refraction] [--clock TIME] [--local]\n"
+         "                [--downlink FREQ] [--min-el DEG]\n"
          "       tletrack --once [option words] [--clock TIME] [--format csv|json] [--local]\n"
-         "                [--refraction] [--downlink HZ] [--uplink HZ] [--jobs N]\n"
+         "                [--refraction] [--downlink FREQ] [--uplink FREQ] [--jobs N]\n"
          "       tletrack --ephemeris [better|best] [sun] [moon] [geodetic] keps FILE\n"
          "                (--tsince LIST | --at TIME | --from TIME --to TIME --step SECONDS)\n"
          "                [--frame teme|ecef|geodetic|look] [station FILE ...]\n"
-         "                [--refraction] [--downlink HZ] [--uplink HZ]\n"
+         "                [--refraction] [--downlink FREQ] [--uplink FREQ]\n"
          "                [--format csv|json] [--jobs N]\n"
          "       tletrack --passes keps FILE station FILE [better|best] [sun] [moon] [geodetic]\n"
          "                [--from TIME] [--days N] [--min-el DEG] [--visible] [--sort time]\n"
          "                [--refraction] [--local] [--format csv|json] [--jobs N]\n"
          "       tletrack --follow ID keps FILE station FILE [better|best] [geodetic]\n"
          "                [--clock TIME] [--for SECONDS] [--interval SECONDS]\n"
-         "                [--downlink HZ] [--uplink HZ] [--rotctld HOST[:PORT]]\n"
-         "                [--rigctld HOST[:PORT]] [--min-el DEG] [--refraction]\n"
-         "                [--format csv|json]\n"
+         "                [--downlink FREQ] [--uplink FREQ] [--rotctld HOST[:PORT]]\n"
+         "                [--rotator-step DEG] [--park no|AZ,EL] [--rigctld HOST[:PORT]]\n"
+         "                [--downlink-offset FREQ] [--uplink-offset FREQ] [--mode MODE]\n"
+         "                [--min-el DEG] [--refraction] [--format csv|json]\n"
          "  --select, --max-element-age, --max-age and --insecure serve every mode; any\n"
          "  other long option is refused (status 2) by a mode not shown with it here.\n"
          "\n"
@@ -808,6 +892,10 @@ const char* UsageText() {
          "  station FILE  station file: latitude, east longitude (degrees), height (metres)\n"
          "  geodetic      the station on the WGS-84 ellipsoid at its height, as other\n"
          "                observers' tools place it (default: the tracker's sphere)\n"
+         "  wide          the display takes the whole window: more columns, orders, a\n"
+         "                search and a world map (keys below); --local puts its clock\n"
+         "                and rises in the local zone, --downlink adds a Doppler column,\n"
+         "                --min-el DEG draws the footprint to DEG on the map\n"
          "\n"
          "Batch modes:\n"
          "  --ephemeris   positions and velocities (CSV or JSON) at --tsince minutes after\n"
@@ -827,11 +915,34 @@ const char* UsageText() {
          "  --follow ID   one object (catalogue number, name pattern as in --select that\n"
          "                matches one set, sun or moon) in real time from --clock, a line\n"
          "                per --interval (default 1 s) for --for seconds (default: until\n"
-         "                Ctrl-C), with Doppler-shifted --downlink and --uplink (Hz);\n"
-         "                --format json writes one object per line. Points the rotator of\n"
-         "                --rotctld (default port 4533) while the object is at or above\n"
-         "                --min-el (default 0) and tunes the radio of --rigctld (default\n"
-         "                port 4532)\n"
+         "                Ctrl-C), with Doppler-shifted --downlink and --uplink;\n"
+         "                --format json writes one object per line; aos_in: seconds to\n"
+         "                the next pass. Points the rotator of --rotctld (default port\n"
+         "                4533) while the object is at or above --min-el (default 0) and\n"
+         "                tunes the radio of --rigctld (default port 4532)\n"
+         "\n"
+         "The rotator and the radio (--follow):\n"
+         "  --rotctld HOST[:PORT]  each line asks the rotator where it stands (p) and\n"
+         "                prints it as rotator_azimuth, rotator_elevation (its own numbers;\n"
+         "                empty when it did not answer); says on standard error when the\n"
+         "                rotator stays more than the step + 5 degrees behind for 5 s\n"
+         "  --rotator-step DEG  point the rotator (P) only once the object has moved DEG\n"
+         "                on the sky from the last command (default 1; 0: every line);\n"
+         "                the first line of a pass, the park and the last line of --for\n"
+         "                always go out\n"
+         "  --park no|AZ,EL  between passes: by default the rotator is parked where the\n"
+         "                next pass will reach --min-el, as soon as the last one has\n"
+         "                ended (and at the start); no sends nothing; AZ,EL parks there\n"
+         "  --rigctld HOST[:PORT]  the receive frequency (F), with an uplink split on\n"
+         "                (S 1 VFOB) and the transmit frequency (I), each when it changed\n"
+         "  --downlink-offset FREQ, --uplink-offset FREQ  a converter's oscillator: the\n"
+         "                radio is tuned to the shifted frequency less FREQ (either sign);\n"
+         "                the columns stay the frequencies at the antenna\n"
+         "  --mode MODE   set once at the start (M MODE 0, and X MODE 0 with --uplink):\n"
+         "                FM, USB, LSB, CW, CWR, AM, PKTUSB, ... as hamlib names them\n"
+         "  FREQ: 437.8M, 437.8MHz, 145990k, 145.99e6 or 437800000 (Hz); a bare number\n"
+         "  below 1 MHz is refused as one that lacks its unit, and so is anything above\n"
+         "  300 GHz.\n"
          "  --jobs N      threads for the batch modes (default: one per core; 1: serial)\n"
          "\n"
          "  --select LIST keep only these sets: catalogue numbers (25544), ranges\n"
@@ -891,7 +1002,11 @@ const char* UsageText() {
          "Keys in the display: arrows and H/P scroll by one, Page Up/Down and I/Q by ten;\n"
          "any other key ends the program. With NO_COLOR set and not empty the display has\n"
          "no colours (highlighted rows in reverse video); it needs a terminal (TERM) that\n"
-         "can place the cursor.\n";
+         "can place the cursor.\n"
+         "Keys in the wide display: arrows, Page Up/Down, Home, End move the cursor;\n"
+         "s order (catalogue, elevation, next AOS, name); / find by name as you type\n"
+         "(Enter keeps, Esc cancels), n next match; m map or table; ? the keys; q or Esc\n"
+         "quit; other keys do nothing.\n";
 }
 
 }  // namespace tletrack::cli
