@@ -162,6 +162,7 @@ TEST(ElementAge, EveryModeWarnsAtTheTimeAskedOnStandardErrorOnly) {
       "tletrack: 1 element set is more than 14 days from 2026-12-22 (oldest: 25500, 56.1 days); "
       "positions drift by kilometres a day\n";
   const std::string at = "2026-12-22T03:00:00Z";
+  const TempFile map("", ".svg");
   const std::vector<std::vector<std::string>> runs = {
       {"--once", "station", kStation, "--clock", at},
       {"--once", "station", kStation, "--clock", at, "--format", "json"},
@@ -169,6 +170,7 @@ TEST(ElementAge, EveryModeWarnsAtTheTimeAskedOnStandardErrorOnly) {
       {"--ephemeris", "--at", at},
       {"--ephemeris", "--from", at, "--to", "2026-12-22T03:10:00Z", "--step", "300"},
       {"--follow", "OLD", "station", kStation, "--clock", at, "--for", "1"},
+      {"--map", map.path(), "--clock", at},
   };
   for (std::vector<std::string> run : runs) {
     run.insert(run.end(), {"keps", mixed.path()});
