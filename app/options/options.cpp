@@ -1,5 +1,7 @@
 #include "options/options.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -745,11 +747,14 @@ bool SplitConfigLine(const std::string& line, std::vector<std::string>* words, s
 }
 
 bool ReadConfigFile(const ConfigPlace& place, Parsing& parsing, std::string* error) {
+  // The usual place may hold none, or lie in a folder this user cannot
+  // enter: a file not seen there is no config file. One that is seen but
+  // cannot be read is a fault, as is any named by TLETRACK_CONFIG.
+  struct stat seen {};
+  if (!place.named && ::stat(place.path.c_str(), &seen) != 0) return true;
   std::ifstream file(place.path);
   if (!file) {
     const int reason = errno;
-    // The usual place may simply hold none.
-    if (!place.named && reason == ENOENT) return true;
     *error = "cannot read config file '" + place.path + "': " + std::strerror(reason);
     return false;
   }
