@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -25,7 +26,7 @@ struct OptionWord {
 // Order matters: the first match applies.
 constexpr OptionWord kOptionWords[] = {
     {"better", 6}, {"best", 4}, {"sun", 3},    {"keps", 4},     {"station", 7},
-    {"moon", 4},   {"aos", 4},  {"subsat", 4}, {"geodetic", 3},
+    {"moon", 4},   {"aos", 4},  {"subsat", 4}, {"geodetic", 3}, {"wide", 3},
 };
 
 bool Matches(const std::string& word, const OptionWord& option) {
@@ -81,7 +82,7 @@ bool ParseAge(std::string text, std::int64_t* seconds) {
 
 bool SetMode(Options* options, Mode mode, std::string* error) {
   if (options->mode != Mode::display && options->mode != mode) {
-    *error = "conflicting options: choose one of --ephemeris, --passes, --once, --follow";
+    *error = "conflicting options: choose one of --ephemeris, --passes, --once, --follow, --map";
     return false;
   }
   options->mode = mode;
@@ -105,12 +106,16 @@ constexpr ModeSet kOnce = Bit(Mode::once);
 constexpr ModeSet kEphemeris = Bit(Mode::ephemeris);
 constexpr ModeSet kPasses = Bit(Mode::passes);
 constexpr ModeSet kFollow = Bit(Mode::follow);
+constexpr ModeSet kMap = Bit(Mode::map);
 constexpr ModeSet kBatch = kOnce | kEphemeris | kPasses;
 // Every mode that reads element sets.
-constexpr ModeSet kTracking = kDisplay | kBatch | kFollow;
+constexpr ModeSet kTracking = kDisplay | kBatch | kFollow | kMap;
 // Options that choose what runs: every mode takes them, and (with this bit)
 // only from the command line.
 constexpr ModeSet kCommandLineOnly = 1u << 31;
+// The display with the option word wide, which takes some options of the
+// batch modes as well.
+constexpr ModeSet kWide = 1u << 30;
 constexpr ModeSet kEveryMode = ~kCommandLineOnly;
 
 // The modes in the order --help lists them, with the names messages use.
@@ -120,7 +125,7 @@ struct ModeName {
 };
 constexpr ModeName kModeNames[] = {
     {Mode::display, "the display"}, {Mode::once, "--once"},     {Mode::ephemeris, "--ephemeris"},
-    {Mode::passes, "--passes"},     {Mode::follow, "--follow"},
+    {Mode::passes, "--passes"},     {Mode::follow, "--follow"}, {Mode::map, "--map"},
 };
 
 std::string NameOf(Mode mode) {
@@ -136,6 +141,7 @@ std::string NamesOf(ModeSet modes) {
   for (const ModeName& m : kModeNames) {
     if (modes & Bit(m.mode)) names.push_back(m.name);
   }
+  if ((modes & kWide) && !(modes & kDisplay)) names.push_back("the wide display");
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
@@ -160,7 +166,8 @@ struct Parsing {
   // a config file's relative file names are taken from its `folder`.
   std::string origin;
   std::string folder;
-  std::string home;  // "~" in a config file
+  std::string home;   // "~" in a config file
+  bool wide = false;  // the display is the wide one
 };
 
 bool FromFile(const Parsing& parsing) { return !parsing.origin.empty(); }
@@ -350,7 +357,7 @@ const LongOption kLongOptions[] = {
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseTimeValue(p, text, &p.options->to, &p.options->to_exact, error);
      }},
-    {"--clock", Value::text, kDisplay | kOnce | kFollow,
+    {"--clock", Value::text, kDisplay | kOnce | kFollow | kMap,
      [](Parsing& p, const std::string& text, std::string* error) {
        p.options->clock_text = text;
        return ParseTimeValue(p, text, &p.options->clock, &p.options->clock_exact, error);
@@ -415,7 +422,7 @@ const LongOption kLongOptions[] = {
      SetFlag<&Options::refraction>},
     {"--visible", Value::none, kPasses, SetFlag<&Options::visible_only>},
     {"--local", Value::none, kDisplay | kBatch | kFollow, SetFlag<&Options::local_time>},
-    {"--min-el", Value::text, kPasses | kFollow,
+    {"--min-el", Value::text, kPasses | kFollow | kWide | kMap,
      [](Parsing& p, const std::string& text, std::string* error) {
        double degrees = 0;
        if (!ParseNumber(text, &degrees) || degrees < 0 || degrees > 90) {
@@ -423,6 +430,7 @@ const LongOption kLongOptions[] = {
          return false;
        }
        p.options->min_el = degrees;
+       p.options->min_el_given = true;
        return true;
      }},
     {"--sort", Value::text, kPasses,
@@ -442,6 +450,40 @@ const LongOption kLongOptions[] = {
        return false;
      }},
     {"--insecure", Value::none, kTracking, SetFlag<&Options::insecure>},
+    {"--map", Value::file, kEveryMode | kCommandLineOnly,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       p.options->map_file = text;
+       if (text.empty()) {
+         *error = "invalid --map '' (expected the name of the SVG file to write)";
+         return false;
+       }
+       return SetMode(p.options, Mode::map, error);
+     }},
+    {"--size", Value::text, kMap,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       int width = 0, height = 0;
+       char rest = 0;
+       // The map is equirectangular: 360 degrees across, 180 down.
+       if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &rest) != 2 || height < 90 ||
+           height > 4000 || width != 2 * height) {
+         *error = "invalid --size '" + text +
+                  "' (expected WxH with the width twice the height, 180x90 to 8000x4000)";
+         return false;
+       }
+       p.options->picture_width = width;
+       p.options->picture_height = height;
+       return true;
+     }},
+    {"--track", Value::text, kMap,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double minutes = 0;
+       if (!ParseNumber(text, &minutes) || minutes <= 0 || minutes > 10080) {
+         *error = "invalid --track '" + text + "' (expected minutes above 0, at most 10080)";
+         return false;
+       }
+       p.options->track_minutes = minutes;
+       return true;
+     }},
     {"--follow", Value::text, kEveryMode | kCommandLineOnly,
      [](Parsing& p, const std::string& text, std::string* error) {
        p.options->follow_id = text;
@@ -471,7 +513,7 @@ const LongOption kLongOptions[] = {
        p.options->interval = seconds;
        return true;
      }},
-    {"--downlink", Value::text, kOnce | kEphemeris | kFollow,
+    {"--downlink", Value::text, kOnce | kEphemeris | kFollow | kWide,
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseFrequencyValue("--downlink", text, &p.options->downlink, error);
      }},
@@ -550,7 +592,12 @@ bool ParseLongOption(const std::vector<std::string>& words, std::size_t* i, Pars
   }
   if (option->value == Value::file) value = FileName(parsing, value);
   const std::string text = option->value == Value::none ? word : word + " " + Quoted(value);
-  if (parsing.mode && !(option->modes & Bit(*parsing.mode))) {
+  // The wide display takes some options of the batch modes; its word may come
+  // from the config file or anywhere on the command line.
+  const bool wide = parsing.wide || parsing.options->wide;
+  const bool served = !parsing.mode || (option->modes & Bit(*parsing.mode)) ||
+                      (*parsing.mode == Mode::display && wide && (option->modes & kWide));
+  if (!served) {
     if (!FromFile(parsing)) {
       // Said rather than ignored: the user meant it to change something.
       *error = word + " is not an option of " + NameOf(*parsing.mode) + " (it serves " +
@@ -604,6 +651,8 @@ bool ParseOptionWord(const std::vector<std::string>& words, std::size_t* i, Pars
     options->subsat_mode = true;
   } else if (option == "geodetic") {
     options->geodetic = true;
+  } else if (option == "wide") {
+    options->wide = true;
   } else if (FromFile(parsing)) {
     // Written once to be read on every run: a typo there is refused.
     *error = "unknown word '" + word + "'";
@@ -756,6 +805,7 @@ bool ParseArguments(int argc, const char* const* argv, std::int64_t now, const C
   parsing.now = now;
   const bool runs_nothing = first.help || first.version;
   if (!runs_nothing) parsing.mode = first_options.mode;
+  parsing.wide = first_options.wide;
   if (!runs_nothing && !first.no_config && !place.path.empty() &&
       !ReadConfigFile(place, parsing, error)) {
     return false;
@@ -835,6 +885,8 @@ std::string ShowConfig(const Options& options) {
 const char* UsageText() {
   return "usage: tletrack [better|best] [sun] [moon] [aos|subsat] [geodetic] [keps FILE]\n"
          "                [station FILE] [--refraction] [--clock TIME]\n"
+         "       tletrack wide [option words] [--refraction] [--clock TIME] [--local]\n"
+         "                [--downlink FREQ] [--min-el DEG]\n"
          "       tletrack --once [option words] [--clock TIME] [--format csv|json] [--local]\n"
          "                [--refraction] [--downlink FREQ] [--uplink FREQ] [--jobs N]\n"
          "       tletrack --ephemeris [better|best] [sun] [moon] [geodetic] keps FILE\n"
@@ -851,6 +903,9 @@ const char* UsageText() {
          "                [--rotator-step DEG] [--park no|AZ,EL] [--rigctld HOST[:PORT]]\n"
          "                [--downlink-offset FREQ] [--uplink-offset FREQ] [--mode MODE]\n"
          "                [--min-el DEG] [--refraction] [--format csv|json]\n"
+         "       tletrack --map FILE.svg [better|best] [sun] [moon] [geodetic] [keps FILE]\n"
+         "                [station FILE ...] [--clock TIME] [--select LIST]\n"
+         "                [--track MINUTES] [--min-el DEG] [--size WxH]\n"
          "  --select LIST, --max-age AGE and --insecure serve every mode; any other long\n"
          "  option is refused (status 2) by a mode not shown with it here.\n"
          "\n"
@@ -866,6 +921,10 @@ const char* UsageText() {
          "  station FILE  station file: latitude, east longitude (degrees), height (metres)\n"
          "  geodetic      the station on the WGS-84 ellipsoid at its height, as other\n"
          "                observers' tools place it (default: the tracker's sphere)\n"
+         "  wide          the display takes the whole window: more columns, orders, a\n"
+         "                search and a world map (keys below); --local puts its clock\n"
+         "                and rises in the local zone, --downlink adds a Doppler column,\n"
+         "                --min-el DEG draws the footprint to DEG on the map\n"
          "\n"
          "Batch modes:\n"
          "  --ephemeris   positions and velocities (CSV or JSON) at --tsince minutes after\n"
@@ -915,6 +974,14 @@ const char* UsageText() {
          "  300 GHz.\n"
          "  --jobs N      threads for the batch modes (default: one per core; 1: serial)\n"
          "\n"
+         "Pictures (SVG, self-contained):\n"
+         "  --map FILE    the world at --clock (default now): land, graticule, night and\n"
+         "                twilight, the Sun (and the Moon with moon) overhead, each station,\n"
+         "                each object with its ground track one orbit either side (or\n"
+         "                --track MINUTES) and its footprint down to --min-el (default 0);\n"
+         "                above 50 objects markers only, unless --track. --size WxH\n"
+         "                (default 1440x720, the width twice the height)\n"
+         "\n"
          "  --select LIST keep only these sets: catalogue numbers (25544), ranges\n"
          "                (25544-25600) and name patterns (NOAA*, ISS?), comma-separated\n"
          "\n"
@@ -922,7 +989,8 @@ const char* UsageText() {
          "  --refraction  apparent elevations for an optical observer (standard atmosphere)\n"
          "  --min-el DEG  --passes: only passes whose highest elevation is at least DEG\n"
          "                (default 0: every pass that climbs to 1 degree is found);\n"
-         "                --follow: the rotator is pointed while at or above DEG\n"
+         "                --follow: the rotator is pointed while at or above DEG;\n"
+         "                --map: the footprint is the ground that sees the object at DEG\n"
          "  --visible     --passes: only passes seen lit at 10 degrees or more in a dark sky\n"
          "  --sort time   --passes: all passes of all objects in order of AOS\n"
          "  --local       times in the local zone (TZ) with their offset, in every mode\n"
@@ -932,7 +1000,8 @@ const char* UsageText() {
          "\n"
          "Element files from the network (keps URL, in every mode):\n"
          "  the answer is kept in $XDG_CACHE_HOME/tletrack/ (default ~/.cache/tletrack/),\n"
-         "  replaced only by a complete answer that holds element sets.\n"
+         "  replaced only by a complete answer that holds element sets, and used\n"
+         "  only while it matches the size and SHA-256 recorded with it.\n"
          "  --max-age AGE use a copy younger than AGE without asking the server\n"
          "                (seconds, or 30m, 2h, 1d; default 2h; 0 always asks); an older\n"
          "                copy is revalidated. When the server cannot be reached or\n"
@@ -968,7 +1037,11 @@ const char* UsageText() {
          "Keys in the display: arrows and H/P scroll by one, Page Up/Down and I/Q by ten;\n"
          "any other key ends the program. With NO_COLOR set and not empty the display has\n"
          "no colours (highlighted rows in reverse video); it needs a terminal (TERM) that\n"
-         "can place the cursor.\n";
+         "can place the cursor.\n"
+         "Keys in the wide display: arrows, Page Up/Down, Home, End move the cursor;\n"
+         "s order (catalogue, elevation, next AOS, name); / find by name as you type\n"
+         "(Enter keeps, Esc cancels), n next match; m map or table; ? the keys; q or Esc\n"
+         "quit; other keys do nothing.\n";
 }
 
 }  // namespace tletrack::cli
