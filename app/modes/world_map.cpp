@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "input/element_age.h"
 #include "input/tracked_objects.h"
 #include "modes/modes.h"
 #include "options/station_file.h"
@@ -301,6 +302,7 @@ int RunMap(const Options& options) {
   }
 
   const std::int64_t clock = options.clock.value_or(Now());
+  WarnOfStaleElements(records, static_cast<double>(clock), options.max_element_age);
   const Projection map{static_cast<double>(options.picture_width),
                        static_cast<double>(options.picture_height)};
   // The Sun is always placed: the night is drawn from it.
