@@ -35,7 +35,7 @@ int ExitStatus(LoopEnd end) { return end == 0 ? 0 : 128 + end; }
 
 // The second half of the start-up and the loop, on the terminal.
 int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
-          const std::string& StationName, const cli::Station& station) {
+          const std::string& StationName, const Station& station) {
   const std::int64_t clock_offset = options.clock ? *options.clock - cli::Now() : 0;
   const Clock clock = [clock_offset] { return cli::Now() + clock_offset; };
 
@@ -43,8 +43,6 @@ int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
   if (const LoopEnd end = WaitForRoom(terminal); end >= 0) return ExitStatus(end);
 
   TrackingState state;
-  state.StationLat = station.lat;
-  state.StationLon = station.lon;
   state.observer = cli::ObserverOf(station, options.geodetic, options.refraction);
   state.frame.station_file = StationName;
   state.frame.tracker_line = TrackerLine(options.tracker_quality);
@@ -74,7 +72,7 @@ bool ReadKeps(const std::string& KepFileName, std::FILE* out, std::vector<ZvSate
   return true;
 }
 
-bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out, cli::Station* station,
+bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out, Station* station,
                  std::string* error, bool geodetic) {
   for (;;) {
     if (!StationName->empty()) {
@@ -115,7 +113,7 @@ int RunDisplay(const cli::Options& options) {
     return cli::Fail(2, error);
   }
   std::string StationName = options.station_file;
-  cli::Station station;
+  Station station;
   if (!FindStation(&StationName, stdin, stdout, &station, &error, options.geodetic)) {
     return cli::Fail(2, error);
   }

@@ -222,12 +222,12 @@ class PassPlanner {
   PassPlanner(const FollowView& view, RotatorClient* rotator, double min_el)
       : view_(view), rotator_(rotator), min_el_(min_el) {}
 
-  void At(double time, const FollowLook& look) {
+  void At(double time, const Look& look) {
     if (look.status != EvaluationStatus::ok) {
       EndPass();
       return;
     }
-    if (look.elevation >= min_el_) {
+    if (look.elevation / kDegree >= min_el_) {
       if (!in_pass_) {
         in_pass_ = true;
         // The pass found ahead is this one unless the object came up
@@ -237,7 +237,7 @@ class PassPlanner {
           rotator_->BeginPass(plan_->sweep);
         }
       }
-      rotator_->Point(look.azimuth, look.elevation);
+      rotator_->Point(look.azimuth / kDegree, look.elevation / kDegree);
       return;
     }
     EndPass();
@@ -271,12 +271,12 @@ class PassPlanner {
 
 // One line. Its text cells point into `time_text` and `name`.
 std::vector<Cell> LineCells(const std::string& time_text, int id, const std::string& name,
-                            const FollowLook& look, std::optional<long long> downlink,
+                            const Look& look, std::optional<long long> downlink,
                             std::optional<long long> uplink) {
   std::vector<Cell> cells = {Cell::Text(time_text), Cell::Integer(id), Cell::Text(name)};
   if (look.status == EvaluationStatus::ok) {
-    cells.push_back(Cell::Fixed(look.azimuth, 2));
-    cells.push_back(Cell::Fixed(look.elevation, 2));
+    cells.push_back(Cell::Fixed(look.azimuth / kDegree, 2));
+    cells.push_back(Cell::Fixed(look.elevation / kDegree, 2));
     cells.push_back(Cell::Fixed(look.range, 3));
     cells.push_back(Cell::Fixed(look.range_rate, 4));
     cells.push_back(downlink ? Cell::Integer(*downlink) : Cell::Empty());
@@ -377,7 +377,7 @@ int RunFollow(const Options& options) {
     if (!printed_all && (entries[1].revents & POLLIN)) {
       timer.Clear();
       const double time = clock_start + static_cast<double>(line) * interval;
-      const FollowLook look = view.LookAt(time);
+      const Look look = view.LookAt(time);
       std::optional<long long> downlink, uplink;
       if (look.status == EvaluationStatus::ok && std::isfinite(look.range_rate)) {
         if (options.downlink)

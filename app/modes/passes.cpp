@@ -18,16 +18,12 @@
 #include "output/ordered_work.h"
 #include "output/record_writer.h"
 #include "output/standard_output.h"
-#include "passes/pass_finder.h"
 #include "tletrack.h"
 
 namespace tletrack::cli {
 
 namespace {
 constexpr std::int64_t kSecondsPerDay = 86400;
-
-using passes::Event;
-using passes::Pass;
 
 const std::vector<std::string> kKeys = {"id",     "name", "aos",    "aos_az",  "max_time",
                                         "max_el", "los",  "los_az", "visible", "status"};
@@ -46,8 +42,9 @@ struct Line {
   std::string text;
 };
 
-Cell AzimuthCell(const std::optional<Event>& event) {
-  return event ? Cell::Fixed(event->look.azimuth, 2) : Cell::Empty();
+// Degrees as the pass list has always had them: multiplied out of radians.
+Cell AzimuthCell(const std::optional<PassEvent>& event) {
+  return event ? Cell::Fixed(event->azimuth * kDegreesPerRadian, 2) : Cell::Empty();
 }
 
 // The lines of one object: its passes, or one line saying why it has none;
@@ -57,8 +54,8 @@ void ObjectLines(const RecordWriter& writer, const ZvSatelliteData& record,
                  const Observer& observer, const Options& options, std::int64_t start,
                  std::int64_t end, std::string* scratch, const Emit& emit) {
   const bool local = options.local_time;
-  const passes::PassFinder view(record, observer.station, observer.refraction, options.min_el);
-  const ZvSatelliteData first = view.At(start);
+  const Orbit orbit = Orbit::OfRecord(record);
+  const ZvSatelliteData first = orbit.RecordAt(start);
   const Cell id = Cell::Integer(record.sat_id);
   const std::string name_text = PrintableName(first.name);
   const Cell name = Cell::Text(name_text);
@@ -71,19 +68,20 @@ void ObjectLines(const RecordWriter& writer, const ZvSatelliteData& record,
     return;
   }
   std::string aos_text, max_text, los_text;  // local times only
-  for (const Pass& pass : view.PassesIn(start, end)) {
-    if (pass.highest.look.elevation < options.min_el) continue;
+  for (const Pass& pass :
+       FindPasses(orbit, observer, Time{start, 0.0}, Time{end, 0.0}, options.min_el * kDegree)) {
     if (options.visible_only && !pass.visible) continue;
     // The Sun and the Moon are not looked at against the sky.
     const Cell visible =
         record.sat_id < 0 ? Cell::Empty() : Cell::Text(pass.visible ? "yes" : "no");
     writer.FormatRow(
-        scratch, {id, name, pass.aos ? TimeCell(pass.aos->time, local, &aos_text) : Cell::Empty(),
-                  AzimuthCell(pass.aos), TimeCell(pass.highest.time, local, &max_text),
-                  Cell::Fixed(pass.highest.look.elevation, 2),
-                  pass.los ? TimeCell(pass.los->time, local, &los_text) : Cell::Empty(),
-                  AzimuthCell(pass.los), visible, Cell::Text(StatusText(status))});
-    emit(pass.aos ? pass.aos->time : start);
+        scratch,
+        {id, name, pass.rise ? TimeCell(pass.rise->time.seconds, local, &aos_text) : Cell::Empty(),
+         AzimuthCell(pass.rise), TimeCell(pass.summit.time.seconds, local, &max_text),
+         Cell::Fixed(pass.summit.elevation * kDegreesPerRadian, 2),
+         pass.set ? TimeCell(pass.set->time.seconds, local, &los_text) : Cell::Empty(),
+         AzimuthCell(pass.set), visible, Cell::Text(StatusText(status))});
+    emit(pass.rise ? pass.rise->time.seconds : start);
   }
 }
 }  // namespace
