@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   OccupyClosedStandardStreams();
 
   Options options;
+  HeldElementFile element_file;  // open until the modes have read it
   std::string error;
   const ConfigPlace config = FindConfigFile(std::getenv("TLETRACK_CONFIG"),
                                             std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
   if (options.mode != Mode::help && options.mode != Mode::version) {
     // A URL becomes its cached copy here, before any mode (and the
     // display's screen) starts.
-    if (!ResolveElementSource(&options, &error)) return Fail(2, error);
+    if (!ResolveElementSource(&options, &element_file, &error)) return Fail(2, error);
   }
   switch (options.mode) {
     case Mode::help: {
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     case Mode::passes: return RunPasses(options);
     case Mode::once: return RunOnce(options);
     case Mode::follow: return RunFollow(options);
+    case Mode::map: return RunMap(options);
     case Mode::display: break;
   }
   return tletrack::display::RunDisplay(options);

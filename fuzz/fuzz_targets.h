@@ -13,8 +13,9 @@ namespace tletrack::fuzz {
 // The whole input as an element file, read by BulkKepReader from memory.
 const char* ElementReaderInput(const std::uint8_t* data, std::size_t size);
 
-// The whole input as an element file of any form, read from a buffer: the
-// OMM sets must carry usable elements that the parser keeps.
+// The whole input as an element file of any form, read from a buffer and
+// from a stream, which must agree: the OMM sets must carry usable elements
+// that the parser keeps.
 const char* OmmReaderInput(const std::uint8_t* data, std::size_t size);
 
 // The input's first line as element line 1, the next as line 2, for KepParser.

@@ -1,7 +1,9 @@
 // Element files of any bytes through the reader of every form, OMM above all:
-// the reader must stay within its buffers, and every OMM set it hands back
-// must carry usable elements that the parser keeps as they are.
+// the reader must stay within its buffers, give from a stream what it gives
+// from a buffer, and every OMM set it hands back must carry usable elements
+// that the parser keeps as they are.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +27,36 @@ bool Finite(const ZvSatelliteData& r) {
 }
 }  // namespace
 
+// The same bytes from a stream, which the reader takes a chunk at a time:
+// it must give what it gives from the whole buffer.
+const char* StreamDiffers(const std::uint8_t* data, std::size_t size,
+                          const std::vector<ZvSatelliteData>& records,
+                          const ElementReadReport& report) {
+  std::vector<char> bytes(data, data + size);
+  bytes.push_back('\0');
+  std::FILE* stream = fmemopen(bytes.data(), size == 0 ? 1 : size, "r");
+  if (stream == nullptr) return nullptr;
+  if (size == 0) std::fgetc(stream);  // an empty file: at its end at once
+  std::vector<ZvSatelliteData> streamed;
+  ElementReadReport streamed_report;
+  std::string reason;
+  const bool read = ReadElementStream(stream, &streamed, &streamed_report, &reason);
+  std::fclose(stream);
+  if (!read) return "a stream refused what its buffer gave";
+  if (streamed.size() != records.size() || streamed_report.form != report.form ||
+      streamed_report.sets != report.sets ||
+      streamed_report.skipped.size() != report.skipped.size() ||
+      streamed_report.hint != report.hint)
+    return "a stream gave other sets than its buffer";
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (std::strcmp(streamed[i].name, records[i].name) != 0 ||
+        std::strcmp(streamed[i].text[1], records[i].text[1]) != 0 ||
+        streamed[i].sat_id != records[i].sat_id)
+      return "a stream gave other sets than its buffer";
+  }
+  return nullptr;
+}
+
 const char* OmmReaderInput(const std::uint8_t* data, std::size_t size) {
   std::vector<ZvSatelliteData> records;
   ElementReadReport report;
@@ -32,6 +64,7 @@ const char* OmmReaderInput(const std::uint8_t* data, std::size_t size) {
   if (!ReadElementText(reinterpret_cast<const char*>(data), size, &records, &report, &reason)) {
     return reason.empty() ? "a refusal without a reason" : nullptr;
   }
+  if (const char* differs = StreamDiffers(data, size, records, report)) return differs;
   int last_skipped = 0;
   for (const ElementSkip& skip : report.skipped) {
     if (skip.set <= last_skipped) return "skipped sets out of file order";

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -123,17 +124,28 @@ struct ElementReadReport {
   int checksum_failures = 0;       // two-line sets kept despite a bad checksum
   int first_checksum_failure = 0;  // catalogue number of the first of them
   std::string hint;                // when no set was found: what the input looks like instead
+  std::size_t sets = 0;            // usable sets found, kept or not
 };
 
-// Every set of the stream (from its position to its end) or of the buffer,
-// appended in file order. False with a reason on a read error or when the
-// input passes a bound above; a file without sets is not a failure here.
+// Which sets a read keeps, asked of each usable set as it is read (before
+// KepParser: a two-line set has only its name and text lines, an OMM set also
+// its sat_id and elements). Empty: every set. Sets left out are never held.
+using ElementFilter = std::function<bool(const ZvSatelliteData& read)>;
+
+// Every set of the stream (from its position to its end) or of the buffer
+// that `keep` takes, appended in file order. False with a reason on a read
+// error or when the input passes a bound above; a file without sets is not a
+// failure here. The input is read a piece at a time and each set converted
+// as it is read: only the kept records are held, never the file's text.
 bool ReadElementStream(std::FILE* kepfile, std::vector<ZvSatelliteData>* SatStat,
-                       ElementReadReport* report, std::string* reason);
+                       ElementReadReport* report, std::string* reason,
+                       const ElementFilter& keep = {});
 bool ReadElementText(const char* data, std::size_t size, std::vector<ZvSatelliteData>* SatStat,
-                     ElementReadReport* report, std::string* reason);
+                     ElementReadReport* report, std::string* reason,
+                     const ElementFilter& keep = {});
 bool LoadElementFile(const std::string& path, std::vector<ZvSatelliteData>* SatStat,
-                     ElementReadReport* report, std::string* reason);
+                     ElementReadReport* report, std::string* reason,
+                     const ElementFilter& keep = {});
 
 // Whether the first kElementSearchLimit bytes of data (or all, when fewer)
 // show an element set: the test by which the reader refuses a longer input,

@@ -194,6 +194,9 @@ void NcursesConsole::ReadInput(int milliseconds) {
   if (key == ERR) return;
   if (key == KEY_RESIZE) {
     resized_ = true;
+  } else if (key == KEY_BACKSPACE || key == KEY_ENTER) {
+    // The keys of the same name on the keyboard's main block.
+    keys_.push_back(key == KEY_BACKSPACE ? 8 : '\r');
   } else if (key >= KEY_MIN) {
     keys_.push_back(0);
     keys_.push_back(ScanCode(key));

@@ -53,8 +53,8 @@ void DrawFrame(Console& console, const Frame& frame) {
   DrawHeadings(console, frame.mode);
 }
 
-void DrawClockLine(Console& console, std::int64_t clock_time) {
-  Draw(console, cli::ClockPlacement(clock_time));
+void DrawClockLine(Console& console, std::int64_t clock_time, bool local) {
+  Draw(console, cli::ClockPlacement(clock_time, local));
 }
 
 bool AreaFits(const Terminal& terminal) {

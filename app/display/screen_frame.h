@@ -34,8 +34,9 @@ void DrawHeadings(Console& console, TableMode mode);
 // All of the above, as after a change of the screen size.
 void DrawFrame(Console& console, const Frame& frame);
 
-// Row 2: the date and time of `clock_time` in UTC with " Z".
-void DrawClockLine(Console& console, std::int64_t clock_time);
+// Row 2: the date and time of `clock_time` in UTC with " Z", or in the
+// local zone with its offset.
+void DrawClockLine(Console& console, std::int64_t clock_time, bool local = false);
 
 // A screen too small for the area gets a message instead.
 bool AreaFits(const Terminal& terminal);

@@ -9,6 +9,7 @@
 
 #include "display/ncurses_console.h"
 #include "display/tracking_display.h"
+#include "display/wide_display.h"
 #include "input/tracked_objects.h"
 #include "options/time_text.h"
 #include "output/fail.h"
@@ -33,11 +34,41 @@ bool ReadLine(std::FILE* in, std::string* line) {
 // A run stopped by a signal ends with the shell's usual status for it.
 int ExitStatus(LoopEnd end) { return end == 0 ? 0 : 128 + end; }
 
+const char* FamilyName(int tracker_quality) {
+  switch (tracker_quality) {
+    case 1: return "SGP4/SDP4";
+    case 2: return "SGP8/SDP8";
+    default: return "SGP";
+  }
+}
+
+// The full-window display, on the terminal.
+int TrackWide(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
+              const std::string& StationName, const Station& station, const Clock& clock) {
+  cli::ParseAll(&Keps, options.tracker_quality);
+  cli::AddSunAndMoon(&Keps, options.sun, options.moon);
+  WideRows rows(Keps, cli::ObserverOf(station, options.geodetic, options.refraction));
+  WideSettings settings;
+  settings.station = cli::StationName(StationName);
+  settings.coordinates = CoordinateText(rows.StationPoint());
+  settings.family = FamilyName(options.tracker_quality);
+  settings.local = options.local_time;
+  settings.downlink = options.downlink;
+  settings.min_elevation = options.min_el;
+  NcursesConsole terminal;
+  const LoopEnd end = RunWideDisplay(terminal, rows, settings, clock);
+  terminal.textbackground(kBlack);
+  terminal.textcolor(kWhite);
+  terminal._setcursortype(kNormalCursor);
+  return ExitStatus(end);
+}
+
 // The second half of the start-up and the loop, on the terminal.
 int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
           const std::string& StationName, const Station& station) {
   const std::int64_t clock_offset = options.clock ? *options.clock - cli::Now() : 0;
   const Clock clock = [clock_offset] { return cli::Now() + clock_offset; };
+  if (options.wide) return TrackWide(options, std::move(Keps), StationName, station, clock);
 
   NcursesConsole terminal;
   if (const LoopEnd end = WaitForRoom(terminal); end >= 0) return ExitStatus(end);
@@ -47,6 +78,7 @@ int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
   state.frame.station_file = StationName;
   state.frame.tracker_line = TrackerLine(options.tracker_quality);
   state.frame.mode = cli::ModeOf(options.aos_mode, options.subsat_mode);
+  state.frame.local_clock = options.local_time;
 
   SetUpScreen(terminal, state.frame.station_file);
   cli::ParseAll(&Keps, options.tracker_quality);

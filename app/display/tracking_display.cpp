@@ -101,7 +101,7 @@ LoopEnd RunTrackingLoop(Terminal& terminal, TrackingState& state, const Clock& c
     bool ran_out = false;
     for (int row = kFirstTableRow; row <= kLastTableRow; ++row) {
       const std::int64_t b = clock();
-      DrawClockLine(terminal, b);
+      DrawClockLine(terminal, b, state.frame.local_clock);
       const int bird = row + state.offset - kFirstTableRow;
       if (bird >= birds) {
         ran_out = true;

@@ -150,12 +150,6 @@ long Milliseconds(double seconds) {
   return std::max(1L, static_cast<long>(std::ceil(seconds * 1000)));
 }
 
-std::string Seconds(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g s", seconds);
-  return text;
-}
-
 // The cause of a failed transfer, in a few words.
 std::string Cause(CURL* curl, CURLcode code, const Transfer& transfer,
                   const FetchSettings& settings, const char* detail) {
@@ -174,9 +168,9 @@ std::string Cause(CURL* curl, CURLcode code, const Transfer& transfer,
       if (connected == 0) {
         // The whole transfer's bound holds while connecting too.
         return "no connection within " +
-               Seconds(std::min(settings.connect_timeout, settings.transfer_timeout));
+               SecondsText(std::min(settings.connect_timeout, settings.transfer_timeout));
       }
-      return "no complete answer within " + Seconds(settings.transfer_timeout);
+      return "no complete answer within " + SecondsText(settings.transfer_timeout);
     }
     case CURLE_HTTP_RETURNED_ERROR: {
       long status = 0;
@@ -240,6 +234,12 @@ std::string PrintableServerText(const std::string& text) {
     if (byte < 0x20 || byte >= 0x7f) c = '?';
   }
   return shown;
+}
+
+std::string SecondsText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", seconds);
+  return text;
 }
 
 std::string ByteText(double bytes) {

@@ -44,6 +44,9 @@ FetchResult FetchUrl(const std::string& url, const FetchSettings& settings, int 
 // printable ASCII (controls and escapes, C1 controls, other bytes) is a '?'.
 std::string PrintableServerText(const std::string& text);
 
+// "2 s", "0.0004 s": durations in messages.
+std::string SecondsText(double seconds);
+
 // "1.5 MiB", "200 bytes": sizes in messages and progress.
 std::string ByteText(double bytes);
 

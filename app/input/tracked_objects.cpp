@@ -1,10 +1,14 @@
 #include "input/tracked_objects.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "options/selection.h"
+#include "output/ordered_work.h"
 #include "output/table_rows.h"
 
 namespace tletrack::cli {
@@ -29,12 +33,30 @@ const char* TrackerName(const ZvSatelliteData& record) {
   return record.tracker >= 0 && record.tracker <= 4 ? kNames[record.tracker] : "NONE";
 }
 
-void ParseAll(std::vector<ZvSatelliteData>* records, int tracker_quality) {
-  for (ZvSatelliteData& record : *records) {
-    if (record.sat_id < 0) continue;  // the Sun and the Moon have no elements
-    KepParser(&record);
-    record.tracker = TrackerForFamily(record.tracker, tracker_quality);
+void ParseAll(std::vector<ZvSatelliteData>* records, int tracker_quality, int jobs) {
+  auto parse = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      ZvSatelliteData& record = (*records)[i];
+      if (record.sat_id < 0) continue;  // the Sun and the Moon have no elements
+      KepParser(&record);
+      record.tracker = TrackerForFamily(record.tracker, tracker_quality);
+    }
+  };
+  // A set takes about a microsecond: threads pay off for long lists only.
+  constexpr std::size_t kLeastSetsPerThread = 4096;
+  const std::size_t count = records->size();
+  const std::size_t threads = std::clamp<std::size_t>(count / kLeastSetsPerThread, 1,
+                                                      static_cast<std::size_t>(std::max(jobs, 1)));
+  if (threads == 1) {
+    parse(0, count);
+    return;
   }
+  std::vector<std::thread> workers;
+  for (std::size_t t = 1; t < threads; ++t) {
+    workers.emplace_back(parse, count * t / threads, count * (t + 1) / threads);
+  }
+  parse(0, count / threads);
+  for (std::thread& worker : workers) worker.join();
 }
 
 void AddSunAndMoon(std::vector<ZvSatelliteData>* records, bool sun, bool moon) {
@@ -69,11 +91,14 @@ bool ReadElementSets(const std::string& path, const std::string& select, std::FI
     std::fflush(announce);
   }
   // The sets go straight into the caller's array, after what it holds, so
-  // that each is held once.
+  // that each is held once; sets --select leaves out are never held.
   const std::size_t first = records->size();
   ElementReadReport report;
   std::string reason;
-  if (!ReadElementStream(standard_input ? stdin : file.get(), records, &report, &reason)) {
+  SelectionFilter selection(select);
+  ElementFilter keep;
+  if (!select.empty()) keep = [&selection](const ZvSatelliteData& r) { return selection.Keep(r); };
+  if (!ReadElementStream(standard_input ? stdin : file.get(), records, &report, &reason, keep)) {
     *error = "cannot read element file " + source + ": " + reason;
     return false;
   }
@@ -81,19 +106,18 @@ bool ReadElementSets(const std::string& path, const std::string& select, std::FI
     // The reasons quote the file's own values, which may hold controls.
     std::fprintf(stderr, "tletrack: %s\n", PrintableText(line).c_str());
   }
-  if (records->size() == first) {
+  if (report.sets == 0) {
     *error = "no element sets in " + source +
              (report.hint.empty() ? "" : " (" + PrintableText(report.hint) + ")");
     return false;
   }
   if (!select.empty()) {
-    const std::vector<std::string> unmatched = UnmatchedItems(select, *records, first);
-    if (!ApplySelection(select, records, first)) {
+    if (records->size() == first) {
       *error = "no element set in " + source + " matches --select '" + select + "'";
       return false;
     }
     // A typo in one item of a list would otherwise go unnoticed.
-    for (const std::string& item : unmatched) {
+    for (const std::string& item : selection.Unmatched()) {
       std::fprintf(stderr, "tletrack: --select '%s' matches no element set in %s\n", item.c_str(),
                    source.c_str());
     }
@@ -113,7 +137,7 @@ bool LoadTrackedObjects(const Options& options, std::vector<ZvSatelliteData>* re
     return false;
   }
   for (std::size_t i = first; i < records->size(); ++i) CleanName((*records)[i].name);
-  ParseAll(records, options.tracker_quality);
+  ParseAll(records, options.tracker_quality, options.jobs.value_or(DefaultJobs()));
   return true;
 }
 

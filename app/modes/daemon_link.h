@@ -79,6 +79,8 @@ class DaemonLink {
 
   // Nothing on its way and nothing to send (or no connection to send on).
   bool Idle() const;
+  // A connection is open and takes commands.
+  bool Connected() const { return state_ == State::ready; }
   void Close() { connection_.Close(); }
 
   const std::string& address_text() const { return address_.text; }

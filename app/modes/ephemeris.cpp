@@ -256,10 +256,22 @@ int RunEphemeris(const Options& options) {
   // and the Moon are written at whole seconds.
   std::vector<std::string> time_texts, second_texts;
   for (const double t : times) {
+    if (options.local_time) {
+      time_texts.push_back(LocalTimeMillis(t, false));
+      second_texts.push_back(LocalTimeMillis(std::floor(t), false));
+      continue;
+    }
     char text[kIsoTimeSize];
     time_texts.emplace_back(text, WriteIsoTimeMillis(t, text));
     second_texts.emplace_back(text, WriteIsoTimeMillis(std::floor(t), text));
   }
+  // The time of a row after the epoch; `local` holds its text while the row
+  // is written.
+  const auto epoch_time_cell = [&](double seconds, std::string* local) {
+    if (!options.local_time) return Cell::TimeMillis(seconds);
+    *local = LocalTimeMillis(seconds, false);
+    return Cell::TimeText(*local);
+  };
   auto frame_rows = [&](std::size_t unit_view, std::size_t first, std::size_t last,
                         std::string* chunk) {
     const FrameView& frame = views[unit_view];
@@ -271,13 +283,14 @@ int RunEphemeris(const Options& options) {
     const std::string tracker = TrackerName(stored);
     const double epoch = orbits[frame.object].Epoch();
     std::vector<Cell> cells;
+    std::string local;
     for (std::size_t i = first; i < last; ++i) {
       cells = {Cell::Integer(stored.sat_id), Cell::Text(name), Cell::Text(tracker)};
       ZvSatelliteData evaluated{};
       if (by_tsince) {
         const double tsince = options.tsince[i];
         evaluated = frame.view.EvaluatedAtMinutes(tsince);
-        cells.push_back(Cell::TimeMillis(epoch + tsince * 60.0));
+        cells.push_back(epoch_time_cell(epoch + tsince * 60.0, &local));
         cells.push_back(Cell::Fixed(tsince, 6));
       } else if (satellite) {
         evaluated = frame.view.EvaluatedAt(times[i]);
@@ -312,9 +325,10 @@ int RunEphemeris(const Options& options) {
     if (by_tsince) {
       // NaN for an epoch no calendar holds: the time is left empty.
       const double epoch = orbit.Epoch();
+      std::string local;
       for (std::size_t i = first; i < last; ++i) {
         AppendRow(writer, chunk, lead, satellite, values[i - first],
-                  Cell::TimeMillis(epoch + options.tsince[i] * 60.0), true);
+                  epoch_time_cell(epoch + options.tsince[i] * 60.0, &local), true);
       }
     } else {
       const std::vector<std::string>& texts = satellite ? time_texts : second_texts;

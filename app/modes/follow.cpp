@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "input/tracked_objects.h"
@@ -46,8 +47,22 @@ constexpr double kSearchAgainAfter = 3600.0;  // when it found nothing
 constexpr std::chrono::milliseconds kLastReplies{1000};
 constexpr long long kNanosecondsPerSecond = 1000000000LL;
 
-const std::vector<std::string> kKeys = {"time",  "id",         "name",     "azimuth", "elevation",
-                                        "range", "range_rate", "downlink", "uplink",  "status"};
+// The rotator's columns follow the elevation when there is a rotator.
+std::vector<std::string> LineKeys(bool rotator) {
+  std::vector<std::string> keys = {"time", "id", "name", "azimuth", "elevation"};
+  if (rotator) keys.insert(keys.end(), {"rotator_azimuth", "rotator_elevation"});
+  keys.insert(keys.end(), {"range", "range_rate", "downlink", "uplink", "aos_in", "status"});
+  return keys;
+}
+
+// The rotator's angles beyond which it counts as behind (the step's own
+// slack added) and how long before that is said.
+constexpr double kLagAllowance = 5.0;  // degrees
+constexpr double kLagPatience = 5.0;   // seconds
+// A line waits this share of the interval (at most a second) for the
+// rotator to say where it stands.
+constexpr double kPositionWait = 0.5;
+constexpr std::chrono::milliseconds kLongestPositionWait{1000};
 
 // "2026-12-22T03:00:00.200Z": always to the millisecond.
 std::string MillisecondTime(double seconds) {
@@ -216,76 +231,132 @@ double RealTimeNow() {
 }
 
 // Where the rotator stands in the course of passes: parked ahead of the
-// next one, following one, or idle between them.
+// next one (or where --park says), following one, or idle between them.
+// Without a rotator it still knows the next pass, for the time to it.
 class PassPlanner {
  public:
-  PassPlanner(const FollowView& view, RotatorClient* rotator, double min_el)
-      : view_(view), rotator_(rotator), min_el_(min_el) {}
+  PassPlanner(const FollowView& view, RotatorClient* rotator, const Options& options)
+      : view_(view), rotator_(rotator), options_(options) {}
 
-  void At(double time, const Look& look) {
+  // `last`: the run's last line, whose angles always go out.
+  void At(double time, const Look& look, bool last) {
+    const double min_el = options_.min_el;
     if (look.status != EvaluationStatus::ok) {
       EndPass();
       return;
     }
-    if (look.elevation / kDegree >= min_el_) {
+    if (look.elevation / kDegree >= min_el) {
+      bool first = false;
       if (!in_pass_) {
-        in_pass_ = true;
+        in_pass_ = first = true;
         // The pass found ahead is this one unless the object came up
         // otherwise than foreseen.
         if (!plan_ || time < plan_->start - 1.0 || time > plan_->end) {
-          plan_ = view_.PassFrom(time, min_el_);
-          rotator_->BeginPass(plan_->sweep);
+          plan_ = view_.PassFrom(time, min_el);
+          begun_ = false;
         }
+        if (rotator_ && !begun_) rotator_->BeginPass(plan_->sweep);
+        begun_ = true;
       }
-      rotator_->Point(look.azimuth / kDegree, look.elevation / kDegree);
+      if (rotator_)
+        rotator_->Point(look.azimuth / kDegree, look.elevation / kDegree, first || last);
       return;
     }
     EndPass();
     if (plan_ && time > plan_->end) plan_.reset();  // it passed between two lines
     if (!plan_ && time >= search_after_) {
-      plan_ = view_.NextPass(time, kPassWindow, min_el_);
-      if (plan_) {
-        rotator_->BeginPass(plan_->sweep);
-        rotator_->Point(plan_->sweep.start, min_el_);
-      } else {
+      plan_ = view_.NextPass(time, kPassWindow, min_el);
+      begun_ = false;
+      if (!plan_) {
         search_after_ = time + kSearchAgainAfter;
+      } else if (rotator_ && options_.park == Options::Park::next_rise) {
+        rotator_->BeginPass(plan_->sweep);
+        begun_ = true;
+        rotator_->Point(plan_->sweep.start, min_el, true);
       }
     }
+    if (rotator_ && options_.park == Options::Park::fixed && !parked_) {
+      rotator_->Point(options_.park_azimuth, options_.park_elevation, true);
+      parked_ = true;
+    }
+  }
+
+  bool in_pass() const { return in_pass_; }
+  // Seconds from `time` to the start of the next pass, before it.
+  std::optional<double> AosIn(double time) const {
+    if (in_pass_ || !plan_) return std::nullopt;
+    return std::max(0.0, plan_->start - time);
   }
 
  private:
   void EndPass() {
     if (!in_pass_) return;
     in_pass_ = false;
+    parked_ = false;
     plan_.reset();
-    rotator_->EndPass();
+    if (rotator_) rotator_->EndPass();
   }
 
   const FollowView& view_;
   RotatorClient* rotator_;
-  double min_el_;
+  const Options& options_;
   bool in_pass_ = false;
+  bool parked_ = false;  // at the --park angles since the last pass
   std::optional<PlannedPass> plan_;
+  bool begun_ = false;  // the rotator knows plan_'s sweep
   double search_after_ = -std::numeric_limits<double>::infinity();
+};
+
+// What a line holds besides the look.
+struct LineExtras {
+  std::optional<long long> downlink, uplink;  // Hz at the antenna
+  bool rotator = false;                       // the rotator's columns are written
+  std::optional<RotatorPosition> position;    // what the rotator said for this line
+  std::optional<double> aos_in;               // seconds
 };
 
 // One line. Its text cells point into `time_text` and `name`.
 std::vector<Cell> LineCells(const std::string& time_text, int id, const std::string& name,
-                            const Look& look, std::optional<long long> downlink,
-                            std::optional<long long> uplink) {
+                            const Look& look, const LineExtras& extras) {
   std::vector<Cell> cells = {Cell::Text(time_text), Cell::Integer(id), Cell::Text(name)};
-  if (look.status == EvaluationStatus::ok) {
-    cells.push_back(Cell::Fixed(look.azimuth / kDegree, 2));
-    cells.push_back(Cell::Fixed(look.elevation / kDegree, 2));
+  const bool ok = look.status == EvaluationStatus::ok;
+  cells.push_back(ok ? Cell::Fixed(look.azimuth / kDegree, 2) : Cell::Empty());
+  cells.push_back(ok ? Cell::Fixed(look.elevation / kDegree, 2) : Cell::Empty());
+  if (extras.rotator) {
+    // The rotator's own numbers, whatever the object does.
+    cells.push_back(extras.position ? Cell::Fixed(extras.position->azimuth, 2) : Cell::Empty());
+    cells.push_back(extras.position ? Cell::Fixed(extras.position->elevation, 2) : Cell::Empty());
+  }
+  if (ok) {
     cells.push_back(Cell::Fixed(look.range, 3));
     cells.push_back(Cell::Fixed(look.range_rate, 4));
-    cells.push_back(downlink ? Cell::Integer(*downlink) : Cell::Empty());
-    cells.push_back(uplink ? Cell::Integer(*uplink) : Cell::Empty());
+    cells.push_back(extras.downlink ? Cell::Integer(*extras.downlink) : Cell::Empty());
+    cells.push_back(extras.uplink ? Cell::Integer(*extras.uplink) : Cell::Empty());
+    cells.push_back(extras.aos_in ? Cell::Fixed(*extras.aos_in, 1) : Cell::Empty());
   } else {
-    cells.insert(cells.end(), 6, Cell::Empty());
+    cells.insert(cells.end(), 5, Cell::Empty());
   }
   cells.push_back(Cell::Text(StatusText(look.status)));
   return cells;
+}
+
+// What the settings of the radio and the rotator need besides themselves.
+std::string FollowUsageProblem(const Options& options) {
+  const bool radio = !options.rigctld.empty(), rotator = !options.rotctld.empty();
+  if (!options.radio_mode.empty() && !radio) return "--mode needs --rigctld HOST[:PORT]";
+  for (const auto& [offset, frequency, name, wanted] :
+       {std::tuple{options.downlink_offset, options.downlink, "--downlink-offset", "--downlink"},
+        std::tuple{options.uplink_offset, options.uplink, "--uplink-offset", "--uplink"}}) {
+    if (offset == 0) continue;
+    if (!frequency || !radio) return std::string(name) + " needs " + wanted + " and --rigctld";
+    // The Doppler shift is a few parts in 100,000: a margin of a thousandth.
+    if (*frequency * 0.999 - offset <= 0) {
+      return std::string(name) + " leaves the radio at 0 Hz or below for " + wanted;
+    }
+  }
+  if (options.rotator_step && !rotator) return "--rotator-step needs --rotctld HOST[:PORT]";
+  if (options.park_given && !rotator) return "--park needs --rotctld HOST[:PORT]";
+  return {};
 }
 }  // namespace
 
@@ -296,6 +367,9 @@ int RunFollow(const Options& options) {
   }
   if (!options.rigctld.empty() && !options.downlink && !options.uplink) {
     return Fail(2, "--rigctld needs --downlink HZ or --uplink HZ");
+  }
+  if (const std::string problem = FollowUsageProblem(options); !problem.empty()) {
+    return Fail(2, problem);
   }
   std::string error;
   Observer observer;
@@ -309,8 +383,9 @@ int RunFollow(const Options& options) {
   // actions end with their own status; before anything else that can wait.
   StopSignals signals;
 
-  RotatorClient rotator;
-  RadioClient radio;
+  const double step = options.rotator_step.value_or(1.0);
+  RotatorClient rotator(step);
+  RadioClient radio(options.radio_mode);
   std::vector<std::unique_ptr<DaemonLink>> links;
   DaemonLink* rotator_link = nullptr;
   for (const bool is_rotator : {true, false}) {
@@ -336,8 +411,13 @@ int RunFollow(const Options& options) {
     return Fail(1, std::string("cannot set up the line timer: ") + std::strerror(errno));
   }
   const FollowView view(followed, observer);
-  PassPlanner planner(view, &rotator, options.min_el);
+  PassPlanner planner(view, rotator_link ? &rotator : nullptr, options);
+  LagWatch lag(step + kLagAllowance, kLagPatience);
   const double interval = options.interval.value_or(1.0);
+  const auto position_wait = std::min<std::chrono::steady_clock::duration>(
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(interval * kPositionWait)),
+      kLongestPositionWait);
   const double clock_start = options.clock_exact ? *options.clock_exact : RealTimeNow();
   const long long monotonic_start = MonotonicNow();
   // Lines 0 .. last cover --for seconds, both ends included.
@@ -346,24 +426,72 @@ int RunFollow(const Options& options) {
                          : std::numeric_limits<long long>::max();
   const Format format =
       options.format.value_or(Format::csv) == Format::json ? Format::json : Format::csv;
-  RecordWriter writer(stdout, format, kKeys, JsonLayout::lines);
+  RecordWriter writer(stdout, format, LineKeys(rotator_link != nullptr), JsonLayout::lines);
   writer.Flush();
-  const std::string name = PrintableName(followed.name);
+  std::string name = PrintableName(followed.name);
+  if (followed.sat_id == kSunId) name = "SUN";
+  if (followed.sat_id == kMoonId) name = "MOON";
+
+  // A line computed and its commands sent, waiting for the rotator to say
+  // where it stands.
+  struct HeldLine {
+    long long line;
+    double time;
+    Look look;
+    LineExtras extras;
+    bool in_pass;
+    SteadyTime until;
+  };
+  std::optional<HeldLine> held;
+  // Writes the held line; false when the run ends, with `*status` (0 for a
+  // stop, which the end reports).
+  auto write_held = [&](int* status) {
+    HeldLine& h = *held;
+    const std::optional<RotatorPosition>& reported = rotator.reported();
+    if (h.extras.rotator && reported && reported->line == h.line) h.extras.position = reported;
+    const std::string time_text =
+        options.local_time ? LocalTimeMillis(h.time, true) : MillisecondTime(h.time);
+    writer.Row(LineCells(time_text, followed.sat_id, name, h.look, h.extras));
+    const int failure = writer.Flush();
+    if (h.extras.rotator && (h.extras.position || !h.in_pass)) {
+      std::optional<double> behind;
+      if (h.in_pass) {
+        behind = SkyAngle(h.extras.position->azimuth, h.extras.position->elevation,
+                          h.look.azimuth / kDegree, h.look.elevation / kDegree);
+      }
+      if (const std::optional<std::string> message = lag.At(h.time, behind)) {
+        std::fprintf(stderr, "tletrack: %s\n", message->c_str());
+      }
+    }
+    held.reset();
+    if (failure == 0) return true;
+    if (signals.Taken() != 0) {
+      // A stop while nobody read the output: what is left unwritten must
+      // not block the exit again.
+      __fpurge(stdout);
+      *status = 0;
+    } else {
+      *status = FinishStandardOutput(failure);
+    }
+    return false;
+  };
 
   long long line = 0;
-  bool printed_all = false;
+  bool computed_all = false;
   SteadyTime drain_until{};
+  int status = 0;
   timer.FireAt(monotonic_start);
   while (true) {
     std::vector<pollfd> entries = {{signals.fd(), POLLIN, 0}, {timer.fd(), POLLIN, 0}};
-    if (printed_all) entries[1].fd = -1;
+    if (computed_all) entries[1].fd = -1;
     std::optional<SteadyTime> wake;
     for (const auto& link : links) {
       entries.push_back(link->PollEntry());
       const std::optional<SteadyTime> deadline = link->NextDeadline();
       if (deadline && (!wake || *deadline < *wake)) wake = deadline;
     }
-    if (printed_all && (!wake || drain_until < *wake)) wake = drain_until;
+    if (computed_all && (!wake || drain_until < *wake)) wake = drain_until;
+    if (held && (!wake || held->until < *wake)) wake = held->until;
     int timeout = -1;
     if (wake) {
       const auto left =
@@ -374,31 +502,39 @@ int RunFollow(const Options& options) {
       return Fail(1, std::string("cannot wait for the next line: ") + std::strerror(errno));
     }
     if (signals.Taken() != 0) break;
-    if (!printed_all && (entries[1].revents & POLLIN)) {
+    if (!computed_all && (entries[1].revents & POLLIN)) {
       timer.Clear();
+      // A rotator too slow to answer within the wait leaves its columns empty.
+      if (held && !write_held(&status)) break;
       const double time = clock_start + static_cast<double>(line) * interval;
       const Look look = view.LookAt(time);
-      std::optional<long long> downlink, uplink;
+      LineExtras extras;
+      extras.rotator = rotator_link != nullptr;
+      std::optional<long long> radio_downlink, radio_uplink;
       if (look.status == EvaluationStatus::ok && std::isfinite(look.range_rate)) {
-        if (options.downlink)
-          downlink = WholeHertz(ReceivedDownlink(*options.downlink, look.range_rate));
-        if (options.uplink) uplink = WholeHertz(UplinkToTransmit(*options.uplink, look.range_rate));
-      }
-      const std::string time_text = MillisecondTime(time);
-      writer.Row(LineCells(time_text, followed.sat_id, name, look, downlink, uplink));
-      if (const int failure = writer.Flush(); failure != 0) {
-        if (signals.Taken() != 0) {
-          // A stop while nobody read the output: what is left unwritten
-          // must not block the exit again.
-          __fpurge(stdout);
-          break;
+        if (options.downlink) {
+          const double heard = ReceivedDownlink(*options.downlink, look.range_rate);
+          extras.downlink = WholeHertz(heard);
+          radio_downlink = WholeHertz(heard - options.downlink_offset);
         }
-        return FinishStandardOutput(failure);
+        if (options.uplink) {
+          const double sent = UplinkToTransmit(*options.uplink, look.range_rate);
+          extras.uplink = WholeHertz(sent);
+          radio_uplink = WholeHertz(sent - options.uplink_offset);
+        }
       }
-      if (rotator_link) planner.At(time, look);
-      if (downlink || uplink) radio.Tune(downlink, uplink);
+      planner.At(time, look, line >= last_line);
+      extras.aos_in = planner.AosIn(time);
+      if (rotator_link) rotator.AskPosition(line);
+      if (radio_downlink || radio_uplink) radio.Tune(radio_downlink, radio_uplink);
+      held = HeldLine{line,
+                      time,
+                      look,
+                      extras,
+                      planner.in_pass(),
+                      std::chrono::steady_clock::now() + position_wait};
       if (line >= last_line) {
-        printed_all = true;
+        computed_all = true;
         drain_until = std::chrono::steady_clock::now() + kLastReplies;
       } else {
         ++line;
@@ -408,14 +544,23 @@ int RunFollow(const Options& options) {
     }
     const SteadyTime now = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < links.size(); ++i) links[i]->Advance(entries[i + 2].revents, now);
-    if (printed_all) {
+    if (held) {
+      const std::optional<RotatorPosition>& reported = rotator.reported();
+      const bool answered = reported && reported->line == held->line;
+      if ((!rotator_link || answered || now >= held->until || !rotator_link->Connected()) &&
+          !write_held(&status)) {
+        break;
+      }
+    }
+    if (computed_all && !held) {
       bool idle = true;
       for (const auto& link : links) idle = idle && link->Idle();
       if (idle || now >= drain_until) break;
     }
   }
   for (const auto& link : links) link->Close();
-  return signals.Taken() != 0 ? 128 + signals.Taken() : 0;
+  if (signals.Taken() != 0) return 128 + signals.Taken();
+  return status;
 }
 
 }  // namespace tletrack::cli

@@ -100,14 +100,28 @@ double RotatorAzimuth(double azimuth, double near, const RotatorRange& range) {
   return low_gap < high_gap ? range.min_azimuth : range.max_azimuth;
 }
 
+double SkyAngle(double azimuth_a, double elevation_a, double azimuth_b, double elevation_b) {
+  constexpr double kRadian = 3.14159265358979323846 / 180.0;
+  const double a = azimuth_a * kRadian, e = elevation_a * kRadian;
+  const double b = azimuth_b * kRadian, f = elevation_b * kRadian;
+  // Through the chord between the unit vectors: exact for small angles too.
+  const double dx = std::cos(e) * std::sin(a) - std::cos(f) * std::sin(b);
+  const double dy = std::cos(e) * std::cos(a) - std::cos(f) * std::cos(b);
+  const double dz = std::sin(e) - std::sin(f);
+  const double chord = std::sqrt(dx * dx + dy * dy + dz * dz);
+  return 2.0 * std::asin(std::min(1.0, chord / 2.0)) / kRadian;
+}
+
 void RotatorClient::BeginPass(const PassSweep& pass) {
   pass_ = pass;
   wrap_.reset();
   last_in_pass_.reset();
 }
 
-void RotatorClient::Point(double azimuth, double elevation) {
-  pending_ = Target{azimuth, elevation};
+void RotatorClient::Point(double azimuth, double elevation, bool force) {
+  // A forced command stays forced when a later one replaces it unsent.
+  const bool keep = pending_ && pending_->force;
+  pending_ = Target{azimuth, elevation, force || keep};
 }
 
 void RotatorClient::EndPass() {
@@ -117,21 +131,17 @@ void RotatorClient::EndPass() {
   last_in_pass_.reset();
 }
 
+void RotatorClient::AskPosition(long long line) { asking_ = line; }
+
 void RotatorClient::Restart() {
-  step_ = Step::caps;
-  // The daemon may drive another rotator now: choose the turn again.
+  stage_ = Step::caps;
+  // The daemon may drive another rotator now: choose the turn again, and
+  // send the next target whatever the step.
   wrap_.reset();
+  sent_.reset();
 }
 
-std::optional<Request> RotatorClient::NextRequest() {
-  switch (step_) {
-    case Step::caps: return Request{"\\dump_caps", kUntilReport, kCaps};
-    case Step::position: return Request{"p", 2, kPosition};
-    case Step::running: break;
-  }
-  if (!pending_) return std::nullopt;
-  const Target target = *pending_;
-  pending_.reset();
+std::optional<Request> RotatorClient::PointRequest(const Target& target) {
   double near = antenna_azimuth_.value_or(0.0);
   if (pass_) {
     if (!wrap_) wrap_ = PassWrap(*pass_, range_, near);
@@ -139,11 +149,39 @@ std::optional<Request> RotatorClient::NextRequest() {
   }
   const double azimuth = RotatorAzimuth(target.azimuth, near, range_);
   const double elevation = std::clamp(target.elevation, range_.min_elevation, range_.max_elevation);
+  if (!target.force && sent_ &&
+      SkyAngle(azimuth, elevation, sent_->azimuth, sent_->elevation) < step_) {
+    return std::nullopt;
+  }
   if (pass_) last_in_pass_ = azimuth;
   antenna_azimuth_ = azimuth;
+  sent_ = Target{azimuth, elevation, false};
+  ++points_sent_;
   char line[64];
   std::snprintf(line, sizeof line, "P %.2f %.2f", azimuth, elevation);
   return Request{line, 0, kPoint};
+}
+
+std::optional<Request> RotatorClient::NextRequest() {
+  switch (stage_) {
+    case Step::caps: return Request{"\\dump_caps", kUntilReport, kCaps};
+    case Step::position: return Request{"p", 2, kPosition};
+    case Step::running: break;
+  }
+  // The question before the command: hamlib's dummy rotator turns only
+  // from a command to the next question, and a new command drops what it
+  // would have turned since the last one. A real rotator is where it is.
+  if (asking_) {
+    query_line_ = *asking_;
+    asking_.reset();
+    return Request{"p", 2, kPosition};
+  }
+  if (pending_) {
+    const Target target = *pending_;
+    pending_.reset();
+    if (std::optional<Request> point = PointRequest(target)) return point;
+  }
+  return std::nullopt;
 }
 
 bool RotatorClient::Answered(const Request& request, int code,
@@ -152,21 +190,46 @@ bool RotatorClient::Answered(const Request& request, int code,
     case kCaps:
       // A daemon that cannot list its capabilities gets the default range.
       range_ = code == 0 ? RangeFromCaps(values) : RotatorRange{};
-      step_ = Step::position;
+      stage_ = Step::position;
       return true;
     case kPosition: {
-      step_ = Step::running;
+      const long long line = stage_ == Step::position ? -1 : query_line_;
+      stage_ = Step::running;
       if (code != 0) return true;
       double azimuth = 0, elevation = 0;
       if (values.size() != 2 || !ParseDegrees(values[0], &azimuth) ||
           !ParseDegrees(values[1], &elevation)) {
         return false;
       }
-      antenna_azimuth_ = azimuth;
+      // Before the first command the antenna is where it says; after, the
+      // turns follow the commands, which the rotator may not have reached.
+      if (!sent_) antenna_azimuth_ = azimuth;
+      reported_ = RotatorPosition{azimuth, elevation, line};
       return true;
     }
     default: return true;
   }
+}
+
+std::optional<std::string> LagWatch::At(double time, std::optional<double> lag) {
+  if (!lag) {
+    // A pass that ends with the antenna behind ends the watch without a word.
+    behind_since_.reset();
+    said_ = false;
+    return std::nullopt;
+  }
+  if (*lag <= limit_) {
+    behind_since_.reset();
+    if (!said_) return std::nullopt;
+    said_ = false;
+    return std::string("rotator has caught up with the satellite");
+  }
+  if (!behind_since_) behind_since_ = time;
+  if (said_ || time - *behind_since_ <= patience_) return std::nullopt;
+  said_ = true;
+  char text[80];
+  std::snprintf(text, sizeof text, "rotator lags the satellite by %.0f\u00b0", *lag);
+  return std::string(text);
 }
 
 }  // namespace tletrack::cli

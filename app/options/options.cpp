@@ -4,12 +4,14 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <utility>
 
 #include "options/decimal_number.h"
+#include "options/frequency.h"
 #include "options/selection.h"
 #include "options/time_text.h"
 
@@ -24,7 +26,7 @@ struct OptionWord {
 // Order matters: the first match applies.
 constexpr OptionWord kOptionWords[] = {
     {"better", 6}, {"best", 4}, {"sun", 3},    {"keps", 4},     {"station", 7},
-    {"moon", 4},   {"aos", 4},  {"subsat", 4}, {"geodetic", 3},
+    {"moon", 4},   {"aos", 4},  {"subsat", 4}, {"geodetic", 3}, {"wide", 3},
 };
 
 bool Matches(const std::string& word, const OptionWord& option) {
@@ -80,7 +82,7 @@ bool ParseAge(std::string text, std::int64_t* seconds) {
 
 bool SetMode(Options* options, Mode mode, std::string* error) {
   if (options->mode != Mode::display && options->mode != mode) {
-    *error = "conflicting options: choose one of --ephemeris, --passes, --once, --follow";
+    *error = "conflicting options: choose one of --ephemeris, --passes, --once, --follow, --map";
     return false;
   }
   options->mode = mode;
@@ -104,12 +106,16 @@ constexpr ModeSet kOnce = Bit(Mode::once);
 constexpr ModeSet kEphemeris = Bit(Mode::ephemeris);
 constexpr ModeSet kPasses = Bit(Mode::passes);
 constexpr ModeSet kFollow = Bit(Mode::follow);
+constexpr ModeSet kMap = Bit(Mode::map);
 constexpr ModeSet kBatch = kOnce | kEphemeris | kPasses;
 // Every mode that reads element sets.
-constexpr ModeSet kTracking = kDisplay | kBatch | kFollow;
+constexpr ModeSet kTracking = kDisplay | kBatch | kFollow | kMap;
 // Options that choose what runs: every mode takes them, and (with this bit)
 // only from the command line.
 constexpr ModeSet kCommandLineOnly = 1u << 31;
+// The display with the option word wide, which takes some options of the
+// batch modes as well.
+constexpr ModeSet kWide = 1u << 30;
 constexpr ModeSet kEveryMode = ~kCommandLineOnly;
 
 // The modes in the order --help lists them, with the names messages use.
@@ -119,7 +125,7 @@ struct ModeName {
 };
 constexpr ModeName kModeNames[] = {
     {Mode::display, "the display"}, {Mode::once, "--once"},     {Mode::ephemeris, "--ephemeris"},
-    {Mode::passes, "--passes"},     {Mode::follow, "--follow"},
+    {Mode::passes, "--passes"},     {Mode::follow, "--follow"}, {Mode::map, "--map"},
 };
 
 std::string NameOf(Mode mode) {
@@ -135,6 +141,7 @@ std::string NamesOf(ModeSet modes) {
   for (const ModeName& m : kModeNames) {
     if (modes & Bit(m.mode)) names.push_back(m.name);
   }
+  if ((modes & kWide) && !(modes & kDisplay)) names.push_back("the wide display");
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
@@ -159,7 +166,8 @@ struct Parsing {
   // a config file's relative file names are taken from its `folder`.
   std::string origin;
   std::string folder;
-  std::string home;  // "~" in a config file
+  std::string home;   // "~" in a config file
+  bool wide = false;  // the display is the wide one
 };
 
 bool FromFile(const Parsing& parsing) { return !parsing.origin.empty(); }
@@ -234,16 +242,61 @@ bool ParseFormat(Parsing& parsing, const std::string& text, std::string* error) 
   return true;
 }
 
-bool ParseFrequency(const char* name, const std::string& text, std::optional<double>* hz,
-                    std::string* error) {
+bool ParseFrequencyValue(const char* name, const std::string& text, FrequencyKind kind, double* hz,
+                         std::string* error) {
+  return ParseFrequency(name, text, kind, hz, error);
+}
+
+bool ParseFrequencyValue(const char* name, const std::string& text, std::optional<double>* hz,
+                         std::string* error) {
   double value = 0;
-  if (!ParseNumber(text, &value) || value <= 0 || value > 1e12) {
-    *error =
-        std::string("invalid ") + name + " '" + text + "' (expected a frequency in Hz above 0)";
-    return false;
-  }
+  if (!ParseFrequency(name, text, FrequencyKind::frequency, &value, error)) return false;
   *hz = value;
   return true;
+}
+
+// hamlib's mode tokens, as its daemons take them after M and X.
+constexpr const char* kRadioModes[] = {
+    "USB", "LSB",    "CW",     "CWR",    "RTTY",    "RTTYR",   "AM",   "FM",  "WFM",
+    "AMS", "PKTLSB", "PKTUSB", "PKTFM",  "ECSSUSB", "ECSSLSB", "FAX",  "SAM", "SAL",
+    "SAH", "DSB",    "FMN",    "PKTFMN", "AMN",     "CWN",     "PKTAM"};
+
+bool ParseRadioMode(Parsing& p, const std::string& text, std::string* error) {
+  std::string mode;
+  for (char c : text) mode += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* known : kRadioModes) {
+    if (mode == known) {
+      p.options->radio_mode = mode;
+      return true;
+    }
+  }
+  std::string list;
+  for (const char* known : kRadioModes) list += (list.empty() ? "" : ", ") + std::string(known);
+  *error = "invalid --mode '" + text + "' (expected one of hamlib's modes: " + list + ")";
+  return false;
+}
+
+// "no", or "AZ,EL" in degrees.
+bool ParsePark(Parsing& p, const std::string& text, std::string* error) {
+  Options& options = *p.options;
+  options.park_given = true;
+  if (text == "no") {
+    options.park = Options::Park::none;
+    return true;
+  }
+  const std::size_t comma = text.find(',');
+  double azimuth = 0, elevation = 0;
+  if (comma != std::string::npos && ParseNumber(text.substr(0, comma), &azimuth) &&
+      ParseNumber(text.substr(comma + 1), &elevation) && azimuth >= 0 && azimuth <= 360 &&
+      elevation >= 0 && elevation <= 90) {
+    options.park = Options::Park::fixed;
+    options.park_azimuth = azimuth;
+    options.park_elevation = elevation;
+    return true;
+  }
+  *error = "invalid --park '" + text +
+           "' (expected no, or AZ,EL in degrees: azimuth 0 to 360, elevation 0 to 90)";
+  return false;
 }
 
 bool ParseDaemonAddress(const char* name, const std::string& text, std::string* address,
@@ -304,7 +357,7 @@ const LongOption kLongOptions[] = {
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseTimeValue(p, text, &p.options->to, &p.options->to_exact, error);
      }},
-    {"--clock", Value::text, kDisplay | kOnce | kFollow,
+    {"--clock", Value::text, kDisplay | kOnce | kFollow | kMap,
      [](Parsing& p, const std::string& text, std::string* error) {
        p.options->clock_text = text;
        return ParseTimeValue(p, text, &p.options->clock, &p.options->clock_exact, error);
@@ -368,8 +421,8 @@ const LongOption kLongOptions[] = {
     {"--refraction", Value::none, kDisplay | kOnce | kEphemeris | kPasses | kFollow,
      SetFlag<&Options::refraction>},
     {"--visible", Value::none, kPasses, SetFlag<&Options::visible_only>},
-    {"--local", Value::none, kOnce | kPasses, SetFlag<&Options::local_time>},
-    {"--min-el", Value::text, kPasses | kFollow,
+    {"--local", Value::none, kDisplay | kBatch | kFollow, SetFlag<&Options::local_time>},
+    {"--min-el", Value::text, kPasses | kFollow | kWide | kMap,
      [](Parsing& p, const std::string& text, std::string* error) {
        double degrees = 0;
        if (!ParseNumber(text, &degrees) || degrees < 0 || degrees > 90) {
@@ -377,6 +430,7 @@ const LongOption kLongOptions[] = {
          return false;
        }
        p.options->min_el = degrees;
+       p.options->min_el_given = true;
        return true;
      }},
     {"--sort", Value::text, kPasses,
@@ -396,6 +450,40 @@ const LongOption kLongOptions[] = {
        return false;
      }},
     {"--insecure", Value::none, kTracking, SetFlag<&Options::insecure>},
+    {"--map", Value::file, kEveryMode | kCommandLineOnly,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       p.options->map_file = text;
+       if (text.empty()) {
+         *error = "invalid --map '' (expected the name of the SVG file to write)";
+         return false;
+       }
+       return SetMode(p.options, Mode::map, error);
+     }},
+    {"--size", Value::text, kMap,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       int width = 0, height = 0;
+       char rest = 0;
+       // The map is equirectangular: 360 degrees across, 180 down.
+       if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &rest) != 2 || height < 90 ||
+           height > 4000 || width != 2 * height) {
+         *error = "invalid --size '" + text +
+                  "' (expected WxH with the width twice the height, 180x90 to 8000x4000)";
+         return false;
+       }
+       p.options->picture_width = width;
+       p.options->picture_height = height;
+       return true;
+     }},
+    {"--track", Value::text, kMap,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double minutes = 0;
+       if (!ParseNumber(text, &minutes) || minutes <= 0 || minutes > 10080) {
+         *error = "invalid --track '" + text + "' (expected minutes above 0, at most 10080)";
+         return false;
+       }
+       p.options->track_minutes = minutes;
+       return true;
+     }},
     {"--follow", Value::text, kEveryMode | kCommandLineOnly,
      [](Parsing& p, const std::string& text, std::string* error) {
        p.options->follow_id = text;
@@ -425,13 +513,13 @@ const LongOption kLongOptions[] = {
        p.options->interval = seconds;
        return true;
      }},
-    {"--downlink", Value::text, kOnce | kEphemeris | kFollow,
+    {"--downlink", Value::text, kOnce | kEphemeris | kFollow | kWide,
      [](Parsing& p, const std::string& text, std::string* error) {
-       return ParseFrequency("--downlink", text, &p.options->downlink, error);
+       return ParseFrequencyValue("--downlink", text, &p.options->downlink, error);
      }},
     {"--uplink", Value::text, kOnce | kEphemeris | kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
-       return ParseFrequency("--uplink", text, &p.options->uplink, error);
+       return ParseFrequencyValue("--uplink", text, &p.options->uplink, error);
      }},
     {"--rotctld", Value::text, kFollow,
      [](Parsing& p, const std::string& text, std::string* error) {
@@ -441,6 +529,28 @@ const LongOption kLongOptions[] = {
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseDaemonAddress("--rigctld", text, &p.options->rigctld, error);
      }},
+    {"--downlink-offset", Value::text, kFollow,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseFrequencyValue("--downlink-offset", text, FrequencyKind::offset,
+                                  &p.options->downlink_offset, error);
+     }},
+    {"--uplink-offset", Value::text, kFollow,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       return ParseFrequencyValue("--uplink-offset", text, FrequencyKind::offset,
+                                  &p.options->uplink_offset, error);
+     }},
+    {"--mode", Value::text, kFollow, ParseRadioMode},
+    {"--rotator-step", Value::text, kFollow,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double degrees = 0;
+       if (!ParseNumber(text, &degrees) || degrees < 0 || degrees > 90) {
+         *error = "invalid --rotator-step '" + text + "' (expected degrees from 0 to 90)";
+         return false;
+       }
+       p.options->rotator_step = degrees;
+       return true;
+     }},
+    {"--park", Value::text, kFollow, ParsePark},
 };
 
 const LongOption* FindLongOption(const std::string& name) {
@@ -482,7 +592,12 @@ bool ParseLongOption(const std::vector<std::string>& words, std::size_t* i, Pars
   }
   if (option->value == Value::file) value = FileName(parsing, value);
   const std::string text = option->value == Value::none ? word : word + " " + Quoted(value);
-  if (parsing.mode && !(option->modes & Bit(*parsing.mode))) {
+  // The wide display takes some options of the batch modes; its word may come
+  // from the config file or anywhere on the command line.
+  const bool wide = parsing.wide || parsing.options->wide;
+  const bool served = !parsing.mode || (option->modes & Bit(*parsing.mode)) ||
+                      (*parsing.mode == Mode::display && wide && (option->modes & kWide));
+  if (!served) {
     if (!FromFile(parsing)) {
       // Said rather than ignored: the user meant it to change something.
       *error = word + " is not an option of " + NameOf(*parsing.mode) + " (it serves " +
@@ -536,6 +651,8 @@ bool ParseOptionWord(const std::vector<std::string>& words, std::size_t* i, Pars
     options->subsat_mode = true;
   } else if (option == "geodetic") {
     options->geodetic = true;
+  } else if (option == "wide") {
+    options->wide = true;
   } else if (FromFile(parsing)) {
     // Written once to be read on every run: a typo there is refused.
     *error = "unknown word '" + word + "'";
@@ -688,6 +805,7 @@ bool ParseArguments(int argc, const char* const* argv, std::int64_t now, const C
   parsing.now = now;
   const bool runs_nothing = first.help || first.version;
   if (!runs_nothing) parsing.mode = first_options.mode;
+  parsing.wide = first_options.wide;
   if (!runs_nothing && !first.no_config && !place.path.empty() &&
       !ReadConfigFile(place, parsing, error)) {
     return false;
@@ -767,21 +885,27 @@ std::string ShowConfig(const Options& options) {
 const char* UsageText() {
   return "usage: tletrack [better|best] [sun] [moon] [aos|subsat] [geodetic] [keps FILE]\n"
          "                [station FILE] [--refraction] [--clock TIME]\n"
+         "       tletrack wide [option words] [--refraction] [--clock TIME] [--local]\n"
+         "                [--downlink FREQ] [--min-el DEG]\n"
          "       tletrack --once [option words] [--clock TIME] [--format csv|json] [--local]\n"
-         "                [--refraction] [--downlink HZ] [--uplink HZ] [--jobs N]\n"
+         "                [--refraction] [--downlink FREQ] [--uplink FREQ] [--jobs N]\n"
          "       tletrack --ephemeris [better|best] [sun] [moon] [geodetic] keps FILE\n"
          "                (--tsince LIST | --at TIME | --from TIME --to TIME --step SECONDS)\n"
          "                [--frame teme|ecef|geodetic|look] [station FILE ...]\n"
-         "                [--refraction] [--downlink HZ] [--uplink HZ]\n"
+         "                [--refraction] [--downlink FREQ] [--uplink FREQ]\n"
          "                [--format csv|json] [--jobs N]\n"
          "       tletrack --passes keps FILE station FILE [better|best] [sun] [moon] [geodetic]\n"
          "                [--from TIME] [--days N] [--min-el DEG] [--visible] [--sort time]\n"
          "                [--refraction] [--local] [--format csv|json] [--jobs N]\n"
          "       tletrack --follow ID keps FILE station FILE [better|best] [geodetic]\n"
          "                [--clock TIME] [--for SECONDS] [--interval SECONDS]\n"
-         "                [--downlink HZ] [--uplink HZ] [--rotctld HOST[:PORT]]\n"
-         "                [--rigctld HOST[:PORT]] [--min-el DEG] [--refraction]\n"
-         "                [--format csv|json]\n"
+         "                [--downlink FREQ] [--uplink FREQ] [--rotctld HOST[:PORT]]\n"
+         "                [--rotator-step DEG] [--park no|AZ,EL] [--rigctld HOST[:PORT]]\n"
+         "                [--downlink-offset FREQ] [--uplink-offset FREQ] [--mode MODE]\n"
+         "                [--min-el DEG] [--refraction] [--format csv|json]\n"
+         "       tletrack --map FILE.svg [better|best] [sun] [moon] [geodetic] [keps FILE]\n"
+         "                [station FILE ...] [--clock TIME] [--select LIST]\n"
+         "                [--track MINUTES] [--min-el DEG] [--size WxH]\n"
          "  --select LIST, --max-age AGE and --insecure serve every mode; any other long\n"
          "  option is refused (status 2) by a mode not shown with it here.\n"
          "\n"
@@ -797,6 +921,10 @@ const char* UsageText() {
          "  station FILE  station file: latitude, east longitude (degrees), height (metres)\n"
          "  geodetic      the station on the WGS-84 ellipsoid at its height, as other\n"
          "                observers' tools place it (default: the tracker's sphere)\n"
+         "  wide          the display takes the whole window: more columns, orders, a\n"
+         "                search and a world map (keys below); --local puts its clock\n"
+         "                and rises in the local zone, --downlink adds a Doppler column,\n"
+         "                --min-el DEG draws the footprint to DEG on the map\n"
          "\n"
          "Batch modes:\n"
          "  --ephemeris   positions and velocities (CSV or JSON) at --tsince minutes after\n"
@@ -816,12 +944,43 @@ const char* UsageText() {
          "  --follow ID   one object (catalogue number, name pattern as in --select that\n"
          "                matches one set, sun or moon) in real time from --clock, a line\n"
          "                per --interval (default 1 s) for --for seconds (default: until\n"
-         "                Ctrl-C), with Doppler-shifted --downlink and --uplink (Hz);\n"
-         "                --format json writes one object per line. Points the rotator of\n"
-         "                --rotctld (default port 4533) while the object is at or above\n"
-         "                --min-el (default 0) and tunes the radio of --rigctld (default\n"
-         "                port 4532)\n"
+         "                Ctrl-C), with Doppler-shifted --downlink and --uplink;\n"
+         "                --format json writes one object per line; aos_in: seconds to\n"
+         "                the next pass. Points the rotator of --rotctld (default port\n"
+         "                4533) while the object is at or above --min-el (default 0) and\n"
+         "                tunes the radio of --rigctld (default port 4532)\n"
+         "\n"
+         "The rotator and the radio (--follow):\n"
+         "  --rotctld HOST[:PORT]  each line asks the rotator where it stands (p) and\n"
+         "                prints it as rotator_azimuth, rotator_elevation (its own numbers;\n"
+         "                empty when it did not answer); says on standard error when the\n"
+         "                rotator stays more than the step + 5 degrees behind for 5 s\n"
+         "  --rotator-step DEG  point the rotator (P) only once the object has moved DEG\n"
+         "                on the sky from the last command (default 1; 0: every line);\n"
+         "                the first line of a pass, the park and the last line of --for\n"
+         "                always go out\n"
+         "  --park no|AZ,EL  between passes: by default the rotator is parked where the\n"
+         "                next pass will reach --min-el, as soon as the last one has\n"
+         "                ended (and at the start); no sends nothing; AZ,EL parks there\n"
+         "  --rigctld HOST[:PORT]  the receive frequency (F), with an uplink split on\n"
+         "                (S 1 VFOB) and the transmit frequency (I), each when it changed\n"
+         "  --downlink-offset FREQ, --uplink-offset FREQ  a converter's oscillator: the\n"
+         "                radio is tuned to the shifted frequency less FREQ (either sign);\n"
+         "                the columns stay the frequencies at the antenna\n"
+         "  --mode MODE   set once at the start (M MODE 0, and X MODE 0 with --uplink):\n"
+         "                FM, USB, LSB, CW, CWR, AM, PKTUSB, ... as hamlib names them\n"
+         "  FREQ: 437.8M, 437.8MHz, 145990k, 145.99e6 or 437800000 (Hz); a bare number\n"
+         "  below 1 MHz is refused as one that lacks its unit, and so is anything above\n"
+         "  300 GHz.\n"
          "  --jobs N      threads for the batch modes (default: one per core; 1: serial)\n"
+         "\n"
+         "Pictures (SVG, self-contained):\n"
+         "  --map FILE    the world at --clock (default now): land, graticule, night and\n"
+         "                twilight, the Sun (and the Moon with moon) overhead, each station,\n"
+         "                each object with its ground track one orbit either side (or\n"
+         "                --track MINUTES) and its footprint down to --min-el (default 0);\n"
+         "                above 50 objects markers only, unless --track. --size WxH\n"
+         "                (default 1440x720, the width twice the height)\n"
          "\n"
          "  --select LIST keep only these sets: catalogue numbers (25544), ranges\n"
          "                (25544-25600) and name patterns (NOAA*, ISS?), comma-separated\n"
@@ -830,16 +989,19 @@ const char* UsageText() {
          "  --refraction  apparent elevations for an optical observer (standard atmosphere)\n"
          "  --min-el DEG  --passes: only passes whose highest elevation is at least DEG\n"
          "                (default 0: every pass that climbs to 1 degree is found);\n"
-         "                --follow: the rotator is pointed while at or above DEG\n"
+         "                --follow: the rotator is pointed while at or above DEG;\n"
+         "                --map: the footprint is the ground that sees the object at DEG\n"
          "  --visible     --passes: only passes seen lit at 10 degrees or more in a dark sky\n"
          "  --sort time   --passes: all passes of all objects in order of AOS\n"
-         "  --local       --passes, --once CSV/JSON: times in the local zone (TZ) with offset\n"
+         "  --local       times in the local zone (TZ) with their offset, in every mode\n"
+         "                (the display and the --once table: their clock line)\n"
          "  Example: tletrack --passes keps keps.dat station home.txt better geodetic\n"
          "           --min-el 10 --visible --sort time --local\n"
          "\n"
          "Element files from the network (keps URL, in every mode):\n"
          "  the answer is kept in $XDG_CACHE_HOME/tletrack/ (default ~/.cache/tletrack/),\n"
-         "  replaced only by a complete answer that holds element sets.\n"
+         "  replaced only by a complete answer that holds element sets, and used\n"
+         "  only while it matches the size and SHA-256 recorded with it.\n"
          "  --max-age AGE use a copy younger than AGE without asking the server\n"
          "                (seconds, or 30m, 2h, 1d; default 2h; 0 always asks); an older\n"
          "                copy is revalidated. When the server cannot be reached or\n"
@@ -875,7 +1037,11 @@ const char* UsageText() {
          "Keys in the display: arrows and H/P scroll by one, Page Up/Down and I/Q by ten;\n"
          "any other key ends the program. With NO_COLOR set and not empty the display has\n"
          "no colours (highlighted rows in reverse video); it needs a terminal (TERM) that\n"
-         "can place the cursor.\n";
+         "can place the cursor.\n"
+         "Keys in the wide display: arrows, Page Up/Down, Home, End move the cursor;\n"
+         "s order (catalogue, elevation, next AOS, name); / find by name as you type\n"
+         "(Enter keeps, Esc cancels), n next match; m map or table; ? the keys; q or Esc\n"
+         "quit; other keys do nothing.\n";
 }
 
 }  // namespace tletrack::cli

@@ -9,7 +9,7 @@
 
 namespace tletrack::cli {
 
-enum class Mode { display, once, ephemeris, passes, follow, help, version };
+enum class Mode { display, once, ephemeris, passes, follow, map, help, version };
 enum class Format { text, csv, json };
 // --frame of the ephemeris: inertial, Earth-fixed, the sub-satellite point,
 // or the look from the stations.
@@ -31,6 +31,7 @@ struct Options {
   bool moon = false;
   bool aos_mode = false;
   bool subsat_mode = false;
+  bool wide = false;                   // the full-window display
   std::string keps_file = "keps.dat";  // "-": standard input (batch modes)
   std::string station_file;            // empty: none named
   // Every `station FILE` in order (the last one is station_file): the modes
@@ -74,6 +75,23 @@ struct Options {
   std::optional<double> uplink;      // --uplink, Hz (also in --once)
   std::string rotctld;               // --rotctld HOST[:PORT]; empty: none
   std::string rigctld;               // --rigctld HOST[:PORT]; empty: none
+  // What the radio is tuned to: the antenna's frequency less these (the
+  // oscillators of converters), Hz.
+  double downlink_offset = 0;          // --downlink-offset
+  double uplink_offset = 0;            // --uplink-offset
+  std::string radio_mode;              // --mode, as hamlib names it (FM, USB...); empty: untouched
+  std::optional<double> rotator_step;  // --rotator-step, degrees; none: 1
+  // --park: where the rotator waits between passes.
+  enum class Park { next_rise, none, fixed };
+  Park park = Park::next_rise;
+  double park_azimuth = 0, park_elevation = 0;  // degrees, with Park::fixed
+  bool park_given = false;
+  // Pictures: --map FILE (the world map), --plot FILE (the passes' sky plot).
+  std::string map_file;
+  std::string plot_file;
+  int picture_width = 1440, picture_height = 720;  // --size WxH of the map
+  std::optional<double> track_minutes;             // --track: ground track either side
+  bool min_el_given = false;                       // --min-el named
   // Element files from the network.
   std::int64_t max_age = 7200;  // seconds a cached copy is used without asking
   bool insecure = false;        // certificates not verified
@@ -86,7 +104,7 @@ struct Options {
 
 // Matches one word against the option words; returns the word it stands for
 // ("better", "best", "sun", "keps", "station", "moon", "aos", "subsat",
-// "geodetic") or an empty string.
+// "geodetic", "wide") or an empty string.
 std::string MatchOptionWord(const std::string& word);
 
 // Fills options from argv. `now` resolves the TIME value "now". On a usage

@@ -107,28 +107,24 @@ bool Selected(const std::string& list, const ZvSatelliteData& record) {
   return false;
 }
 
-std::vector<std::string> UnmatchedItems(const std::string& list,
-                                        const std::vector<ZvSatelliteData>& records,
-                                        std::size_t first) {
-  std::vector<std::string> unmatched;
-  for (const std::string& item : Items(list)) {
-    bool found = false;
-    for (std::size_t i = first; i < records.size() && !found; ++i)
-      found = Selected(item, records[i]);
-    if (!found) unmatched.push_back(item);
+SelectionFilter::SelectionFilter(const std::string& list)
+    : items_(Items(list)), matched_(items_.size(), false) {}
+
+bool SelectionFilter::Keep(const ZvSatelliteData& record) {
+  bool kept = false;
+  // Every item is tried, so that each one that matches anything is known.
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (Selected(items_[i], record)) kept = matched_[i] = true;
   }
-  return unmatched;
+  return kept;
 }
 
-bool ApplySelection(const std::string& list, std::vector<ZvSatelliteData>* records,
-                    std::size_t first) {
-  // In place: the sets are not held twice.
-  const auto from = records->begin() + static_cast<std::ptrdiff_t>(first);
-  records->erase(
-      std::remove_if(from, records->end(),
-                     [&](const ZvSatelliteData& record) { return !Selected(list, record); }),
-      records->end());
-  return records->size() > first;
+std::vector<std::string> SelectionFilter::Unmatched() const {
+  std::vector<std::string> unmatched;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (!matched_[i]) unmatched.push_back(items_[i]);
+  }
+  return unmatched;
 }
 
 }  // namespace tletrack::cli

@@ -17,15 +17,19 @@ bool CheckSelection(const std::string& list, std::string* problem);
 // name pattern with * and ?, case-insensitive, matched against the whole name.
 bool Selected(const std::string& list, const ZvSatelliteData& record);
 
-// The items of LIST that match none of the records from `first` on.
-std::vector<std::string> UnmatchedItems(const std::string& list,
-                                        const std::vector<ZvSatelliteData>& records,
-                                        std::size_t first = 0);
+// LIST as the reader's filter: Keep answers as Selected does and notes which
+// items have matched a set so far.
+class SelectionFilter {
+ public:
+  explicit SelectionFilter(const std::string& list);
+  bool Keep(const ZvSatelliteData& record);
+  // The items that matched no set offered to Keep.
+  std::vector<std::string> Unmatched() const;
 
-// Keeps the matching records from `first` on, in file order, in place (those
-// before `first` stay). False when none of them matches.
-bool ApplySelection(const std::string& list, std::vector<ZvSatelliteData>* records,
-                    std::size_t first = 0);
+ private:
+  std::vector<std::string> items_;
+  std::vector<bool> matched_;
+};
 
 // '*' any run of characters, '?' one character (a whole UTF-8 character),
 // ASCII letters in either case.

@@ -153,27 +153,73 @@ std::string IsoTime(std::int64_t seconds) {
   return std::string(text, WriteIsoTime(seconds, text));
 }
 
-std::string TimeText(std::int64_t seconds, bool local) {
-  if (!local) return IsoTime(seconds);
-  if (seconds < kFirstWritableTime || seconds > kLastWritableTime) return {};
+namespace {
+const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// A whole second in the local zone (TZ, else the system's), with the zone's
+// offset as text ("+01:00"); false outside the writable years.
+bool LocalTime(std::int64_t seconds, std::tm* broken, char (&offset_text)[24]) {
+  if (seconds < kFirstWritableTime || seconds > kLastWritableTime) return false;
   const std::time_t t = static_cast<std::time_t>(seconds);
   tzset();  // TZ as the environment holds it now
-  std::tm broken{};
-  if (localtime_r(&t, &broken) == nullptr) return IsoTime(seconds);
+  if (localtime_r(&t, broken) == nullptr) return false;
   // The zone's offset may still carry a moment past either end of the years.
-  if (broken.tm_year + 1900 < 0 || broken.tm_year + 1900 > 9999) return {};
-  const long offset = broken.tm_gmtoff;  // seconds east of UTC
+  if (broken->tm_year + 1900 < 0 || broken->tm_year + 1900 > 9999) return false;
+  const long offset = broken->tm_gmtoff;  // seconds east of UTC
   const long magnitude = offset < 0 ? -offset : offset;
-  char text[96];
-  int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
-                             broken.tm_year + 1900, broken.tm_mon + 1, broken.tm_mday,
-                             broken.tm_hour, broken.tm_min, broken.tm_sec, offset < 0 ? '-' : '+',
-                             magnitude / 3600, magnitude / 60 % 60);
+  const int length = std::snprintf(offset_text, sizeof offset_text, "%c%02ld:%02ld",
+                                   offset < 0 ? '-' : '+', magnitude / 3600, magnitude / 60 % 60);
   // A zone offset with seconds keeps them: the text must name the moment.
   if (magnitude % 60 != 0 && length > 0) {
-    std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), ":%02ld",
-                  magnitude % 60);
+    std::snprintf(offset_text + length, sizeof offset_text - static_cast<std::size_t>(length),
+                  ":%02ld", magnitude % 60);
   }
+  return true;
+}
+
+// The whole second at or before a moment, and its milliseconds rounded.
+std::int64_t SplitMillis(double seconds, long* millis) {
+  double whole = std::floor(seconds);
+  *millis = std::lround((seconds - whole) * 1000.0);
+  if (*millis >= 1000) {
+    whole += 1;
+    *millis -= 1000;
+  }
+  return static_cast<std::int64_t>(whole);
+}
+}  // namespace
+
+std::string TimeText(std::int64_t seconds, bool local) {
+  if (!local) return IsoTime(seconds);
+  return LocalTimeMillis(static_cast<double>(seconds), false);
+}
+
+std::string LocalTimeMillis(double seconds, bool always_millis) {
+  if (!IsWritableTime(seconds)) return {};
+  long millis = 0;
+  const std::int64_t whole = SplitMillis(seconds, &millis);
+  std::tm broken{};
+  char offset[24];
+  if (!LocalTime(whole, &broken, offset)) return {};
+  char fraction[24] = "";
+  if (always_millis || millis != 0) std::snprintf(fraction, sizeof fraction, ".%03ld", millis);
+  char text[96];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%s%s", broken.tm_year + 1900,
+                broken.tm_mon + 1, broken.tm_mday, broken.tm_hour, broken.tm_min, broken.tm_sec,
+                fraction, offset);
+  return text;
+}
+
+std::string LocalClockText(std::int64_t seconds) {
+  std::tm broken{};
+  char offset[24];
+  if (!LocalTime(seconds, &broken, offset)) return {};
+  char text[96];
+  std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %04d %s", kWeekdays[broken.tm_wday],
+                kMonths[broken.tm_mon], broken.tm_mday, broken.tm_hour, broken.tm_min,
+                broken.tm_sec, broken.tm_year + 1900, offset);
   return text;
 }
 
@@ -183,9 +229,6 @@ std::string IsoTimeMillis(double seconds) {
 }
 
 std::string ClockText(std::int64_t seconds) {
-  static const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   if (seconds < kFirstWritableTime || seconds > kLastWritableTime) return {};
   const Civil c = CivilFromSeconds(seconds);
   char text[48];

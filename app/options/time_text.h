@@ -38,6 +38,15 @@ std::size_t WriteIsoTimeMillis(double seconds, char* out);
 // "2026-12-22T04:00:00+01:00", when `local`; IsoTime otherwise.
 std::string TimeText(std::int64_t seconds, bool local);
 
+// The same in the local zone with milliseconds, "2026-12-22T04:00:00.250+01:00":
+// always, or (not `always_millis`) only when the moment is not a whole
+// second. Empty outside the writable years.
+std::string LocalTimeMillis(double seconds, bool always_millis);
+
+// As ClockText in the local zone, with its offset:
+// "Tue Dec 22 04:00:00 2026 +01:00".
+std::string LocalClockText(std::int64_t seconds);
+
 // As IsoTime, with milliseconds when the moment is not a whole second.
 std::string IsoTimeMillis(double seconds);
 

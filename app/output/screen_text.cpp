@@ -39,8 +39,9 @@ Placement TrackerPlacement(const std::string& tracker_line) {
   return Centred(tracker_line, kTrackerRow, kAreaColumns);
 }
 
-Placement ClockPlacement(std::int64_t clock_time) {
-  return Centred(ClockText(clock_time) + " Z", kClockRow, kAreaColumns);
+Placement ClockPlacement(std::int64_t clock_time, bool local) {
+  return Centred(local ? LocalClockText(clock_time) : ClockText(clock_time) + " Z", kClockRow,
+                 kAreaColumns);
 }
 
 std::vector<Placement> HeadingPlacements(TableMode mode) {
@@ -74,7 +75,7 @@ std::vector<std::string> FrameLines(const Frame& frame, std::int64_t clock_time)
   std::vector<Placement> pieces = {StationPlacement(frame.station_file),
                                    TrackerPlacement(frame.tracker_line)};
   for (Placement& piece : HeadingPlacements(frame.mode)) pieces.push_back(std::move(piece));
-  pieces.push_back(ClockPlacement(clock_time));
+  pieces.push_back(ClockPlacement(clock_time, frame.local_clock));
   for (const Placement& piece : pieces) {
     int x = 1, y = 1;
     FlowText(piece.text.c_str(), piece.right - piece.left + 1, piece.bottom - piece.top + 1, &x, &y,

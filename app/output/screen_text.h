@@ -23,6 +23,7 @@ struct Frame {
   std::string station_file;  // row 1
   std::string tracker_line;  // row 3
   TableMode mode = TableMode::look_angles;
+  bool local_clock = false;  // row 2 in the local zone (--local)
 };
 
 // "SGP Tracker in use.", "SGP4/SDP4 Trackers in use." or "SGP8/SDP8 ...".
@@ -45,7 +46,7 @@ Placement Centred(const std::string& text, int row, int right);
 // the tracker line (row 3) and the clock line (row 2: UTC with " Z").
 Placement StationPlacement(const std::string& station_file);
 Placement TrackerPlacement(const std::string& tracker_line);
-Placement ClockPlacement(std::int64_t clock_time);
+Placement ClockPlacement(std::int64_t clock_time, bool local = false);
 // Mode header, column labels and footer, in the order they are written.
 std::vector<Placement> HeadingPlacements(TableMode mode);
 

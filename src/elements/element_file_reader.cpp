@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "elements/element_input.h"
 #include "elements/omm_forms.h"
 #include "elements/omm_record.h"
 #include "tletrack.h"
@@ -15,59 +16,86 @@ namespace tletrack {
 namespace {
 constexpr int kLineBuffer = 80;
 constexpr std::size_t kMaxRead = 78;  // characters taken from a line per read
-constexpr std::size_t kChunk = 1 << 16;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // How far into a file that holds no set a web page's tags are looked for.
 constexpr std::size_t kHtmlProbe = 1 << 16;
 // Skipped sets beyond this many are summed up in one line.
 constexpr std::size_t kSkipLinesShown = 10;
 
-// Lines of a text in memory, read as a text stream reads them: at most 78
-// characters at a time, a CR before the line end dropped, as a text-mode
-// stream on the original platform would, so that no CR ends up in a name
-// or a field. A NUL ends what the line holds.
-class LineReader {
+// Lines of a text that comes in pieces, cut as a text stream reads them: at
+// most 78 characters at a time, a CR before the line end dropped, as a
+// text-mode stream on the original platform would, so that no CR ends up in
+// a name or a field. A NUL ends what the line holds. Each line goes to
+// `take` as a NUL-terminated buffer of kLineBuffer bytes.
+class LineSplitter {
  public:
-  explicit LineReader(std::string_view text) : text_(text) {}
-
-  bool Next(char* buffer) {
-    if (at_ >= text_.size()) return false;
-    std::size_t n = 0;
-    while (n < kMaxRead && at_ + n < text_.size()) {
-      if (text_[at_ + n++] == '\n') break;
-    }
-    char scratch[kLineBuffer] = {};
-    std::memcpy(scratch, text_.data() + at_, n);
-    at_ += n;
-    std::size_t length = std::strlen(scratch);
-    if (length >= 2 && scratch[length - 2] == '\r' && scratch[length - 1] == '\n') {
-      scratch[length - 2] = '\n';
-      scratch[--length] = '\0';
-    } else if (length >= 1 && scratch[length - 1] == '\r') {
-      if (at_ >= text_.size()) {
-        scratch[length - 1] = '\0';
-      } else if (text_[at_] == '\n') {
-        scratch[length - 1] = '\n';
-        ++at_;
+  template <typename Take>
+  void Feed(std::string_view bytes, const Take& take) {
+    for (const char c : bytes) {
+      if (waiting_) {
+        // The line's text ends in a CR: a LF next makes the pair its end.
+        waiting_ = false;
+        const bool line_end = c == '\n';
+        if (line_end) line_[std::strlen(line_) - 1] = '\n';
+        Hand(take);
+        if (line_end) continue;
       }
+      line_[length_++] = c;
+      if (length_ == kMaxRead || c == '\n') Complete(take, false);
     }
-    std::memcpy(buffer, scratch, kLineBuffer);
-    return true;
+  }
+
+  // The end of the text: what is left is its last line.
+  template <typename Take>
+  void Finish(const Take& take) {
+    if (waiting_) {
+      waiting_ = false;
+      line_[std::strlen(line_) - 1] = '\0';
+      Hand(take);
+    } else if (length_ > 0) {
+      Complete(take, true);
+    }
   }
 
  private:
-  std::string_view text_;
-  std::size_t at_ = 0;
+  template <typename Take>
+  void Complete(const Take& take, bool at_end) {
+    std::size_t length = std::strlen(line_);
+    if (length >= 2 && line_[length - 2] == '\r' && line_[length - 1] == '\n') {
+      line_[length - 2] = '\n';
+      line_[--length] = '\0';
+    } else if (length >= 1 && line_[length - 1] == '\r') {
+      if (!at_end) {
+        waiting_ = true;
+        return;
+      }
+      line_[length - 1] = '\0';
+    }
+    Hand(take);
+  }
+
+  template <typename Take>
+  void Hand(const Take& take) {
+    take(static_cast<const char*>(line_));
+    std::memset(line_, 0, sizeof line_);
+    length_ = 0;
+  }
+
+  char line_[kLineBuffer] = {};
+  std::size_t length_ = 0;
+  bool waiting_ = false;
 };
 
-bool HasAt(const char* line, std::size_t position, char wanted) {
-  return std::strlen(line) > position && line[position] == wanted;
-}
-
+// Each line's length is taken once: this runs on every line of a file.
 bool IsElementPair(const char* a, const char* b) {
-  return HasAt(a, 0, '1') && HasAt(a, 23, '.') && HasAt(a, 34, '.') && HasAt(b, 0, '2') &&
-         HasAt(b, 11, '.') && HasAt(b, 20, '.') && HasAt(b, 37, '.') && HasAt(b, 46, '.') &&
-         HasAt(b, 54, '.');
+  const std::size_t la = std::strlen(a);
+  const std::size_t lb = std::strlen(b);
+  auto has = [](const char* line, std::size_t length, std::size_t position, char wanted) {
+    return length > position && line[position] == wanted;
+  };
+  return has(a, la, 0, '1') && has(a, la, 23, '.') && has(a, la, 34, '.') && has(b, lb, 0, '2') &&
+         has(b, lb, 11, '.') && has(b, lb, 20, '.') && has(b, lb, 37, '.') && has(b, lb, 46, '.') &&
+         has(b, lb, 54, '.');
 }
 
 // Trailing blanks and newlines go; the first character always stays.
@@ -84,49 +112,74 @@ void CopyText(char* destination, const char* source) {
   destination[length] = '\0';
 }
 
-// Two-line and three-line sets. `limit_sets` stops after that many (the
-// probe of an endless input needs one).
-int ReadTwoLine(std::string_view text, std::vector<ZvSatelliteData>* out, ElementReadReport* report,
-                int limit_sets) {
-  LineReader reader(text);
-  char current[kLineBuffer] = {};
-  char last[kLineBuffer] = {};
-  char name[kLineBuffer] = {};
-  // Whether `last`, `name` were the line 2 of a stored set, and how many
-  // lines came before: a set without a name line of its own is named by its
-  // catalogue number rather than by the line before it.
-  bool last_in_set = false, name_in_set = false;
-  int lines = 0;
-  int count = 0;
-  while (count < limit_sets && reader.Next(current)) {
-    ++lines;
+// Two-line and three-line sets in a text that comes in pieces. Each set
+// goes to `out` if `keep` takes it (no `out`: only counted).
+class TwoLineScanner {
+ public:
+  TwoLineScanner(std::vector<ZvSatelliteData>* out, const ElementFilter* keep,
+                 ElementReadReport* report)
+      : out_(out), keep_(keep), report_(report) {}
+
+  void Feed(std::string_view bytes) {
+    splitter_.Feed(bytes, [this](const char* line) { Take(line); });
+  }
+  void Finish() {
+    splitter_.Finish([this](const char* line) { Take(line); });
+    if (report_) report_->sets = sets_;
+  }
+  std::size_t sets() const { return sets_; }
+  // Where the sets go from now on (with those already found, if kept).
+  void SendTo(std::vector<ZvSatelliteData>* out, const ElementFilter* keep) {
+    for (const ZvSatelliteData& record : *out_) {
+      if (!*keep || (*keep)(record)) out->push_back(record);
+    }
+    out_->clear();
+    out_ = out;
+    keep_ = keep;
+  }
+
+ private:
+  void Take(const char* current) {
+    ++lines_;
     bool current_in_set = false;
-    if (IsElementPair(last, current)) {
+    if (IsElementPair(last_, current)) {
       ZvSatelliteData record{};
-      if (lines >= 3 && !name_in_set) {
+      if (lines_ >= 3 && !name_in_set_) {
         // The three-line form's optional "0 " before the name.
-        CopyText(record.name, std::strncmp(name, "0 ", 2) == 0 ? name + 2 : name);
+        CopyText(record.name, std::strncmp(name_, "0 ", 2) == 0 ? name_ + 2 : name_);
         TrimName(record.name);
       } else {
-        std::snprintf(record.name, sizeof record.name, "%d", CatalogueNumber(last));
+        std::snprintf(record.name, sizeof record.name, "%d", CatalogueNumber(last_));
       }
-      CopyText(record.text[0], last);
+      CopyText(record.text[0], last_);
       CopyText(record.text[1], current);
-      if (report && (!ChecksumHolds(last) || !ChecksumHolds(current))) {
-        if (report->checksum_failures++ == 0)
-          report->first_checksum_failure = CatalogueNumber(last);
+      if (report_ && (!ChecksumHolds(last_) || !ChecksumHolds(current))) {
+        if (report_->checksum_failures++ == 0)
+          report_->first_checksum_failure = CatalogueNumber(last_);
       }
-      if (out) out->push_back(record);
-      ++count;
+      if (out_ && (!*keep_ || (*keep_)(record))) out_->push_back(record);
+      ++sets_;
       current_in_set = true;
     }
-    std::memcpy(name, last, kLineBuffer);
-    std::memcpy(last, current, kLineBuffer);
-    name_in_set = last_in_set;
-    last_in_set = current_in_set;
+    std::memcpy(name_, last_, kLineBuffer);
+    std::memcpy(last_, current, kLineBuffer);
+    name_in_set_ = last_in_set_;
+    last_in_set_ = current_in_set;
   }
-  return count;
-}
+
+  LineSplitter splitter_;
+  std::vector<ZvSatelliteData>* out_;
+  const ElementFilter* keep_;
+  ElementReadReport* report_;
+  char last_[kLineBuffer] = {};
+  char name_[kLineBuffer] = {};
+  // Whether `last_`, `name_` were the line 2 of a stored set, and how many
+  // lines came before: a set without a name line of its own is named by its
+  // catalogue number rather than by the line before it.
+  bool last_in_set_ = false, name_in_set_ = false;
+  int lines_ = 0;
+  std::size_t sets_ = 0;
+};
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view wanted) {
   const auto it =
@@ -139,44 +192,21 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Whether the start of an input shows any element set at all.
 bool ShowsElements(std::string_view text) {
-  return text.find(omm::kMarkerKeyword) != std::string_view::npos ||
-         ReadTwoLine(text, nullptr, nullptr, 1) > 0;
+  if (text.find(omm::kMarkerKeyword) != std::string_view::npos) return true;
+  const ElementFilter none;
+  TwoLineScanner scanner(nullptr, &none, nullptr);
+  scanner.Feed(text);
+  scanner.Finish();
+  return scanner.sets() > 0;
 }
 
-bool CheckBounds(std::string_view text, std::string* reason) {
-  if (text.size() > kElementInputLimit) {
-    *reason = "larger than 1 GiB, the most an element file may hold";
-    return false;
-  }
-  if (text.size() > kElementSearchLimit && !ShowsElements(text.substr(0, kElementSearchLimit))) {
+// The input's head, refused when it shows no element set in all of its
+// first MiB: an endless stream of something else is not read for ever.
+bool OpenInput(ElementInput* input, std::string* reason) {
+  if (!input->Open(reason)) return false;
+  const std::string_view head = input->Head();
+  if (head.size() > kElementSearchLimit && !ShowsElements(head.substr(0, kElementSearchLimit))) {
     *reason = "no element set in its first 1 MiB (not an element file?)";
-    return false;
-  }
-  return true;
-}
-
-// The whole stream, stopping at the bounds: an endless one is not read for ever.
-bool ReadWhole(std::FILE* file, std::string* text, std::string* reason) {
-  std::unique_ptr<char[]> chunk(new char[kChunk]);
-  bool probed = false;
-  for (;;) {
-    const std::size_t n = std::fread(chunk.get(), 1, kChunk, file);
-    text->append(chunk.get(), n);
-    if (text->size() > kElementInputLimit) {
-      *reason = "larger than 1 GiB, the most an element file may hold";
-      return false;
-    }
-    if (!probed && text->size() > kElementSearchLimit) {
-      probed = true;
-      if (!ShowsElements(std::string_view(*text).substr(0, kElementSearchLimit))) {
-        *reason = "no element set in its first 1 MiB (not an element file?)";
-        return false;
-      }
-    }
-    if (n < kChunk) break;
-  }
-  if (std::ferror(file)) {
-    *reason = errno != 0 ? std::strerror(errno) : "read error";
     return false;
   }
   return true;
@@ -187,64 +217,94 @@ std::string_view FirstLine(std::string_view text) {
   return end == std::string_view::npos ? text : text.substr(0, end);
 }
 
-void FromOmm(const std::vector<omm::Fields>& sets, std::vector<ZvSatelliteData>* out,
-             ElementReadReport* report) {
-  for (std::size_t i = 0; i < sets.size(); ++i) {
-    ZvSatelliteData record{};
-    std::string why;
-    if (omm::ToRecord(sets[i], &record, &why)) {
-      out->push_back(record);
-    } else {
-      report->skipped.push_back({static_cast<int>(i + 1), why});
-    }
-  }
-}
-
-void ReadText(std::string_view text, std::vector<ZvSatelliteData>* out, ElementReadReport* report) {
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+// The sets of the whole input, each converted as soon as it is read. The
+// two-line search reads every byte beside an OMM reader, so that a name
+// line that only looked like OMM still gives its sets when that reader
+// fails, without the input being held to be read again.
+bool ReadInput(ElementInput* input, std::vector<ZvSatelliteData>* out, ElementReadReport* report,
+               const ElementFilter& keep, std::string* reason) {
+  if (!OpenInput(input, reason)) return false;
+  *report = {};
+  std::string_view text = input->Head();
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     text.remove_prefix(kByteOrderMark.size());
+    input->Skip(kByteOrderMark.size());
+  }
   std::size_t first = 0;
   while (first < text.size() && IsBlank(text[first])) ++first;
   if (first == text.size()) {
+    // The head holds all of a file that is blank this far.
     report->form = ElementForm::none;
     report->hint = text.empty() ? "the file is empty" : "the file holds only blank lines";
-    return;
+    return true;
   }
   const std::string_view body = text.substr(first);
   const std::size_t before = out->size();
-  std::vector<omm::Fields> sets;
+  const char c = body[0];
+  const bool json = c == '[' || c == '{', xml = c == '<';
+  const bool csv = !json && !xml && omm::IsCsvHeader(FirstLine(body));
+
+  ElementReadReport two_line;
+  std::vector<ZvSatelliteData> aside;
+  // Beside an OMM reader the two-line sets wait aside, unfiltered, in case
+  // that reader fails; alone they go to `out` at once.
+  const bool omm_form = json || xml || csv;
+  const ElementFilter all;
+  TwoLineScanner scanner(omm_form ? &aside : out, omm_form ? &all : &keep, &two_line);
+  input->Watch([&scanner](std::string_view bytes) { scanner.Feed(bytes); });
+  input->Skip(first);
+
   std::string error;
   bool omm_read = false;
-  const char c = body[0];
-  if (c == '[' || c == '{') {
-    omm_read = omm::ReadJson(body, &sets, &error);
-    if (omm_read) report->form = ElementForm::omm_json;
-  } else if (c == '<') {
-    omm_read = omm::ReadXml(body, &sets, &error);
-    if (omm_read) report->form = ElementForm::omm_xml;
-  } else if (omm::IsCsvHeader(FirstLine(body))) {
-    omm_read = omm::ReadCsv(body, &sets, &error);
-    if (omm_read) report->form = ElementForm::omm_csv;
+  if (omm_form) {
+    int position = 0;
+    const omm::SetSink sink = [&](omm::Fields&& fields) {
+      ++position;
+      ZvSatelliteData record{};
+      std::string why;
+      if (omm::ToRecord(fields, &record, &why)) {
+        ++report->sets;
+        if (!keep || keep(record)) out->push_back(record);
+      } else {
+        report->skipped.push_back({position, why});
+      }
+    };
+    omm_read = json  ? omm::ReadJson(input, sink, &error)
+               : xml ? omm::ReadXml(input, sink, &error)
+                     : omm::ReadCsv(input, sink, &error);
+    if (omm_read) {
+      report->form = json  ? ElementForm::omm_json
+                     : xml ? ElementForm::omm_xml
+                           : ElementForm::omm_csv;
+    } else {
+      // What the failed form handed on is not kept; the two-line sets are.
+      out->resize(before);
+      *report = {};
+      scanner.SendTo(out, &keep);
+    }
   }
-  if (omm_read) {
-    FromOmm(sets, out, report);
-  } else {
+  input->Drain();
+  scanner.Finish();
+  if (input->Failed(reason)) {
+    out->resize(before);
+    return false;
+  }
+  if (!omm_read) {
     // Two-line sets, or a name line that only looked like something else.
-    ElementReadReport two_line;
-    ReadTwoLine(text, out, &two_line, INT32_MAX);
-    if (out->size() > before || error.empty()) {
+    if (two_line.sets > 0 || error.empty()) {
       two_line.form = ElementForm::two_line;
       *report = two_line;
     } else {
       report->hint = error;
     }
   }
-  if (out->size() == before && report->skipped.empty()) {
+  if (report->sets == 0 && report->skipped.empty()) {
     const std::string_view start = body.substr(0, kHtmlProbe);
     if (ContainsIgnoringCase(start, "<html") || ContainsIgnoringCase(start, "<!doctype html")) {
       report->hint = "it looks like an HTML page (a saved error page?), not element sets";
     }
   }
+  return true;
 }
 }  // namespace
 
@@ -264,22 +324,19 @@ bool ShowsElementSets(const char* data, std::size_t size) {
 }
 
 bool ReadElementText(const char* data, std::size_t size, std::vector<ZvSatelliteData>* SatStat,
-                     ElementReadReport* report, std::string* reason) {
-  const std::string_view text(data, size);
-  if (!CheckBounds(text, reason)) return false;
-  *report = {};
-  ReadText(text, SatStat, report);
-  return true;
+                     ElementReadReport* report, std::string* reason, const ElementFilter& keep) {
+  if (size > kElementInputLimit) {
+    *reason = "larger than 1 GiB, the most an element file may hold";
+    return false;
+  }
+  ElementInput input(std::string_view(data, size));
+  return ReadInput(&input, SatStat, report, keep, reason);
 }
 
 bool ReadElementStream(std::FILE* kepfile, std::vector<ZvSatelliteData>* SatStat,
-                       ElementReadReport* report, std::string* reason) {
-  std::string text;
-  errno = 0;
-  if (!ReadWhole(kepfile, &text, reason)) return false;
-  *report = {};
-  ReadText(text, SatStat, report);
-  return true;
+                       ElementReadReport* report, std::string* reason, const ElementFilter& keep) {
+  ElementInput input(kepfile);
+  return ReadInput(&input, SatStat, report, keep, reason);
 }
 
 int BulkKepReader(std::FILE* kepfile, std::vector<ZvSatelliteData>* SatStat) {
@@ -291,7 +348,7 @@ int BulkKepReader(std::FILE* kepfile, std::vector<ZvSatelliteData>* SatStat) {
 }
 
 bool LoadElementFile(const std::string& path, std::vector<ZvSatelliteData>* SatStat,
-                     ElementReadReport* report, std::string* reason) {
+                     ElementReadReport* report, std::string* reason, const ElementFilter& keep) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"),
                                                              &std::fclose);
   if (!file) {
@@ -300,8 +357,7 @@ bool LoadElementFile(const std::string& path, std::vector<ZvSatelliteData>* SatS
   }
   // The sets go straight into the caller's array, so that each is held once
   // (a failed read appends none).
-  if (!ReadElementStream(file.get(), SatStat, report, reason)) return false;
-  return true;
+  return ReadElementStream(file.get(), SatStat, report, reason, keep);
 }
 
 bool LoadElementFile(const std::string& path, std::vector<ZvSatelliteData>* SatStat,
@@ -348,33 +404,44 @@ int KepReader(std::FILE* kepfile, ZvSatelliteData* SatStat) {
     std::vector<ZvSatelliteData> records;
     ElementReadReport report;
     std::string reason;
-    if (ReadElementStream(kepfile, &records, &report, &reason) &&
+    const int wanted = SatStat->sat_id;
+    const ElementFilter only = [wanted](const ZvSatelliteData& read) {
+      return read.sat_id == wanted;
+    };
+    if (ReadElementStream(kepfile, &records, &report, &reason, only) &&
         report.form != ElementForm::two_line) {
-      for (const ZvSatelliteData& record : records) {
-        if (record.sat_id == SatStat->sat_id) {
-          *SatStat = record;
-          return 0;
-        }
-      }
-      return 1;
+      if (records.empty()) return 1;
+      *SatStat = records.front();
+      return 0;
     }
     std::rewind(kepfile);
   }
-  // The two-line search, line by line as it always was.
-  std::string text;
-  std::string reason;
-  errno = 0;
-  if (!ReadWhole(kepfile, &text, &reason)) text.clear();
-  LineReader reader(text);
-  int result = 1;
-  while (reader.Next(SatStat->text[0])) {
-    if (CatalogueNumber(SatStat->text[0]) == SatStat->sat_id) {
-      reader.Next(SatStat->text[1]);
-      result = 0;
-      break;
+  // The two-line search, line by line as it always was: the line after the
+  // one that carries the wanted number is its line 2, the line before it
+  // names it.
+  enum { searching, found, done } state = searching;
+  LineSplitter lines;
+  const auto take = [&](const char* line) {
+    if (state == found) {
+      std::memcpy(SatStat->text[1], line, kLineBuffer);
+      state = done;
+    } else if (state == searching) {
+      std::memcpy(SatStat->text[0], line, kLineBuffer);
+      if (CatalogueNumber(SatStat->text[0]) == SatStat->sat_id) {
+        state = found;
+      } else {
+        CopyText(SatStat->name, SatStat->text[0]);
+      }
     }
-    CopyText(SatStat->name, SatStat->text[0]);
+  };
+  ElementInput input(kepfile);
+  std::string reason;
+  if (OpenInput(&input, &reason)) {
+    input.Watch([&](std::string_view bytes) { lines.Feed(bytes, take); });
+    input.Drain();
   }
+  lines.Finish(take);
+  const int result = state == searching ? 1 : 0;
   TrimName(SatStat->name);
   return result;
 }

@@ -14,8 +14,8 @@ namespace tletrack {
 void SelectTracker(ZvSatelliteData* SatStat);
 void KepParser(ZvSatelliteData* Keps);
 bool ReadElementText(const char* data, std::size_t size, std::vector<ZvSatelliteData>* SatStat,
-                     ElementReadReport* report, std::string* reason);
+                     ElementReadReport* report, std::string* reason, const ElementFilter& keep);
 bool LoadElementFile(const std::string& path, std::vector<ZvSatelliteData>* SatStat,
-                     ElementReadReport* report, std::string* reason);
+                     ElementReadReport* report, std::string* reason, const ElementFilter& keep);
 
 }  // namespace tletrack

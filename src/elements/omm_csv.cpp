@@ -7,27 +7,37 @@
 namespace tletrack::omm {
 
 namespace {
-// One record from `*at`; false at the end of the text.
-bool NextRecord(std::string_view text, std::size_t* at, std::vector<std::string>* fields,
-                bool* unterminated) {
+// A header line's text as the records' input.
+class TextInput {
+ public:
+  explicit TextInput(std::string_view text) : text_(text) {}
+  int Get() { return at_ < text_.size() ? static_cast<unsigned char>(text_[at_++]) : -1; }
+  int Peek() const { return at_ < text_.size() ? static_cast<unsigned char>(text_[at_]) : -1; }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// The next record; false at the end of the input.
+template <typename Input>
+bool NextRecord(Input* input, std::vector<std::string>* fields, bool* unterminated) {
   fields->clear();
-  if (*at >= text.size()) return false;
+  if (input->Peek() < 0) return false;
   std::string field;
   bool quoted = false;
   bool was_quoted = false;
-  std::size_t i = *at;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
+  for (int c = input->Get(); c >= 0; c = input->Get()) {
     if (quoted) {
       if (c == '"') {
-        if (i + 1 < text.size() && text[i + 1] == '"') {
+        if (input->Peek() == '"') {
           field += '"';
-          ++i;
+          input->Get();
         } else {
           quoted = false;
         }
       } else {
-        field += c;
+        field += static_cast<char>(c);
       }
       continue;
     }
@@ -39,15 +49,14 @@ bool NextRecord(std::string_view text, std::size_t* at, std::vector<std::string>
       was_quoted = false;
     } else if (c == '\n') {
       break;
-    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+    } else if (c == '\r' && input->Peek() == '\n') {
       continue;  // the CR of CR LF
     } else {
-      field += c;
+      field += static_cast<char>(c);
     }
   }
   *unterminated = quoted;
   fields->push_back(std::move(field));
-  *at = i < text.size() ? i + 1 : i;
   return true;
 }
 
@@ -58,10 +67,10 @@ bool IsEmptyRecord(const std::vector<std::string>& fields) {
 
 bool IsCsvHeader(std::string_view line) {
   if (line.find(',') == std::string_view::npos) return false;
-  std::size_t at = 0;
+  TextInput input(line);
   std::vector<std::string> fields;
   bool unterminated = false;
-  NextRecord(line, &at, &fields, &unterminated);
+  NextRecord(&input, &fields, &unterminated);
   bool mean_motion = false, epoch = false;
   for (std::string& f : fields) {
     while (!f.empty() && (f.back() == ' ' || f.back() == '\r')) f.pop_back();
@@ -72,12 +81,11 @@ bool IsCsvHeader(std::string_view line) {
   return mean_motion && epoch;
 }
 
-bool ReadCsv(std::string_view text, std::vector<Fields>* sets, std::string* error) {
-  std::size_t at = 0;
+bool ReadCsv(ElementInput* input, const SetSink& sink, std::string* error) {
   std::vector<std::string> header;
   bool unterminated = false;
   do {
-    if (!NextRecord(text, &at, &header, &unterminated)) {
+    if (!NextRecord(input, &header, &unterminated)) {
       *error = "no header line";
       return false;
     }
@@ -87,14 +95,14 @@ bool ReadCsv(std::string_view text, std::vector<Fields>* sets, std::string* erro
     while (!keyword.empty() && keyword.front() == ' ') keyword.erase(0, 1);
   }
   std::vector<std::string> row;
-  while (NextRecord(text, &at, &row, &unterminated)) {
+  while (NextRecord(input, &row, &unterminated)) {
     if (IsEmptyRecord(row)) continue;
     Fields fields;
     // A short row lacks its last keywords, which the set then misses.
     for (std::size_t i = 0; i < header.size() && i < row.size(); ++i) {
-      fields.emplace_back(header[i], row[i]);
+      fields.emplace_back(header[i], std::move(row[i]));
     }
-    sets->push_back(std::move(fields));
+    sink(std::move(fields));
   }
   return true;
 }

@@ -2,22 +2,43 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "elements/omm_forms.h"
 
 namespace tletrack::omm {
 
 namespace {
-// Sets sit at depth 1 or 2. Far deeper input is no element file, and the
-// bound keeps a hostile one from costing more than its own text.
-constexpr int kMaxDepth = 64;
+// The input as the parser's characters, one at a time.
+class InputIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = char;
+
+  InputIterator() = default;  // the end
+  explicit InputIterator(ElementInput* input) : input_(input) {}
+  char operator*() const { return static_cast<char>(input_->Peek()); }
+  InputIterator& operator++() {
+    input_->Get();
+    return *this;
+  }
+  bool operator==(const InputIterator& other) const { return AtEnd() == other.AtEnd(); }
+
+ private:
+  bool AtEnd() const { return input_ == nullptr || input_->Peek() < 0; }
+  ElementInput* input_ = nullptr;
+};
 
 // The parser's events, taken set by set: no tree of the document is built,
-// so nothing walks one by recursion. A value that is itself an array or an
+// so nothing walks one by recursion, and each set is handed on as soon as
+// its object closes. A value that is itself an array or an
 // object is no usable value and is kept only as a mark, never rendered.
 class SetCollector final : public nlohmann::json_sax<nlohmann::json> {
  public:
-  explicit SetCollector(std::vector<Fields>* sets) : sets_(sets) {}
+  explicit SetCollector(const SetSink& sink) : sink_(sink) {}
 
   const std::string& error() const { return error_; }
 
@@ -57,14 +78,14 @@ class SetCollector final : public nlohmann::json_sax<nlohmann::json> {
     if (in_set_ && depth_ == set_depth_) {
       fields_.emplace_back(key_, std::move(text));
     } else if (top_is_array_ && depth_ == 1) {
-      sets_->emplace_back();  // a set that is not an object has no keywords
+      sink_(Fields{});  // a set that is not an object has no keywords
     }
     return true;
   }
 
   bool Open(bool object) {
-    if (++depth_ > kMaxDepth) {
-      error_ = "JSON nested deeper than " + std::to_string(kMaxDepth) + " levels";
+    if (++depth_ > kMaxNesting) {
+      error_ = "JSON nested deeper than " + std::to_string(kMaxNesting) + " levels";
       return false;
     }
     if (depth_ == 1) {
@@ -74,7 +95,7 @@ class SetCollector final : public nlohmann::json_sax<nlohmann::json> {
       if (object) {
         Begin();
       } else {
-        sets_->emplace_back();
+        sink_(Fields{});
       }
     } else if (in_set_ && depth_ == set_depth_ + 1) {
       fields_.emplace_back(key_, object ? "{...}" : "[...]");
@@ -95,7 +116,7 @@ class SetCollector final : public nlohmann::json_sax<nlohmann::json> {
       }
       fields_.clear();
       in_set_ = false;
-      sets_->push_back(std::move(unique));
+      sink_(std::move(unique));
     }
     --depth_;
     return true;
@@ -107,7 +128,7 @@ class SetCollector final : public nlohmann::json_sax<nlohmann::json> {
     fields_.clear();
   }
 
-  std::vector<Fields>* sets_;
+  const SetSink& sink_;
   std::string error_;
   int depth_ = 0;
   int set_depth_ = 0;
@@ -118,9 +139,9 @@ class SetCollector final : public nlohmann::json_sax<nlohmann::json> {
 };
 }  // namespace
 
-bool ReadJson(std::string_view text, std::vector<Fields>* sets, std::string* error) {
-  SetCollector collector(sets);
-  if (!nlohmann::json::sax_parse(text.begin(), text.end(), &collector)) {
+bool ReadJson(ElementInput* input, const SetSink& sink, std::string* error) {
+  SetCollector collector(sink);
+  if (!nlohmann::json::sax_parse(InputIterator(input), InputIterator(), &collector)) {
     *error = collector.error().empty() ? "not valid JSON" : collector.error();
     return false;
   }

@@ -53,10 +53,8 @@ void TurnEarthOn(ZvSatelliteData* r, double fraction) {
 }  // namespace
 
 const deep::DeepSpaceState* Orbit::Prepared::DeepState() const {
-  if (const auto* p = std::get_if<model::Sdp4Prepared>(&model))
-    return p->usable ? &p->state : nullptr;
-  if (const auto* p = std::get_if<model::Sdp8Prepared>(&model))
-    return p->usable ? &p->state : nullptr;
+  if (const auto* p = std::get_if<3>(&model)) return (*p)->usable ? &(*p)->state : nullptr;
+  if (const auto* p = std::get_if<5>(&model)) return (*p)->usable ? &(*p)->state : nullptr;
   return nullptr;
 }
 
@@ -67,9 +65,9 @@ model::MeanOrbit Orbit::Prepared::Model(double tsince, ZvSatelliteData* out) con
   switch (model.index()) {
     case 1: return model::EvaluateSgp(record, std::get<1>(model), tsince, out);
     case 2: return model::EvaluateSgp4(record, std::get<2>(model), tsince, out);
-    case 3: return model::EvaluateSdp4(record, std::get<3>(model), tsince, from, out);
-    case 4: return model::EvaluateSgp8(record, std::get<4>(model), tsince, out);
-    case 5: return model::EvaluateSdp8(record, std::get<5>(model), tsince, from, out);
+    case 3: return model::EvaluateSdp4(record, *std::get<3>(model), tsince, from, out);
+    case 4: return model::EvaluateSgp8(record, *std::get<4>(model), tsince, out);
+    case 5: return model::EvaluateSdp8(record, *std::get<5>(model), tsince, from, out);
     default:
       // No model: the position stays as the record holds it.
       out->x = record.x;
@@ -135,13 +133,20 @@ Orbit Orbit::OfRecord(const ZvSatelliteData& record) {
     switch (record.tracker) {
       case kTrackerSgp: p.model = model::PrepareSgp(record); break;
       case kTrackerSgp4: p.model = model::PrepareSgp4(record); break;
-      case kTrackerSdp4: p.model = model::PrepareSdp4(record); break;
-      case kTrackerSgp8: p.model = model::PrepareSgp8(record); break;
-      case kTrackerSdp8: p.model = model::PrepareSdp8(record); break;
+      case kTrackerSdp4:
+        p.model = std::make_unique<const model::Sdp4Prepared>(model::PrepareSdp4(record));
+        break;
+      case kTrackerSgp8:
+        p.model = std::make_unique<const model::Sgp8Prepared>(model::PrepareSgp8(record));
+        break;
+      case kTrackerSdp8:
+        p.model = std::make_unique<const model::Sdp8Prepared>(model::PrepareSdp8(record));
+        break;
       default: break;
     }
     const deep::DeepSpaceState* deep = p.DeepState();
-    if (deep != nullptr && Resonant(*deep)) p.checkpoints.emplace(deep);
+    if (deep != nullptr && Resonant(*deep))
+      p.checkpoints = std::make_unique<model::ResonanceCheckpoints>(deep);
     p.epoch_near_surface = model::EpochPerigeeNearSurface(record);
   }
   return Orbit(std::move(prepared));

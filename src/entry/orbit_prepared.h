@@ -2,8 +2,8 @@
 // pointer): for the orbit's members and the batch evaluation.
 #pragma once
 
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <variant>
 
 #include "propagation/decay_search.h"
@@ -21,11 +21,16 @@ struct Orbit::Prepared {
 
   ZvSatelliteData record;  // the elements, with the tracker code in use
   model::EpochDay epoch{};
-  std::variant<std::monostate, model::SgpPrepared, model::Sgp4Prepared, model::Sdp4Prepared,
-               model::Sgp8Prepared, model::Sdp8Prepared>
+  // The constants of the models larger than SGP4's have a block of their
+  // own: held in place, the deep-space ones sized every prepared orbit at
+  // four times an SGP4 set's.
+  std::variant<std::monostate, model::SgpPrepared, model::Sgp4Prepared,
+               std::unique_ptr<const model::Sdp4Prepared>,
+               std::unique_ptr<const model::Sgp8Prepared>,
+               std::unique_ptr<const model::Sdp8Prepared>>
       model;
   // Set for resonant deep-space orbits; points at the prepared state above.
-  std::optional<model::ResonanceCheckpoints> checkpoints;
+  std::unique_ptr<model::ResonanceCheckpoints> checkpoints;
 
   // The first decayed moment in each direction, searched when an evaluation
   // first needs it and kept with how far the search went: a moment found

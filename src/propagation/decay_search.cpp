@@ -461,7 +461,7 @@ bool DownARevolutionAgo(const ZvSatelliteData& record, TrackerModel model, doubl
   return l.down && (l.at.decayed || std::fabs(l.perigee) <= std::fabs(tsince));
 }
 
-void TrackWithDecay(ZvSatelliteData* SatStat, TrackerModel model) {
+void TrackWithDecay(ZvSatelliteData* SatStat, TrackerModel model, DecaySearchOf own_search) {
   const double tsince = SatStat->DeltaT;
   const MeanOrbit mean = model(SatStat);
   // The models change only the results: the record still holds its elements
@@ -469,7 +469,8 @@ void TrackWithDecay(ZvSatelliteData* SatStat, TrackerModel model) {
   const ZvSatelliteData& record = *SatStat;
   ApplyDecayRule(record, model, tsince, mean, SatStat, [&](bool search, DecayMoments* moments) {
     if (!search) return false;
-    const double first = FirstDecayedMinuteOf(record, model, tsince);
+    const double first = own_search != nullptr ? own_search(record, tsince)
+                                               : FirstDecayedMinuteOf(record, model, tsince);
     *moments = {first, first};
     return true;
   });
@@ -478,6 +479,8 @@ void TrackWithDecay(ZvSatelliteData* SatStat, TrackerModel model) {
 }  // namespace model
 
 double FirstDecayedMinute(const ZvSatelliteData& record, double limit) {
+  if (record.tracker == kTrackerSdp4) return model::Sdp4FirstDecayedMinute(record, limit);
+  if (record.tracker == kTrackerSdp8) return model::Sdp8FirstDecayedMinute(record, limit);
   return model::FirstDecayedMinuteOf(record, model::ModelOf(record.tracker), limit);
 }
 

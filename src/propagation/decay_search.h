@@ -98,7 +98,14 @@ bool DecayedBy(double forward, double backward, double tsince);
 
 // The record path: runs the model on SatStat at its DeltaT and writes the
 // decayed mark when an earlier moment in the span was decayed.
-void TrackWithDecay(ZvSatelliteData* SatStat, TrackerModel model);
+// FirstDecayedMinute of a record with a model of its own: a tracker may give
+// its search a faster way to the same probes.
+using DecaySearchOf = double (*)(const ZvSatelliteData& record, double limit);
+void TrackWithDecay(ZvSatelliteData* SatStat, TrackerModel model, DecaySearchOf search = nullptr);
+
+// The deep-space trackers' searches (their probes share one preparation).
+double Sdp4FirstDecayedMinute(const ZvSatelliteData& record, double limit);
+double Sdp8FirstDecayedMinute(const ZvSatelliteData& record, double limit);
 
 // The first decayed moments of a record after and before the epoch
 // (+infinity and -infinity for none).

@@ -4,6 +4,7 @@
 #include "constants/model_constants.h"
 #include "propagation/decay_search.h"
 #include "propagation/deep_space.h"
+#include "propagation/deep_space_decay_search.h"
 #include "propagation/prepared_trackers.h"
 #include "propagation/sgp4_terms.h"
 #include "propagation/tracker_output.h"
@@ -112,8 +113,14 @@ MeanOrbit Sdp4Model(ZvSatelliteData* SatStat) {
   return DeepSpaceRecordModel<Sdp4Prepared, PrepareSdp4, EvaluateSdp4>(SatStat);
 }
 
+double Sdp4FirstDecayedMinute(const ZvSatelliteData& record, double limit) {
+  return DeepSpaceFirstDecayedMinute<Sdp4Prepared, PrepareSdp4, EvaluateSdp4>(record, limit);
+}
+
 }  // namespace model
 
-void sdp4(ZvSatelliteData* SatStat) { model::TrackWithDecay(SatStat, model::Sdp4Model); }
+void sdp4(ZvSatelliteData* SatStat) {
+  model::TrackWithDecay(SatStat, model::Sdp4Model, model::Sdp4FirstDecayedMinute);
+}
 
 }  // namespace tletrack

@@ -6,6 +6,7 @@
 #include "constants/model_constants.h"
 #include "propagation/decay_search.h"
 #include "propagation/deep_space.h"
+#include "propagation/deep_space_decay_search.h"
 #include "propagation/prepared_trackers.h"
 #include "propagation/sgp8_terms.h"
 #include "propagation/tracker_output.h"
@@ -69,8 +70,14 @@ MeanOrbit Sdp8Model(ZvSatelliteData* SatStat) {
   return DeepSpaceRecordModel<Sdp8Prepared, PrepareSdp8, EvaluateSdp8>(SatStat);
 }
 
+double Sdp8FirstDecayedMinute(const ZvSatelliteData& record, double limit) {
+  return DeepSpaceFirstDecayedMinute<Sdp8Prepared, PrepareSdp8, EvaluateSdp8>(record, limit);
+}
+
 }  // namespace model
 
-void sdp8(ZvSatelliteData* SatStat) { model::TrackWithDecay(SatStat, model::Sdp8Model); }
+void sdp8(ZvSatelliteData* SatStat) {
+  model::TrackWithDecay(SatStat, model::Sdp8Model, model::Sdp8FirstDecayedMinute);
+}
 
 }  // namespace tletrack

@@ -55,7 +55,10 @@ SgpSecular SgpSecularOf(const ZvSatelliteData& elements, const SgpEpoch& epoch, 
   // The drag acts through the mean motion's derivatives.
   const double xn = k.xno + (2 * k.xndt2o + 3 * k.xndd6o * tsince) * tsince;
   s.ran_out = !(xn > 0);
-  s.a = epoch.ao * std::pow(k.xno / xn, kTwoThirds);
+  // The power 2/3 as the cube root of the square: an ulp or two from pow at
+  // a third of its cost.
+  const double ratio = k.xno / xn;
+  s.a = epoch.ao * std::cbrt(ratio * ratio);
   s.e = kTolerance;
   if (s.a > epoch.qo) s.e = 1 - epoch.qo / s.a;
   s.p = s.a * (1 - s.e * s.e);
@@ -77,16 +80,27 @@ SgpKepler SolveSgpKepler(double u, double axnsl, double aynsl) {
   SgpKepler k{};
   k.eo1 = u;
   double tem5 = 1;
+  // The models' own sine and cosine, within an ulp or two of the
+  // library's; each later iterate turns them by its correction, as SGP4's
+  // iteration does, where the library took them afresh on every pass.
+  SinCos at = SinCosOf(k.eo1);
   for (;;) {
-    k.sineo1 = std::sin(k.eo1);
-    k.coseo1 = std::cos(k.eo1);
+    k.sineo1 = at.sin;
+    k.coseo1 = at.cos;
     if (std::fabs(tem5) < kTolerance) break;
     if (k.corrections >= kKeplerPasses) break;
     ++k.corrections;
     tem5 = (u - aynsl * k.coseo1 + axnsl * k.sineo1 - k.eo1) /
            (1 - k.coseo1 * axnsl - k.sineo1 * aynsl);
     tem5 = ClampedCorrection(tem5);
-    k.eo1 = k.eo1 + tem5;
+    const double eo1 = k.eo1 + tem5;
+    const double moved = eo1 - k.eo1;
+    const double size = std::fabs(moved);
+    at = size <= kTinyAngle        ? TurnedBy(at, TinyAngleSinVersine(moved))
+         : size <= kSmallAngle     ? Turned(at, moved)
+         : size <= kWideSmallAngle ? TurnedBy(at, WideSmallAngleSinVersine(moved))
+                                   : SinCosOf(eo1);
+    k.eo1 = eo1;
   }
   k.converged = std::fabs(tem5) < kTolerance;
   return k;
@@ -120,8 +134,9 @@ MeanOrbit EvaluateSgp(const ZvSatelliteData& elements, const SgpPrepared& p, dou
   const double e = s.e;
 
   // Long-period periodics.
-  const double axnsl = e * std::cos(s.omgas);
-  const double aynsl = e * std::sin(s.omgas) - ep.c6 / s.p;
+  const SinCos omgas = SinCosOf(s.omgas);
+  const double axnsl = e * omgas.cos;
+  const double aynsl = e * omgas.sin - ep.c6 / s.p;
   const double xl = rem(s.xls - ep.c5 / s.p * axnsl);
 
   const SgpKepler kepler = SolveSgpKepler(rem(xl - s.xnodes), axnsl, aynsl);
@@ -149,17 +164,30 @@ MeanOrbit EvaluateSgp(const ZvSatelliteData& elements, const SgpPrepared& p, dou
   const double temp = esine / (1 + std::sqrt(1 - el2));
   const double sinu = a / r * (sineo1 - aynsl - axnsl * temp);
   const double cosu = a / r * (coseo1 - axnsl + aynsl * temp);
-  const double su = std::atan2(sinu, cosu);
 
   // Short-period perturbations; they move the position only.
   const double sin2u = (cosu + cosu) * sinu;
   const double cos2u = 1 - 2 * sinu * sinu;
   const double rk = r + ep.d1o / pl * cos2u;
-  const double uk = su - ep.d2o / pl2 * sin2u;
+  const double du = ep.d2o / pl2 * sin2u;
   const double xnodek = s.xnodes + ep.d3o * sin2u / pl2;
-  const double xinck = k.xincl + ep.d4o / pl2 * cos2u;
+  const double dinc = ep.d4o / pl2 * cos2u;
 
-  WriteOrientedState(rk, uk, xnodek, xinck, rdot, rvdot, out);
+  // uk = u - du and xinck = xincl + dinc turn known sines and cosines by
+  // small angles, as SGP4 does: atan2 and two sines and cosines are spared
+  // but for orbits that have come down to the ground.
+  const double norm2 = sinu * sinu + cosu * cosu;
+  SinCos uk;
+  if (std::fabs(du) <= kSmallAngle && std::fabs(norm2 - 1) <= 1.0e-8) {
+    // 1/sqrt(norm2) to well below an ulp, so close to 1.
+    const double scale = 1.5 - 0.5 * norm2;
+    uk = Turned({sinu * scale, cosu * scale}, -du);
+  } else {
+    uk = SinCosOf(std::atan2(sinu, cosu) - du);
+  }
+  const SinCos inck = std::fabs(dinc) <= kSmallAngle ? Turned({ep.sinio, ep.cosio}, dinc)
+                                                     : SinCosOf(k.xincl + dinc);
+  WriteOrientedState(rk, uk, SinCosOf(xnodek), inck, rdot, rvdot, out);
   return mean;
 }
 

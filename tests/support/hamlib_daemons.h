@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -245,6 +246,105 @@ class FakeDaemon {
   std::atomic<bool> stop_{false};
   std::atomic<int> connections_{0};
   std::atomic<int> closed_by_client_{0};
+  mutable std::mutex mutex_;
+  std::vector<std::string> received_;
+};
+
+// Stands between the program and a daemon on `upstream_port`, passing
+// everything both ways and noting each line the program sends.
+class LoggingProxy {
+ public:
+  explicit LoggingProxy(int upstream_port) : upstream_port_(upstream_port) {
+    listener_ = ListenOnLoopback(0, 8);
+    port_ = PortOf(listener_);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~LoggingProxy() {
+    stop_ = true;
+    thread_.join();
+    close(listener_);
+  }
+  LoggingProxy(const LoggingProxy&) = delete;
+  LoggingProxy& operator=(const LoggingProxy&) = delete;
+
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::vector<std::string> received() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+  }
+
+ private:
+  struct Pair {
+    int client, daemon;
+    std::string partial;
+  };
+
+  static bool Pass(int from, int to, std::string* text) {
+    char buffer[4096];
+    const ssize_t got = recv(from, buffer, sizeof buffer, 0);
+    if (got <= 0) return false;
+    if (text) text->append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t sent = 0; sent < got;) {
+      const ssize_t n = send(to, buffer + sent, static_cast<std::size_t>(got - sent), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      sent += n;
+    }
+    return true;
+  }
+
+  void Serve() {
+    std::vector<Pair> pairs;
+    while (!stop_) {
+      std::vector<pollfd> entries = {{listener_, POLLIN, 0}};
+      for (const Pair& pair : pairs) {
+        entries.push_back({pair.client, POLLIN, 0});
+        entries.push_back({pair.daemon, POLLIN, 0});
+      }
+      if (poll(entries.data(), entries.size(), 20) <= 0) continue;
+      if (entries[0].revents & POLLIN) {
+        const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int daemon = client >= 0 ? ConnectLoopback(upstream_port_) : -1;
+        if (daemon >= 0) {
+          pairs.push_back({client, daemon, {}});
+        } else if (client >= 0) {
+          close(client);
+        }
+      }
+      for (std::size_t i = 0; i + 1 < entries.size(); i += 2) {
+        Pair& pair = pairs[i / 2];
+        bool open = true;
+        if (entries[i + 1].revents & (POLLIN | POLLHUP | POLLERR)) {
+          open = Pass(pair.client, pair.daemon, &pair.partial);
+          for (std::size_t end; (end = pair.partial.find('\n')) != std::string::npos;) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            received_.push_back(pair.partial.substr(0, end));
+            pair.partial.erase(0, end + 1);
+          }
+        }
+        if (open && (entries[i + 2].revents & (POLLIN | POLLHUP | POLLERR))) {
+          open = Pass(pair.daemon, pair.client, nullptr);
+        }
+        if (!open) {
+          close(pair.client);
+          close(pair.daemon);
+          pair.client = -1;
+        }
+      }
+      pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
+                                 [](const Pair& pair) { return pair.client < 0; }),
+                  pairs.end());
+    }
+    for (const Pair& pair : pairs) {
+      close(pair.client);
+      close(pair.daemon);
+    }
+  }
+
+  int upstream_port_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
   std::vector<std::string> received_;
 };

@@ -69,6 +69,16 @@ TEST(DisplayEndToEndTest, DrawsTheFrameAndLookAngleRows) {
   ExpectEndsCleanly(session, "Space", "EXIT=0");
 }
 
+TEST(DisplayEndToEndTest, LocalShowsTheClockInTheLocalZone) {
+  SKIP_WITHOUT_TMUX();
+  TmuxSession session(kData, "env TZ=XYZ-5:30 " + kSample + " --local");
+  ASSERT_TRUE(session.WaitForRow(16, kFooter)) << session.Tmux("capture-pane -p -t main");
+  const std::string clock = session.Screen()[1];
+  EXPECT_TRUE(std::regex_match(clock, std::regex(" *Tue Dec 22 08:30:[0-9]{2} 2026 \\+05:30")))
+      << clock;
+  ExpectEndsCleanly(session, "Space", "EXIT=0");
+}
+
 TEST(DisplayEndToEndTest, ArrowPageAndLetterKeysScroll) {
   SKIP_WITHOUT_TMUX();
   // Sun, Moon and 12 satellites: the offset runs from 0 to 4.

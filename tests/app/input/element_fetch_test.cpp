@@ -2,8 +2,11 @@
 // tests start: the cache, revalidation, and every fault with and without a
 // good copy at hand.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,7 +116,7 @@ class KepsUrl : public ::testing::Test {
   // Names of the files in the cache that end in `suffix` or hold `infix`.
   std::vector<std::string> CacheFiles(const std::string& part) const {
     std::vector<std::string> names;
-    if (!std::filesystem::exists(CacheDirectory())) return names;
+    if (!std::filesystem::is_directory(CacheDirectory())) return names;
     for (const auto& entry : std::filesystem::directory_iterator(CacheDirectory())) {
       const std::string name = entry.path().filename().string();
       if (name.find(part) != std::string::npos) names.push_back(name);
@@ -129,6 +132,14 @@ class KepsUrl : public ::testing::Test {
   std::string root_;
   std::map<std::string, std::optional<std::string>> saved_;
 };
+
+// Lines of printable ASCII: nothing a terminal would act on.
+bool OnlyPrintable(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return c == '\n' ||
+           (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f);
+  });
+}
 
 std::vector<std::string> Ephemeris(const std::string& keps, std::vector<std::string> extra = {}) {
   std::vector<std::string> args = {"--ephemeris", "better", "keps", keps, "--tsince", "0,360"};
@@ -268,6 +279,24 @@ TEST_F(KepsUrl, AnOlderCopyIsRevalidatedAndKeptOn304AndReplacedOn200) {
   EXPECT_EQ(server.Requests()[3].Header("if-none-match"), "\"v2\"");
 }
 
+TEST_F(KepsUrl, AValidatorWithAControlCharacterIsNeitherKeptNorSentBack) {
+  LoopbackHttpServer server([](const HttpRequest&) {
+    HttpReply reply = Serve(Slurp(kReference));
+    reply.headers.push_back({"ETag", "\"v1\x1b[2J\""});
+    reply.headers.push_back({"Last-Modified", "Tue, 22 Dec 2026 01:00:00 GMT\x07"});
+    return reply;
+  });
+  const std::string url = server.Url("/reference.tle");
+  ASSERT_EQ(RunProgram(Ephemeris(url)).status, 0);
+  const std::string record = Slurp(CacheDirectory() + "/" + cli::CacheKey(url) + ".record");
+  EXPECT_TRUE(OnlyPrintable(record)) << record;
+  const ProgramResult again = RunProgram(Ephemeris(url, {"--max-age", "0"}));
+  EXPECT_EQ(again.status, 0) << again.err;
+  ASSERT_EQ(server.Requests().size(), 2u);
+  EXPECT_EQ(server.Requests()[1].Header("if-none-match"), "");
+  EXPECT_EQ(server.Requests()[1].Header("if-modified-since"), "");
+}
+
 TEST_F(KepsUrl, ACopyOlderThanMaxAgeIsAskedAbout) {
   LoopbackHttpServer server([](const HttpRequest&) { return Serve(Slurp(kReference)); });
   const std::string url = server.Url("/reference.tle");
@@ -276,6 +305,69 @@ TEST_F(KepsUrl, ACopyOlderThanMaxAgeIsAskedAbout) {
   const ProgramResult r = RunProgram(Ephemeris(url, {"--max-age", "1s"}));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+TEST_F(KepsUrl, ACopyChangedSinceItWasStoredIsFetchedAgainAndNeverUsed) {
+  const std::string good = Slurp(kSample);
+  const std::string expected = RunProgram(Ephemeris(kSample)).out;
+  const struct {
+    const char* name;
+    std::function<void(const std::string& body, const std::string& record)> damage;
+  } cases[] = {
+      {"cut to half",
+       [](const std::string& body, const std::string&) {
+         std::filesystem::resize_file(body, std::filesystem::file_size(body) / 2);
+       }},
+      {"garbage of the same size",
+       [&good](const std::string& body, const std::string&) {
+         std::ofstream(body, std::ios::binary) << std::string(good.size(), '#');
+       }},
+      {"another element file",
+       [](const std::string& body, const std::string&) {
+         std::filesystem::copy_file(kReference, body,
+                                    std::filesystem::copy_options::overwrite_existing);
+       }},
+      {"a link to the same text",
+       [this](const std::string& body, const std::string&) {
+         std::filesystem::copy_file(body, root_ + "/elsewhere.tle",
+                                    std::filesystem::copy_options::overwrite_existing);
+         std::filesystem::remove(body);
+         std::filesystem::create_symlink(root_ + "/elsewhere.tle", body);
+       }},
+      {"record lost",
+       [](const std::string&, const std::string& record) { std::filesystem::remove(record); }},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    for (const bool server_fails : {false, true}) {
+      LoopbackHttpServer server([&good](const HttpRequest&) { return Serve(good); });
+      const std::string url = server.Url("/sample-" + std::to_string(++round) + ".tle");
+      ASSERT_EQ(RunProgram(Ephemeris(url)).status, 0);
+      const std::string base = CacheDirectory() + "/" + cli::CacheKey(url);
+      c.damage(base + ".elements", base + ".record");
+      if (server_fails) server.SetHandler([](const HttpRequest&) { return Status(404, "Gone"); });
+      const ProgramResult r = RunProgram(Ephemeris(url));  // the copy is fresh, were it whole
+      const std::string warning = "tletrack: warning: the copy of " + url +
+                                  " in the cache does not match its record: fetching it again\n";
+      ASSERT_EQ(server.Requests().size(), 2u) << c.name;
+      EXPECT_EQ(server.Requests()[1].Header("if-none-match"), "") << c.name;
+      if (server_fails) {
+        EXPECT_EQ(r.status, 2) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_EQ(r.err, warning + "tletrack: cannot fetch " + url + ": HTTP 404 Gone\n") << c.name;
+      } else {
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, expected) << c.name;
+        EXPECT_EQ(r.err, warning) << c.name;
+        EXPECT_FALSE(std::filesystem::is_symlink(base + ".elements")) << c.name;
+        EXPECT_EQ(Slurp(base + ".elements"), good) << c.name;
+        // Mended: the next run uses it as it is.
+        const ProgramResult next = RunProgram(Ephemeris(url));
+        EXPECT_EQ(next.err, "") << c.name;
+        EXPECT_EQ(server.Requests().size(), 2u) << c.name;
+      }
+    }
+  }
 }
 
 TEST_F(KepsUrl, FiveRedirectsAreFollowed) {
@@ -347,14 +439,6 @@ std::vector<Fault> Faults() {
   };
 }
 
-// Lines of printable ASCII: nothing a terminal would act on.
-bool OnlyPrintable(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return c == '\n' ||
-           (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f);
-  });
-}
-
 std::string Escaped(const std::string& text) {
   return std::regex_replace(text, std::regex("[.?*+()\\[\\]]"), "\\$&");
 }
@@ -419,13 +503,15 @@ TEST_F(KepsUrl, EachFaultWithACopyWarnsAndGoesOnWithTheCopyUnchanged) {
   }
 }
 
-// Starts the program without waiting; Finish collects it.
+// Starts the program without waiting; FinishWithin collects it.
 struct Started {
   pid_t pid;
   std::string out_path, err_path;
 };
 
-Started Start(const std::vector<std::string>& args, const std::string& base) {
+// With `user`, the program runs as that user (the test then runs as root).
+Started Start(const std::vector<std::string>& args, const std::string& base,
+              std::optional<uid_t> user = std::nullopt) {
   Started started{-1, base + ".out", base + ".err"};
   // Everything is made before the fork: the server's threads keep running.
   std::vector<std::string> copies = args;
@@ -439,20 +525,13 @@ Started Start(const std::vector<std::string>& args, const std::string& base) {
     const int err = ::open(started.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    if (user && (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0)) {
+      ::_exit(126);
+    }
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   return started;
-}
-
-ProgramResult Finish(const Started& started) {
-  int wstatus = 0;
-  ::waitpid(started.pid, &wstatus, 0);
-  ProgramResult result;
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  result.out = Slurp(started.out_path);
-  result.err = Slurp(started.err_path);
-  return result;
 }
 
 // Finish, but a run still going after `guard` seconds is killed and
@@ -511,19 +590,130 @@ TEST_F(KepsUrl, TwoRunsAtOnceShareOneDownloadAndLeaveAGoodCopy) {
     reply.pause_ms = 120;
     return reply;
   });
-  const std::string url = server.Url("/sample.tle");
-  const Started one = Start(Ephemeris(url), root_ + "/one");
-  const Started two = Start(Ephemeris(url), root_ + "/two");
-  const ProgramResult first = Finish(one), second = Finish(two);
   const std::string expected = RunProgram(Ephemeris(kSample)).out;
-  for (const ProgramResult* r : {&first, &second}) {
-    EXPECT_EQ(r->status, 0) << r->err;
-    EXPECT_EQ(r->out, expected);
-    EXPECT_EQ(r->err, "");  // no progress either: standard error is a file
+  // Even with --max-age 0 the run that waited takes what the other fetched
+  // meanwhile.
+  for (const char* max_age : {"2h", "0"}) {
+    const std::string url = server.Url(std::string("/sample.tle?max-age=") + max_age);
+    const std::size_t before = server.Requests().size();
+    const Started one = Start(Ephemeris(url, {"--max-age", max_age}), root_ + "/one");
+    const Started two = Start(Ephemeris(url, {"--max-age", max_age}), root_ + "/two");
+    const ProgramResult first = FinishWithin(one, 60), second = FinishWithin(two, 60);
+    for (const ProgramResult* r : {&first, &second}) {
+      EXPECT_EQ(r->status, 0) << r->err;
+      EXPECT_EQ(r->out, expected);
+    }
+    // One of them waited and said so; no progress either: standard error is a file.
+    EXPECT_EQ(first.err + second.err,
+              "tletrack: waiting up to 2 s for another run fetching " + url + "\n");
+    EXPECT_EQ(server.Requests().size(), before + 1) << max_age;
+    EXPECT_EQ(Slurp(CacheDirectory() + "/" + cli::CacheKey(url) + ".elements"), Slurp(kSample));
+    EXPECT_TRUE(CacheFiles(".part").empty());
   }
-  EXPECT_EQ(server.Requests().size(), 1u);
-  EXPECT_EQ(CachedBody(), Slurp(kSample));
-  EXPECT_TRUE(CacheFiles(".part").empty());
+}
+
+// Holds the cache lock of `url` as a stopped or stuck run would.
+class HeldLock {
+ public:
+  HeldLock(const std::string& directory, const std::string& url) {
+    std::filesystem::create_directories(directory);
+    fd_ = ::open((directory + "/" + cli::CacheKey(url) + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+    held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~HeldLock() { ::close(fd_); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+TEST_F(KepsUrl, ARunThatHoldsTheLockDelaysAnotherOnlyForItsTimeoutAndSaysSo) {
+  std::string body = Slurp(kReference);
+  bool failing = false;
+  std::mutex lock;
+  LoopbackHttpServer server([&](const HttpRequest&) {
+    std::lock_guard<std::mutex> guard(lock);
+    return failing ? Status(404, "Not Found") : Serve(body);
+  });
+  const std::string url = server.Url("/reference.tle");
+  const std::string waiting = "tletrack: waiting up to 2 s for another run fetching " + url + "\n";
+  const std::string gave_up =
+      "tletrack: another run is still fetching " + url + ": fetching without keeping a copy\n";
+  const std::string expected = RunProgram(Ephemeris(kReference)).out;
+  {
+    // Nothing cached: the run fetches for itself and leaves the cache alone.
+    HeldLock held(CacheDirectory(), url);
+    ASSERT_TRUE(held.held());
+    const ProgramResult r = FinishWithin(Start(Ephemeris(url), root_ + "/run"), 60);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, waiting + gave_up);
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_TRUE(CacheFiles(".elements").empty());
+    EXPECT_TRUE(CacheFiles(".part").empty());
+  }
+  ASSERT_EQ(RunProgram(Ephemeris(url)).status, 0);  // now a copy is kept
+  ASSERT_EQ(server.Requests().size(), 2u);
+  {
+    // A fresh copy needs no lock: no wait, no request.
+    HeldLock held(CacheDirectory(), url);
+    const ProgramResult r = FinishWithin(Start(Ephemeris(url), root_ + "/run"), 60);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(server.Requests().size(), 2u);
+  }
+  {
+    // An old copy, and the server fails: the copy serves as for any fault.
+    std::lock_guard<std::mutex> guard(lock);
+    failing = true;
+  }
+  {
+    HeldLock held(CacheDirectory(), url);
+    const ProgramResult r =
+        FinishWithin(Start(Ephemeris(url, {"--max-age", "0"}), root_ + "/run"), 60);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+    EXPECT_TRUE(std::regex_match(
+        r.err, std::regex(Escaped(waiting + gave_up) + "tletrack: using the copy of " +
+                          Escaped(url) + " from [-0-9T:]+Z: HTTP 404 Not Found\n")))
+        << r.err;
+    EXPECT_EQ(server.Requests().size(), 3u);
+  }
+}
+
+TEST_F(KepsUrl, RunsAtOnceAgainstAServerThatNeverAnswersDoNotQueue) {
+  HttpReply hang;
+  hang.hang = true;
+  LoopbackHttpServer server([hang](const HttpRequest&) { return hang; });
+  const std::string url = server.Url("/elements.tle");
+  std::vector<Started> runs;
+  for (int i = 0; i < 5; ++i) {
+    runs.push_back(Start(Ephemeris(url), root_ + "/run" + std::to_string(i)));
+  }
+  int waited = 0, gave_up = 0;
+  for (const Started& run : runs) {
+    const ProgramResult r = FinishWithin(run, 120);
+    EXPECT_EQ(r.status, 2) << r.err;
+    const std::vector<std::string> lines = Lines(r.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "tletrack: cannot fetch " + url + ": no complete answer within 2 s");
+    waited += std::count(lines.begin(), lines.end(),
+                         "tletrack: waiting up to 2 s for another run fetching " + url);
+    gave_up += std::count(
+        lines.begin(), lines.end(),
+        "tletrack: another run is still fetching " + url + ": fetching without keeping a copy");
+  }
+  // One run holds the lock for its whole timeout, so the four others wait.
+  // When it lets go, at most one of them can take the lock before its own
+  // timeout is over: at least three give up instead of queueing.
+  EXPECT_EQ(waited, 4);
+  EXPECT_GE(gave_up, 3);
+  EXPECT_EQ(server.Requests().size(), 5u);
+  EXPECT_TRUE(CacheFiles(".elements").empty());
 }
 
 TEST_F(KepsUrl, ASlowTransferSaysNothingWhenStandardErrorIsNotATerminal) {
@@ -549,20 +739,132 @@ TEST_F(KepsUrl, InsecureSaysSoOnStandardError) {
             "tletrack: warning: --insecure: the certificate of " + url + " is not verified\n");
 }
 
-TEST_F(KepsUrl, AUrlWithBlanksOrAnUnusableCacheIsRefused) {
-  ProgramResult r = RunProgram(Ephemeris("http://127.0.0.1:9/a b.tle"));
+TEST_F(KepsUrl, AReadOnlyCacheStillServesItsCopiesAndTheRunFetchesWithoutIt) {
+  // Root writes anywhere: the program then runs as nobody, in a cache of
+  // nobody's that nobody may only read.
+  const bool root = ::geteuid() == 0;
+  const std::optional<uid_t> user = root ? std::optional<uid_t>(65534) : std::nullopt;
+  std::string body = Slurp(kReference);
+  int status = 200;
+  std::mutex lock;
+  LoopbackHttpServer server([&](const HttpRequest& request) {
+    std::lock_guard<std::mutex> guard(lock);
+    HttpReply reply = Serve(body);
+    reply.headers.push_back({"ETag", "\"v1\""});
+    if (status == 304 && request.Header("if-none-match") == "\"v1\"") {
+      reply = Status(304, "Not Modified");
+    } else if (status == 404) {
+      reply = Status(404, "Not Found");
+    }
+    return reply;
+  });
+  const std::string url = server.Url("/reference.tle");
+  ASSERT_EQ(RunProgram(Ephemeris(url)).status, 0);
+  const std::string stored = CacheDirectory() + "/" + cli::CacheKey(url) + ".elements";
+  if (root) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+      ASSERT_EQ(::chown(entry.path().c_str(), *user, *user), 0);
+    }
+    ASSERT_EQ(::chown(root_.c_str(), *user, *user), 0);
+  }
+  ASSERT_EQ(::chmod(CacheDirectory().c_str(), 0500), 0);
+  const std::string from_reference = RunProgram(Ephemeris(kReference)).out;
+  const std::string read_only = "tletrack: warning: cannot keep a copy of " + url +
+                                ": cannot create a file in the cache '" + CacheDirectory() +
+                                "': Permission denied\n";
+  const struct {
+    const char* name;
+    int status;  // the server's answer
+    const char* max_age;
+    std::string out, err;  // err: a regular expression
+    std::size_t requests;  // made by the run
+  } cases[] = {
+      {"fresh copy", 200, "2h", from_reference, "", 0},
+      {"new body", 200, "0", RunProgram(Ephemeris(kSample)).out, Escaped(read_only), 1},
+      {"not modified", 304, "0", from_reference, Escaped(read_only), 1},
+      {"server fault", 404, "0", from_reference,
+       Escaped(read_only) + "tletrack: using the copy of " + Escaped(url) +
+           " from [-0-9T:]+Z: HTTP 404 Not Found\n",
+       1},
+  };
+  for (const auto& c : cases) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      status = c.status;
+      body = Slurp(kSample);
+    }
+    const std::size_t before = server.Requests().size();
+    const ProgramResult r =
+        FinishWithin(Start(Ephemeris(url, {"--max-age", c.max_age}), root_ + "/run", user), 60);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << c.name << ": " << r.err;
+    EXPECT_EQ(server.Requests().size(), before + c.requests) << c.name;
+    EXPECT_EQ(Slurp(stored), Slurp(kReference)) << c.name;
+  }
+  ::chmod(CacheDirectory().c_str(), 0700);
+}
+
+TEST_F(KepsUrl, AUrlWithBlanksIsRefused) {
+  const ProgramResult r = RunProgram(Ephemeris("http://127.0.0.1:9/a b.tle"));
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
             "tletrack: invalid URL 'http://127.0.0.1:9/a b.tle': blanks and control "
             "characters must be percent-encoded\n");
-  // The cache's place is taken by a file.
-  std::ofstream(root_ + "/tletrack") << "not a directory";
-  r = RunProgram(Ephemeris("http://127.0.0.1:9/keps.tle"));
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err,
-            "tletrack: cannot keep a copy of http://127.0.0.1:9/keps.tle: cannot use the "
-            "cache directory '" +
-                root_ + "/tletrack': Not a directory\n");
+}
+
+TEST_F(KepsUrl, ACacheThatCannotBeTrustedIsLeftAloneAndSaidSo) {
+  LoopbackHttpServer server([](const HttpRequest&) { return Serve(Slurp(kReference)); });
+  const std::string expected = RunProgram(Ephemeris(kReference)).out;
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* name;
+    std::function<void(const std::string& directory)> spoil;
+    const char* problem;
+  } cases[] = {
+      {"a file in its place",
+       [](const std::string& directory) {
+         std::filesystem::remove_all(directory);
+         std::ofstream(directory) << "not a directory";
+       },
+       "is not a directory"},
+      {"writable by others", [](const std::string& directory) { ::chmod(directory.c_str(), 0777); },
+       "may be written by users other than its owner \\(chmod go-w mends that\\)"},
+      {"writable by the group",
+       [](const std::string& directory) { ::chmod(directory.c_str(), 0770); },
+       "may be written by users other than its owner \\(chmod go-w mends that\\)"},
+      {"another user's",
+       [root](const std::string& directory) {
+         if (root) {
+           ASSERT_EQ(::chown(directory.c_str(), 65534, 65534), 0);
+         }
+       },
+       "belongs to another user"},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    if (std::string(c.name) == "another user's" && !root) continue;  // needs chown
+    std::filesystem::remove_all(CacheDirectory());
+    const std::string url = server.Url("/reference-" + std::to_string(++round) + ".tle");
+    ASSERT_EQ(RunProgram(Ephemeris(url)).status, 0);  // a good fresh copy
+    const std::size_t before = server.Requests().size();
+    c.spoil(CacheDirectory());
+    const std::vector<std::string> files = CacheFiles("");
+    for (int run = 0; run < 2; ++run) {
+      const ProgramResult r = RunProgram(Ephemeris(url));
+      EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+      EXPECT_EQ(r.out, expected) << c.name;
+      EXPECT_TRUE(
+          std::regex_match(r.err, std::regex("tletrack: warning: cannot keep a copy of " +
+                                             Escaped(url) + ": the cache directory '" +
+                                             Escaped(CacheDirectory()) + "' " + c.problem + "\n")))
+          << c.name << ": " << r.err;
+    }
+    // Neither the copy there nor the folder was used.
+    EXPECT_EQ(server.Requests().size(), before + 2) << c.name;
+    EXPECT_EQ(CacheFiles(""), files) << c.name;
+    std::filesystem::remove_all(CacheDirectory());
+  }
 }
 
 TEST_F(KepsUrl, WithoutXdgCacheHomeTheCacheIsUnderHome) {

@@ -204,7 +204,7 @@ TEST(EphemerisFrames, LookRowsAreTheFollowLines) {
       const auto lines = Rows(RunProgram(one));
       ASSERT_GE(lines.size(), 2u);
       const auto& line = lines[1];
-      // time,id,name,azimuth,elevation,range,range_rate,downlink,uplink,status
+      // time,id,name,azimuth,elevation,range,range_rate,downlink,uplink,aos_in,status
       EXPECT_EQ(line[0].substr(0, 19), rows[i][3].substr(0, 19));
       EXPECT_EQ(rows[i][5], line[3]) << rows[i][3];
       EXPECT_EQ(rows[i][6], line[4]) << rows[i][3];
@@ -214,7 +214,7 @@ TEST(EphemerisFrames, LookRowsAreTheFollowLines) {
         EXPECT_EQ(rows[i][9], line[7]);
         EXPECT_EQ(rows[i][10], line[8]);
       }
-      EXPECT_EQ(rows[i].back(), line[9]);
+      EXPECT_EQ(rows[i].back(), line.back());
     }
   }
 }

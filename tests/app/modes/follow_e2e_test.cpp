@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <set>
@@ -37,6 +39,7 @@ using testing_support::FreeLoopbackPort;
 using testing_support::FullListenQueue;
 using testing_support::HamlibDaemon;
 using testing_support::Lines;
+using testing_support::LoggingProxy;
 using testing_support::ProgramResult;
 using testing_support::RunProgram;
 using testing_support::StartedProgram;
@@ -49,8 +52,28 @@ constexpr double kSpeedOfLight = 299792.458;
 // Long enough for any run here; only a hang reaches it.
 constexpr std::chrono::seconds kHang{30};
 
-// Columns of a follow line.
-enum Column { kTime, kId, kName, kAzimuth, kElevation, kRange, kRangeRate, kDown, kUp, kStatus };
+// Columns of a follow line as Rows gives them: the rotator's, which follow
+// the elevation when there is a rotator, are moved to the end.
+enum Column {
+  kTime,
+  kId,
+  kName,
+  kAzimuth,
+  kElevation,
+  kRange,
+  kRangeRate,
+  kDown,
+  kUp,
+  kAosIn,
+  kStatus,
+  kRotatorAzimuth,
+  kRotatorElevation
+};
+const char* const kHeader =
+    "time,id,name,azimuth,elevation,range,range_rate,downlink,uplink,aos_in,status";
+const char* const kRotatorHeader =
+    "time,id,name,azimuth,elevation,rotator_azimuth,rotator_elevation,range,range_rate,downlink,"
+    "uplink,aos_in,status";
 
 // ISS near the top of a pass over the sample station; NOAA 19 two seconds
 // before a low pass that rises at azimuth 358 and sets at 324.
@@ -69,7 +92,14 @@ std::vector<std::string> Follow(const std::string& id, const std::string& clock,
 std::vector<std::vector<std::string>> Rows(const std::string& out) {
   std::vector<std::vector<std::string>> rows;
   const std::vector<std::string> lines = Lines(out);
-  for (std::size_t i = 1; i < lines.size(); ++i) rows.push_back(CsvFields(lines[i]));
+  const bool rotator = !lines.empty() && lines[0] == kRotatorHeader;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::vector<std::string> fields = CsvFields(lines[i]);
+    if (rotator && fields.size() == 13) {
+      std::rotate(fields.begin() + 5, fields.begin() + 7, fields.end());
+    }
+    rows.push_back(fields);
+  }
   return rows;
 }
 
@@ -95,6 +125,25 @@ std::optional<Position> RotatorPosition(int port) {
 double SameDirection(double rotator, double printed) {
   const double difference = std::fmod(rotator - printed, 360.0);
   return std::fabs(std::remainder(difference, 360.0));
+}
+
+// The angle between two directions on the sky, in degrees, through the dot
+// product of their unit vectors.
+double Apart(double azimuth_a, double elevation_a, double azimuth_b, double elevation_b) {
+  const double r = M_PI / 180.0;
+  const double dot = std::cos(elevation_a * r) * std::cos(elevation_b * r) *
+                         std::cos((azimuth_a - azimuth_b) * r) +
+                     std::sin(elevation_a * r) * std::sin(elevation_b * r);
+  return std::acos(std::clamp(dot, -1.0, 1.0)) / r;
+}
+
+// The angles of "P AZ EL".
+std::optional<Position> PointedAt(const std::string& command) {
+  Position position{};
+  if (std::sscanf(command.c_str(), "P %lf %lf", &position.azimuth, &position.elevation) != 2) {
+    return std::nullopt;
+  }
+  return position;
 }
 
 // A fake rotctld that answers like a well-behaved one (range -180 to 540).
@@ -166,7 +215,7 @@ TEST(FollowTest, PrintsALineAtTheClockPlusEachMultipleOfTheInterval) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 7u) << run.out;
-  EXPECT_EQ(lines[0], "time,id,name,azimuth,elevation,range,range_rate,downlink,uplink,status");
+  EXPECT_EQ(lines[0], kHeader);
   const char* const kTimes[] = {"01:07:40.000", "01:07:40.200", "01:07:40.400",
                                 "01:07:40.600", "01:07:40.800", "01:07:41.000"};
   const std::regex two("-?[0-9]+\\.[0-9]{2}"), three("[0-9]+\\.[0-9]{3}"),
@@ -174,7 +223,7 @@ TEST(FollowTest, PrintsALineAtTheClockPlusEachMultipleOfTheInterval) {
   const auto rows = Rows(run.out);
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const auto& f = rows[k];
-    ASSERT_EQ(f.size(), 10u) << lines[k + 1];
+    ASSERT_EQ(f.size(), 11u) << lines[k + 1];
     EXPECT_EQ(f[kTime], std::string("2026-12-22T") + kTimes[k] + "Z");
     EXPECT_EQ(f[kId], "25544");
     EXPECT_EQ(f[kName], "ISS");
@@ -184,6 +233,7 @@ TEST(FollowTest, PrintsALineAtTheClockPlusEachMultipleOfTheInterval) {
     EXPECT_TRUE(std::regex_match(f[kRangeRate], four)) << lines[k + 1];
     EXPECT_EQ(f[kDown], "");
     EXPECT_EQ(f[kUp], "");
+    EXPECT_EQ(f[kAosIn], "");  // in the pass
     EXPECT_EQ(f[kStatus], "ok");
   }
 }
@@ -274,7 +324,8 @@ TEST(FollowTest, JsonWritesOneObjectPerLine) {
   const std::regex object(
       "\\{\"time\": \"2026-12-22T01:07:40\\.[0-9]{3}Z\", \"id\": 25544, \"name\": \"ISS\", "
       "\"azimuth\": [0-9.]+, \"elevation\": [0-9.]+, \"range\": [0-9.]+, \"range_rate\": "
-      "-?[0-9.]+, \"downlink\": null, \"uplink\": [0-9]+, \"status\": \"ok\"\\}");
+      "-?[0-9.]+, \"downlink\": null, \"uplink\": [0-9]+, \"aos_in\": null, \"status\": "
+      "\"ok\"\\}");
   for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, object)) << line;
 }
 
@@ -309,12 +360,18 @@ TEST(FollowTest, TheSunIsFollowedWithoutAnElementFile) {
   const auto rows = Rows(run.out);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0][kId], "-1");
+  EXPECT_EQ(rows[0][kName], "SUN");
   EXPECT_EQ(rows[0][kStatus], "ok");
   // About 14 degrees high at noon in December at 52 degrees north.
   EXPECT_NEAR(std::stod(rows[0][kElevation]), 14.4, 0.5);
   // No velocity, so no range rate and no Doppler.
   EXPECT_EQ(rows[0][kRangeRate], "");
   EXPECT_EQ(rows[0][kDown], "");
+  const ProgramResult moon =
+      RunProgram({"--follow", "moon", "station", kStation, "--clock", "2026-12-22T12:00:00Z",
+                  "--for", "0.5", "--interval", "0.5"});
+  ASSERT_EQ(moon.status, 0) << moon.err;
+  EXPECT_EQ(Rows(moon.out).front()[kName], "MOON");
 }
 
 TEST(FollowTest, UnusableObjectsHaveEmptyNumbersAndNothingIsSent) {
@@ -477,6 +534,225 @@ TEST(FollowTest, AfterThePassTheRotatorGetsOnlyTheParkForTheNext) {
   EXPECT_GT(SameDirection(azimuth, std::stod(rows[up - 1][kAzimuth])), 10.0);
 }
 
+TEST(FollowTest, TheRotatorColumnsShowTheAntennaTurningWithTheSatellite) {
+  HamlibDaemon rotctld("rotctld", FreeLoopbackPort());
+  // The top of NOAA 19's low pass, 19 degrees west of where the dummy stands.
+  const ProgramResult run = RunProgram({"--follow", "33591", "keps", kKeps, "station", kStation,
+                                        "better", "--clock", "2026-12-22T10:35:55Z", "--for", "8",
+                                        "--interval", "0.5", "--rotctld", rotctld.address()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], kRotatorHeader);
+  const auto rows = Rows(run.out);
+  ASSERT_EQ(rows.size(), 17u);
+  std::vector<double> apart;
+  for (const auto& f : rows) {
+    ASSERT_FALSE(f[kRotatorAzimuth].empty()) << lines[1];
+    apart.push_back(Apart(std::stod(f[kRotatorAzimuth]), std::stod(f[kRotatorElevation]),
+                          std::stod(f[kAzimuth]), std::stod(f[kElevation])));
+  }
+  // Far at first, then nearer line by line until it has arrived.
+  EXPECT_GT(apart.front(), 15.0);
+  for (std::size_t i = 1; i < apart.size(); ++i) {
+    EXPECT_LE(apart[i], std::max(apart[i - 1], 1.0) + 0.05) << "line " << i;
+  }
+  // Within the step (1 degree) and what the dummy has yet to turn of it.
+  EXPECT_LT(apart.back(), 2.0);
+  // The rotator's own numbers: the short way round from 0 is below 0.
+  EXPECT_LT(std::stod(rows.back()[kRotatorAzimuth]), 0.0);
+  const std::optional<Position> position = RotatorPosition(rotctld.port());
+  ASSERT_TRUE(position);
+  EXPECT_LT(Apart(position->azimuth, position->elevation, std::stod(rows.back()[kAzimuth]),
+                  std::stod(rows.back()[kElevation])),
+            2.0);
+}
+
+TEST(FollowTest, TheRotatorHearsOfTheSatelliteOnlyWhenItHasMovedAStep) {
+  HamlibDaemon rotctld("rotctld", FreeLoopbackPort());
+  // The ISS at its highest, where it crosses the sky fastest; all at once.
+  struct Run {
+    const char* step;
+    std::unique_ptr<LoggingProxy> proxy;
+    std::unique_ptr<StartedProgram> follow;
+  };
+  std::vector<Run> runs;
+  for (const char* step : {"0", "1", "5"}) {
+    Run run{step, std::make_unique<LoggingProxy>(rotctld.port()), nullptr};
+    std::vector<std::string> args = {"--rotctld", run.proxy->address()};
+    if (std::string(step) != "1") args.insert(args.end(), {"--rotator-step", step});
+    run.follow = std::make_unique<StartedProgram>(Follow("25544", kIssTop, "4", args));
+    runs.push_back(std::move(run));
+  }
+  std::vector<std::size_t> counts;
+  for (Run& each : runs) {
+    const ProgramResult run = each.follow->Wait(kHang);
+    ASSERT_EQ(run.status, 0) << each.step << ": " << run.err;
+    const auto rows = Rows(run.out);
+    ASSERT_EQ(rows.size(), 21u) << each.step;
+    const std::vector<std::string> points = Starting(each.proxy->received(), "P ");
+    ASSERT_GE(points.size(), 2u) << each.step;
+    counts.push_back(points.size());
+    const double step = std::stod(each.step);
+    // Between the first of the pass and the last of the run, which always
+    // go out, each command is a step on from the one before.
+    for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+      const std::optional<Position> before = PointedAt(points[i - 1]), now = PointedAt(points[i]);
+      ASSERT_TRUE(before && now) << points[i];
+      EXPECT_GE(Apart(before->azimuth, before->elevation, now->azimuth, now->elevation),
+                step - 0.01)
+          << each.step << ": " << points[i];
+    }
+    const std::optional<Position> last = PointedAt(points.back());
+    ASSERT_TRUE(last);
+    EXPECT_LT(Apart(last->azimuth, last->elevation, std::stod(rows.back()[kAzimuth]),
+                    std::stod(rows.back()[kElevation])),
+              0.01)
+        << each.step;
+    // Each line asked where the rotator stands.
+    EXPECT_GE(Starting(each.proxy->received(), "p").size(), rows.size()) << each.step;
+  }
+  ASSERT_EQ(counts.size(), 3u);
+  EXPECT_EQ(counts[0], 21u);  // every interval
+  EXPECT_LT(counts[1], counts[0]);
+  EXPECT_LT(counts[2], counts[1]);
+}
+
+TEST(FollowTest, ParkSaysWhereTheRotatorWaitsBetweenPasses) {
+  struct Case {
+    const char* park;
+    const char* clock;             // before the pass, or two seconds before NOAA 19 sets
+    std::optional<Position> last;  // of the commands; none when nothing after the pass
+  };
+  const Case cases[] = {
+      {"no", "2026-12-22T10:33:30Z", std::nullopt},
+      {"no", "2026-12-22T10:38:06Z", std::nullopt},
+      {"180,45", "2026-12-22T10:33:30Z", Position{180, 45}},
+      {"180,45", "2026-12-22T10:38:06Z", Position{180, 45}},
+  };
+  for (const Case& c : cases) {
+    FakeDaemon rotator(GoodRotator);
+    const ProgramResult run = RunProgram(
+        Follow("33591", c.clock, "3", {"--rotctld", rotator.address(), "--park", c.park}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto rows = Rows(run.out);
+    const std::vector<std::string> points = Starting(rotator.received(), "P ");
+    std::size_t up = 0;
+    for (const auto& f : rows) up += std::stod(f[kElevation]) >= 0;
+    if (up == 0) {
+      // Before the pass: the park alone, or nothing.
+      ASSERT_EQ(points.size(), c.last ? 1u : 0u) << c.park << " " << c.clock;
+    } else {
+      ASSERT_GE(points.size(), 1u);
+      // The pass's commands point at printed lines of the pass.
+      for (std::size_t i = 0; i + (c.last ? 1 : 0) < points.size(); ++i) {
+        const std::optional<Position> at = PointedAt(points[i]);
+        ASSERT_TRUE(at);
+        bool printed = false;
+        for (std::size_t k = 0; k < up; ++k) {
+          printed = printed || (SameDirection(at->azimuth, std::stod(rows[k][kAzimuth])) < 0.005 &&
+                                std::fabs(at->elevation - std::stod(rows[k][kElevation])) < 0.005);
+        }
+        EXPECT_TRUE(printed) << c.park << ": " << points[i];
+      }
+    }
+    if (c.last) {
+      const std::optional<Position> at = PointedAt(points.back());
+      ASSERT_TRUE(at);
+      EXPECT_LT(SameDirection(at->azimuth, c.last->azimuth), 0.005) << points.back();
+      EXPECT_EQ(at->elevation, c.last->elevation) << points.back();
+    }
+  }
+}
+
+TEST(FollowTest, ARotatorThatCannotKeepUpIsSaidToLagAndThenToHaveCaughtUp) {
+  // One rotator never moves; the other jumps to its last command after 30
+  // questions (six seconds of lines).
+  FakeDaemon stuck(GoodRotator);
+  std::atomic<int> asked{0};
+  std::mutex mutex;
+  std::string last_point = "P 0.00 0.00";
+  FakeDaemon late([&](const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (line.rfind("P ", 0) == 0) last_point = line;
+    if (line != "p") return GoodRotator(line);
+    if (++asked <= 30) return std::string("0.00\n0.00\n");
+    const std::optional<Position> at = PointedAt(last_point);
+    char reply[64];
+    std::snprintf(reply, sizeof reply, "%.2f\n%.2f\n", at->azimuth, at->elevation);
+    return std::string(reply);
+  });
+  StartedProgram stuck_run(Follow("25544", kIssTop, "7", {"--rotctld", stuck.address()}));
+  StartedProgram late_run(Follow("25544", kIssTop, "7", {"--rotctld", late.address()}));
+  const ProgramResult never = stuck_run.Wait(kHang), caught = late_run.Wait(kHang);
+  ASSERT_EQ(never.status, 0) << never.err;
+  ASSERT_EQ(caught.status, 0) << caught.err;
+  std::smatch match;
+  const std::regex lags("tletrack: rotator lags the satellite by ([0-9]+)\u00b0\n");
+  ASSERT_TRUE(std::regex_match(never.err, match, lags)) << never.err;
+  // As far as the satellite is from where the antenna stands, some five
+  // seconds into the pass.
+  const auto rows = Rows(never.out);
+  ASSERT_EQ(rows.size(), 36u);
+  const double said = std::stod(match[1]);
+  EXPECT_NEAR(said, Apart(0, 0, std::stod(rows[26][kAzimuth]), std::stod(rows[26][kElevation])),
+              1.0);
+  ASSERT_TRUE(std::regex_match(caught.err, match,
+                               std::regex("tletrack: rotator lags the satellite by [0-9]+\u00b0\n"
+                                          "tletrack: rotator has caught up with the satellite\n")))
+      << caught.err;
+}
+
+TEST(FollowTest, PreAosLinesCountTheSecondsToTheRise) {
+  // Without a rotator too.
+  const ProgramResult run = RunProgram(Follow("33591", "2026-12-22T10:33:30Z", "1"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto rows = Rows(run.out);
+  ASSERT_EQ(rows.size(), 6u);
+  // The pass list's rise is the first whole second up: 10:33:44.
+  EXPECT_NEAR(std::stod(rows[0][kAosIn]), 14.0, 1.0);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_NEAR(std::stod(rows[i - 1][kAosIn]) - std::stod(rows[i][kAosIn]), 0.2, 0.051);
+  }
+}
+
+TEST(FollowTest, TheRadioIsTunedThroughTheConvertersAndSetToTheMode) {
+  HamlibDaemon rigctld("rigctld", FreeLoopbackPort());
+  const ProgramResult run = RunProgram(
+      Follow("25544", kIssTop, "1",
+             {"--downlink", "437.8MHz", "--uplink", "145990k", "--downlink-offset", "300M",
+              "--uplink-offset", "-100M", "--mode", "usb", "--rigctld", rigctld.address()}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const auto last = Rows(run.out).back();
+  // The columns stay the frequencies at the antenna.
+  const double rate = std::stod(last[kRangeRate]);
+  EXPECT_NEAR(std::stod(last[kDown]), 437800000.0 * (1 - rate / kSpeedOfLight), 1.0);
+  EXPECT_NEAR(std::stod(last[kUp]), 145990000.0 * (1 + rate / kSpeedOfLight), 1.0);
+  EXPECT_EQ(Ask(rigctld.port(), "f", 1),
+            std::vector<std::string>{std::to_string(std::stoll(last[kDown]) - 300000000)});
+  EXPECT_EQ(Ask(rigctld.port(), "i", 1),
+            std::vector<std::string>{std::to_string(std::stoll(last[kUp]) + 100000000)});
+  const std::vector<std::string> mode = Ask(rigctld.port(), "m", 2);
+  ASSERT_EQ(mode.size(), 2u);
+  EXPECT_EQ(mode[0], "USB");
+  const std::vector<std::string> transmit = Ask(rigctld.port(), "x", 2);
+  ASSERT_EQ(transmit.size(), 2u);
+  EXPECT_EQ(transmit[0], "USB");
+}
+
+TEST(FollowTest, AFrequencyWithoutItsUnitIsRefusedWithTheUnitItLacks) {
+  const ProgramResult run = RunProgram(Follow("25544", kIssTop, "1", {"--downlink", "437.800"}));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "tletrack: --downlink 437.800: did you mean 437.800 MHz? write 437.800M\n");
+  const ProgramResult once =
+      RunProgram({"--once", "keps", kKeps, "station", kStation, "--uplink", "145990"});
+  EXPECT_EQ(once.status, 2);
+  EXPECT_EQ(once.err, "tletrack: --uplink 145990: did you mean 145990 kHz? write 145990k\n");
+}
+
 TEST(FollowTest, TheRadioHearsOfAFrequencyOnlyWhenItChanged) {
   FakeDaemon radio([](const std::string&) { return std::string("RPRT 0\n"); });
   // A geostationary satellite's Doppler shift moves by a hertz now and then.
@@ -511,7 +787,10 @@ TEST(FollowTest, WhenTheRunEndsTheLastCommandIsTheLastLine) {
       RunProgram(Follow("25544", kIssTop, "1", {"--rotctld", rotator.address()}));
   ASSERT_EQ(run.status, 0) << run.err;
   const auto rows = Rows(run.out);
-  const std::vector<std::string> received = rotator.received();
+  std::vector<std::string> received = rotator.received();
+  // Only the question where the rotator stands comes after the last command,
+  // which goes out whatever the step.
+  while (!received.empty() && received.back() == "p") received.pop_back();
   ASSERT_FALSE(received.empty());
   double azimuth = 0, elevation = 0;
   ASSERT_EQ(std::sscanf(received.back().c_str(), "P %lf %lf", &azimuth, &elevation), 2)
@@ -528,9 +807,10 @@ TEST(FollowTest, ARefusalIsReportedOncePerKindAndTheFollowGoesOn) {
   FakeDaemon radio([](const std::string& line) {
     return std::string(line.rfind("S ", 0) == 0 ? "RPRT -11\n" : "RPRT 0\n");
   });
-  const ProgramResult run = RunProgram(Follow(
-      "25544", kIssTop, "1",
-      {"--uplink", "145990000", "--rotctld", rotator.address(), "--rigctld", radio.address()}));
+  const ProgramResult run =
+      RunProgram(Follow("25544", kIssTop, "1",
+                        {"--uplink", "145990000", "--rotctld", rotator.address(), "--rigctld",
+                         radio.address(), "--rotator-step", "0"}));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Rows(run.out).size(), 6u);
   EXPECT_EQ(Count(run.err, "refused"), 2u) << run.err;
@@ -854,6 +1134,15 @@ TEST(FollowTest, BadUsageIsStatus2) {
       {"--follow", "25544", "keps", kKeps, "station", kStation, "--rotctld", "127.0.0.1:0"},
       {"--follow", "25544", "keps", kKeps, "station", kStation, "--interval", "0"},
       {"--once", "keps", kKeps, "station", kStation, "--rotctld", "127.0.0.1"},
+      {"--follow", "25544", "keps", kKeps, "station", kStation, "--mode", "FM"},
+      {"--follow", "25544", "keps", kKeps, "station", kStation, "--park", "no"},
+      {"--follow", "25544", "keps", kKeps, "station", kStation, "--rotator-step", "2"},
+      {"--follow", "25544", "keps", kKeps, "station", kStation, "--downlink", "437.8M",
+       "--downlink-offset", "116M"},
+      {"--follow", "25544", "keps", kKeps, "station", kStation, "--downlink", "437.8M",
+       "--downlink-offset", "500M", "--rigctld", "127.0.0.1"},
+      {"--follow", "25544", "keps", kKeps, "station", kStation, "--uplink-offset", "116M",
+       "--rigctld", "127.0.0.1", "--downlink", "437.8M"},
   };
   for (const auto& args : cases) {
     const ProgramResult run = RunProgram(args);

@@ -102,5 +102,144 @@ TEST(RotatorClientTest, APositionThatIsNotTwoNumbersIsAFault) {
   EXPECT_FALSE(rotator.Answered(position, 0, {"north", "up"}));
 }
 
+// A client past its capabilities and first position, at 0-360 and 0-90.
+RotatorClient Running(double step) {
+  RotatorClient rotator(step);
+  rotator.Restart();
+  const Request caps = *rotator.NextRequest();
+  EXPECT_TRUE(rotator.Answered(caps, 0, {}));
+  const Request position = *rotator.NextRequest();
+  EXPECT_TRUE(rotator.Answered(position, 0, {"0.00", "0.00"}));
+  return rotator;
+}
+
+TEST(RotatorClientTest, PointsOnlyWhenTheTargetHasMovedAStepUnlessForced) {
+  RotatorClient rotator = Running(2);
+  struct Step {
+    double azimuth, elevation;
+    bool force;
+    const char* sent;  // nullptr: nothing
+  };
+  const Step steps[] = {
+      {100, 20, false, "P 100.00 20.00"},  // the first goes out
+      {101, 20, false, nullptr},           // under 2 degrees from the last sent
+      {101.9, 20, false, nullptr},
+      {102.2, 20, false, "P 102.20 20.00"},  // 2.07 degrees on the sky at 20 up
+      {102.2, 21.5, false, nullptr},
+      {102.2, 21.5, true, "P 102.20 21.50"},
+      {102.3, 21.5, true, "P 102.30 21.50"},
+  };
+  for (const Step& step : steps) {
+    rotator.Point(step.azimuth, step.elevation, step.force);
+    const std::optional<Request> request = rotator.NextRequest();
+    if (step.sent) {
+      ASSERT_TRUE(request) << step.sent;
+      EXPECT_EQ(request->line, step.sent);
+    } else {
+      EXPECT_FALSE(request) << step.azimuth << " " << step.elevation;
+    }
+  }
+  EXPECT_EQ(rotator.points_sent(), 4);
+}
+
+TEST(RotatorClientTest, AForcedTargetStaysForcedWhenReplacedBeforeItWentOut) {
+  RotatorClient rotator = Running(5);
+  rotator.Point(100, 20);
+  ASSERT_TRUE(rotator.NextRequest());
+  rotator.Point(101, 20, true);
+  rotator.Point(101.5, 20);
+  const std::optional<Request> request = rotator.NextRequest();
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->line, "P 101.50 20.00");
+}
+
+TEST(RotatorClientTest, AsksWhereItStandsBeforePointingAndKeepsTheAnswerWithItsLine) {
+  RotatorClient rotator = Running(1);
+  rotator.Point(100, 20);
+  rotator.AskPosition(7);
+  const std::optional<Request> query = rotator.NextRequest();
+  ASSERT_TRUE(query);
+  EXPECT_EQ(query->line, "p");
+  EXPECT_TRUE(rotator.Answered(*query, 0, {"12.50", "3.25"}));
+  ASSERT_TRUE(rotator.reported());
+  EXPECT_EQ(rotator.reported()->azimuth, 12.5);
+  EXPECT_EQ(rotator.reported()->elevation, 3.25);
+  EXPECT_EQ(rotator.reported()->line, 7);
+  const Request point = *rotator.NextRequest();
+  EXPECT_EQ(point.line, "P 100.00 20.00");
+  EXPECT_TRUE(rotator.Answered(point, 0, {}));
+  EXPECT_FALSE(rotator.NextRequest());
+  // A refusal leaves the last answer as it was.
+  rotator.AskPosition(8);
+  const Request again = *rotator.NextRequest();
+  EXPECT_TRUE(rotator.Answered(again, -1, {}));
+  EXPECT_EQ(rotator.reported()->line, 7);
+}
+
+TEST(RotatorClientTest, AfterAReconnectionTheNextTargetGoesOutWhateverTheStep) {
+  RotatorClient rotator = Running(5);
+  rotator.Point(100, 20);
+  ASSERT_TRUE(rotator.NextRequest());
+  rotator.Restart();
+  const Request caps = *rotator.NextRequest();
+  EXPECT_TRUE(rotator.Answered(caps, 0, {}));
+  const Request position = *rotator.NextRequest();
+  EXPECT_TRUE(rotator.Answered(position, 0, {"0.00", "0.00"}));
+  rotator.Point(100.5, 20);
+  const std::optional<Request> request = rotator.NextRequest();
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->line, "P 100.50 20.00");
+}
+
+TEST(RotatorClientTest, MeasuresAnglesOnTheSky) {
+  struct Case {
+    double az_a, el_a, az_b, el_b, angle;
+  };
+  const Case cases[] = {
+      {10, 0, 40, 0, 30},    {350, 0, 10, 0, 20},  {-10, 0, 350, 0, 0},
+      {0, 0, 180, 0, 180},   {0, 90, 123, 90, 0},  {0, 60, 180, 60, 60},
+      {0, 30, 0, 50, 20},    {0, 100, 180, 80, 0},  // over the zenith: the same direction
+      {90, 45, 270, 45, 90},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(SkyAngle(c.az_a, c.el_a, c.az_b, c.el_b), c.angle, 1e-9)
+        << c.az_a << " " << c.el_a << " " << c.az_b << " " << c.el_b;
+  }
+  // One degree of azimuth at 60 up is half a degree on the sky, near enough.
+  EXPECT_NEAR(SkyAngle(0, 60, 1, 60), 0.5, 1e-4);
+}
+
+TEST(RotatorClientTest, SaysOnceWhenTheRotatorLagsAndOnceWhenItHasCaughtUp) {
+  LagWatch watch(6, 5);
+  struct Moment {
+    double time;
+    std::optional<double> lag;
+    const char* said;  // nullptr: nothing
+  };
+  const Moment moments[] = {
+      {0, 30.0, nullptr},
+      {4, 30.0, nullptr},
+      {5, 30.0, nullptr},  // not more than five seconds yet
+      {5.5, 23.4, "rotator lags the satellite by 23\u00b0"},
+      {6, 40.0, nullptr},
+      {9, 5.0, "rotator has caught up with the satellite"},
+      {10, 7.0, nullptr},
+      {14, 4.0, nullptr},  // back within before a word was due
+      {20, 8.0, nullptr},
+      {26, 8.0, "rotator lags the satellite by 8\u00b0"},
+      {27, std::nullopt, nullptr},  // the pass ended
+      {40, 2.0, nullptr},
+  };
+  for (const Moment& m : moments) {
+    const std::optional<std::string> said = watch.At(m.time, m.lag);
+    if (m.said) {
+      ASSERT_TRUE(said) << m.time;
+      EXPECT_EQ(*said, m.said);
+    } else {
+      EXPECT_FALSE(said) << m.time << ": " << *said;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tletrack::cli

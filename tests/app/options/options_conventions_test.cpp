@@ -86,7 +86,7 @@ TEST(CommandLineConventions, TheProgramWarnsOfAnOptionAfterDoubleDash) {
 TEST(CommandLineConventions, TheProgramRefusesAnOptionItsModeDoesNotUse) {
   for (const std::vector<std::string>& words :
        std::vector<std::vector<std::string>>{{"--ephemeris", "--visible", "--tsince", "0"},
-                                             {"--local", "--ephemeris", "--at", "now"}}) {
+                                             {"--sort", "time", "--ephemeris", "--at", "now"}}) {
     const ProgramResult r = RunProgram(words);
     const std::string option = words[0] == "--ephemeris" ? words[1] : words[0];
     EXPECT_EQ(r.status, 2) << option;

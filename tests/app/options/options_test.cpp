@@ -43,6 +43,10 @@ TEST(OptionWordTest, MatchesOnTheLeadingCharactersInAnyCase) {
       {"subs", "subsat"},
       {"subsatellite", "subsat"},
       {"sub", ""},
+      {"wide", "wide"},
+      {"WID", "wide"},
+      {"widescreen", "wide"},
+      {"wi", ""},
       {"", ""},
       {"xyzzy", ""},
   };
@@ -196,6 +200,67 @@ TEST(CommandLineTest, RefusesFollowValuesOutOfRangeAndFollowOptionsElsewhere) {
   }
 }
 
+TEST(CommandLineTest, ReadsTheRotatorAndRadioSettingsOfTheFollowMode) {
+  bool ok = false;
+  std::string error;
+  Options options = Parse({"--follow", "25544", "--downlink", "10489.55M", "--downlink-offset",
+                           "9750MHz", "--uplink", "2400.1M", "--uplink-offset", "-1968M", "--mode",
+                           "usb", "--rotator-step", "2.5", "--park", "180,10"},
+                          &ok, &error);
+  ASSERT_TRUE(ok) << error;
+  EXPECT_DOUBLE_EQ(*options.downlink, 10489.55e6);
+  EXPECT_DOUBLE_EQ(options.downlink_offset, 9750e6);
+  EXPECT_DOUBLE_EQ(*options.uplink, 2400.1e6);
+  EXPECT_DOUBLE_EQ(options.uplink_offset, -1968e6);
+  EXPECT_EQ(options.radio_mode, "USB");
+  EXPECT_EQ(options.rotator_step, 2.5);
+  EXPECT_EQ(options.park, Options::Park::fixed);
+  EXPECT_EQ(options.park_azimuth, 180.0);
+  EXPECT_EQ(options.park_elevation, 10.0);
+  options = Parse({"--follow", "25544", "--park", "no", "--rotator-step", "0"}, &ok, &error);
+  ASSERT_TRUE(ok) << error;
+  EXPECT_EQ(options.park, Options::Park::none);
+  EXPECT_EQ(options.rotator_step, 0.0);
+  options = Parse({"--follow", "25544"}, &ok, &error);
+  ASSERT_TRUE(ok) << error;
+  EXPECT_EQ(options.park, Options::Park::next_rise);
+  EXPECT_FALSE(options.rotator_step);
+  EXPECT_EQ(options.radio_mode, "");
+}
+
+TEST(CommandLineTest, RefusesBadRotatorAndRadioSettings) {
+  struct Case {
+    std::vector<const char*> words;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--follow", "1", "--downlink", "437.800"},
+       "--downlink 437.800: did you mean 437.800 MHz? write 437.800M"},
+      {{"--once", "--uplink", "145990"}, "--uplink 145990: did you mean 145990 kHz? write 145990k"},
+      {{"--follow", "1", "--uplink-offset", "116"},
+       "--uplink-offset 116: did you mean 116 MHz? write 116M"},
+      {{"--follow", "1", "--mode", "SSB"},
+       "invalid --mode 'SSB' (expected one of hamlib's modes: "},
+      {{"--follow", "1", "--rotator-step", "-1"},
+       "invalid --rotator-step '-1' (expected degrees from 0 to 90)"},
+      {{"--follow", "1", "--park", "yes"},
+       "invalid --park 'yes' (expected no, or AZ,EL in degrees"},
+      {{"--follow", "1", "--park", "400,10"}, "invalid --park '400,10'"},
+      {{"--follow", "1", "--park", "180"}, "invalid --park '180'"},
+      {{"--once", "--park", "no"}, "--park is not an option of --once ("},
+      {{"--passes", "--rotator-step", "2"}, "--rotator-step is not an option of --passes ("},
+      {{"--once", "--mode", "FM"}, "--mode is not an option of --once ("},
+      {{"--once", "--downlink-offset", "116M"}, "--downlink-offset is not an option of --once ("},
+  };
+  for (const Case& c : cases) {
+    bool ok = true;
+    std::string error;
+    Parse(c.words, &ok, &error);
+    EXPECT_FALSE(ok) << c.words.back();
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
 // Which mode takes which long option: a mode that would not use an option
 // refuses it, naming the option and the mode, wherever the mode word stands.
 TEST(CommandLineTest, EachLongOptionServesOnlyTheModesThatUseIt) {
@@ -207,10 +272,11 @@ TEST(CommandLineTest, EachLongOptionServesOnlyTheModesThatUseIt) {
                                         {"--once", {"--once"}},
                                         {"--ephemeris", {"--ephemeris"}},
                                         {"--passes", {"--passes"}},
-                                        {"--follow", {"--follow", "25544"}}};
+                                        {"--follow", {"--follow", "25544"}},
+                                        {"--map", {"--map", "x.svg"}}};
   struct Case {
     std::vector<const char*> words;
-    std::string accepted_by;  // initials: d display, o once, e ephemeris, p passes, f follow
+    std::string accepted_by;  // d display, o once, e ephemeris, p passes, f follow, m map
   };
   const std::vector<Case> cases = {
       {{"--tsince", "0"}, "e"},
@@ -218,29 +284,36 @@ TEST(CommandLineTest, EachLongOptionServesOnlyTheModesThatUseIt) {
       {{"--from", "2026-12-22T03:00:00Z"}, "ep"},
       {{"--to", "2026-12-22T03:00:00Z"}, "e"},
       {{"--step", "60"}, "e"},
-      {{"--clock", "2026-12-22T03:00:00Z"}, "dof"},
+      {{"--clock", "2026-12-22T03:00:00Z"}, "dofm"},
       {{"--days", "2"}, "p"},
       {{"--jobs", "2"}, "oep"},
-      {{"--select", "25544"}, "doepf"},
+      {{"--select", "25544"}, "doepfm"},
       {{"--format", "json"}, "oepf"},
       {{"--frame", "look"}, "e"},
       {{"--refraction"}, "doepf"},
       {{"--visible"}, "p"},
-      {{"--local"}, "op"},
-      {{"--min-el", "10"}, "pf"},
+      {{"--local"}, "doepf"},
+      {{"--min-el", "10"}, "pfm"},
       {{"--sort", "time"}, "p"},
-      {{"--max-age", "1h"}, "doepf"},
-      {{"--insecure"}, "doepf"},
+      {{"--max-age", "1h"}, "doepfm"},
+      {{"--insecure"}, "doepfm"},
       {{"--for", "10"}, "f"},
       {{"--interval", "2"}, "f"},
       {{"--downlink", "437e6"}, "oef"},
       {{"--uplink", "145e6"}, "oef"},
       {{"--rotctld", "localhost"}, "f"},
       {{"--rigctld", "localhost"}, "f"},
+      {{"--downlink-offset", "116M"}, "f"},
+      {{"--uplink-offset", "116M"}, "f"},
+      {{"--mode", "FM"}, "f"},
+      {{"--rotator-step", "2"}, "f"},
+      {{"--park", "no"}, "f"},
+      {{"--size", "720x360"}, "m"},
+      {{"--track", "90"}, "m"},
   };
   for (const Case& c : cases) {
     for (std::size_t m = 0; m < modes.size(); ++m) {
-      const bool accepted = c.accepted_by.find("doepf"[m]) != std::string::npos;
+      const bool accepted = c.accepted_by.find("doepfm"[m]) != std::string::npos;
       // The option both before and after the mode's words.
       for (const bool option_first : {false, true}) {
         std::vector<const char*> words = option_first ? c.words : modes[m].words;
@@ -267,13 +340,39 @@ TEST(CommandLineTest, EachLongOptionServesOnlyTheModesThatUseIt) {
   }
 }
 
+TEST(CommandLineTest, TheWideDisplayTakesLocalTimeADownlinkAndAMinimumElevation) {
+  for (const char* word : {"wide", "WIDE", "wid"}) {
+    bool ok = false;
+    std::string error;
+    const Options options = Parse(
+        {word, "--local", "--downlink", "437.8e6", "--min-el", "10", "keps", "k.tle"}, &ok, &error);
+    EXPECT_TRUE(ok) << word << ": " << error;
+    EXPECT_TRUE(options.wide);
+    EXPECT_EQ(options.mode, Mode::display);
+    EXPECT_TRUE(options.local_time);
+    EXPECT_EQ(options.downlink, 437.8e6);
+    EXPECT_EQ(options.min_el, 10);
+  }
+  // The word may come after them, as every option word may.
+  EXPECT_TRUE(Parse({"--min-el", "5", "wide"}).wide);
+  bool ok = true;
+  std::string error;
+  Parse({"--min-el", "10"}, &ok, &error);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(error,
+            "--min-el is not an option of the display (it serves --passes, --follow, --map and "
+            "the wide display)");
+  EXPECT_FALSE(Parse({"--once"}).wide);
+}
+
 TEST(CommandLineTest, NamesTheModesThatServeARefusedOption) {
   bool ok = true;
   std::string error;
   Parse({"--ephemeris", "--clock", "now"}, &ok, &error);
   EXPECT_FALSE(ok);
   EXPECT_EQ(error,
-            "--clock is not an option of --ephemeris (it serves the display, --once and --follow)");
+            "--clock is not an option of --ephemeris (it serves the display, --once, --follow and "
+            "--map)");
 }
 
 }  // namespace

@@ -155,6 +155,43 @@ TEST(TimeText, LocalTimesReadBackUnderWideAndOddZones) {
   tzset();
 }
 
+TEST(TimeText, WritesLocalMillisecondsAndTheLocalClock) {
+  const char* const saved = std::getenv("TZ");
+  const std::string before = saved ? saved : "";
+  setenv("TZ", "XYZ-5:30:15", 1);
+  tzset();
+  struct Case {
+    double seconds;
+    bool always;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1797908400.25, false, "2026-12-22T08:30:15.250+05:30:15"},
+      {1797908400.0, false, "2026-12-22T08:30:15+05:30:15"},
+      {1797908400.0, true, "2026-12-22T08:30:15.000+05:30:15"},
+      {1797908400.9996, false, "2026-12-22T08:30:16+05:30:15"},
+      {-1.5, true, "1970-01-01T05:30:13.500+05:30:15"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = LocalTimeMillis(c.seconds, c.always);
+    EXPECT_EQ(text, c.text) << c.seconds;
+    double back = 0;
+    ASSERT_TRUE(ParseTimeExact(text, 0, &back)) << text;
+    EXPECT_NEAR(back, c.seconds, 0.0005) << text;
+  }
+  EXPECT_EQ(LocalTimeMillis(1e300, true), "");
+  EXPECT_EQ(LocalClockText(1797908400), "Tue Dec 22 08:30:15 2026 +05:30:15");
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  EXPECT_EQ(LocalClockText(1797908400), "Tue Dec 22 03:00:00 2026 +00:00");
+  if (saved) {
+    setenv("TZ", before.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
 TEST(TimeText, ClampsMomentsThatCannotBeWrittenForStorage) {
   EXPECT_EQ(ClampedClockSeconds(12.75), 12);
   EXPECT_EQ(ClampedClockSeconds(-0.5), -1);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/run_program.h"
 #include "support/temp_file.h"
 #include "tletrack.h"
 
@@ -226,6 +229,136 @@ TEST(KepReader, ComparesTheFullAlpha5Number) {
   ZvSatelliteData record = Wanted(112345);
   EXPECT_EQ(KepReader(stream.get(), &record), 0);
   EXPECT_STREQ(record.name, "ALPHA");
+}
+
+// What a reader gives from a pipe, which can neither be measured nor read
+// twice: the file is taken a chunk at a time.
+std::vector<ZvSatelliteData> ReadThroughPipe(const std::string& path, ElementReadReport* report,
+                                             const ElementFilter& keep = {}) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(
+      ::popen(("cat '" + path + "'").c_str(), "r"), &::pclose);
+  std::vector<ZvSatelliteData> records;
+  std::string reason;
+  EXPECT_TRUE(ReadElementStream(pipe.get(), &records, report, &reason, keep)) << reason;
+  return records;
+}
+
+bool SameSet(const ZvSatelliteData& a, const ZvSatelliteData& b) {
+  return a.sat_id == b.sat_id && std::strcmp(a.name, b.name) == 0 &&
+         std::strcmp(a.text[0], b.text[0]) == 0 && std::strcmp(a.text[1], b.text[1]) == 0 &&
+         a.xno == b.xno && a.eo == b.eo && a.KepDay == b.KepDay && a.bstar == b.bstar;
+}
+
+const char* const kCatalogueForms[] = {"tle", "omm.csv", "omm.json", "omm.xml"};
+
+TEST(ReadElementStream, ReadsEveryFormFromAPipeAsFromTheWholeText) {
+  for (const char* form : kCatalogueForms) {
+    SCOPED_TRACE(form);
+    const std::string path = std::string(TLETRACK_TEST_DATA) + "/catalog-2018." + form;
+    const std::string text = testing_support::Slurp(path);
+    ASSERT_GT(text.size(), 2u << 16) << "more than a couple of chunks";
+    std::vector<ZvSatelliteData> whole;
+    ElementReadReport whole_report, piped_report;
+    std::string reason;
+    ASSERT_TRUE(ReadElementText(text.data(), text.size(), &whole, &whole_report, &reason));
+    const std::vector<ZvSatelliteData> piped = ReadThroughPipe(path, &piped_report);
+    ASSERT_EQ(whole.size(), 979u);
+    ASSERT_EQ(piped.size(), whole.size());
+    EXPECT_EQ(piped_report.form, whole_report.form);
+    EXPECT_EQ(piped_report.sets, 979u);
+    for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_TRUE(SameSet(piped[i], whole[i])) << i;
+  }
+}
+
+TEST(ReadElementStream, HoldsOnlyTheSetsTheFilterTakesAndOffersItEachUsableSetOnce) {
+  for (const char* form : kCatalogueForms) {
+    SCOPED_TRACE(form);
+    const std::string path = std::string(TLETRACK_TEST_DATA) + "/catalog-2018." + form;
+    ElementReadReport report;
+    const std::vector<ZvSatelliteData> all = ReadThroughPipe(path, &report);
+    int offered = 0;
+    // The two-line sets come before KepParser: their number is in line 1.
+    const ElementFilter odd = [&offered](const ZvSatelliteData& read) {
+      ++offered;
+      return CatalogueNumber(read.text[0]) % 2 == 1;
+    };
+    const std::vector<ZvSatelliteData> kept = ReadThroughPipe(path, &report, odd);
+    EXPECT_EQ(offered, 979);
+    EXPECT_EQ(report.sets, 979u) << "the sets found, not those kept";
+    std::vector<ZvSatelliteData> expected;
+    for (const ZvSatelliteData& record : all) {
+      if (CatalogueNumber(record.text[0]) % 2 == 1) expected.push_back(record);
+    }
+    ASSERT_EQ(kept.size(), expected.size());
+    ASSERT_GT(kept.size(), 300u);
+    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_TRUE(SameSet(kept[i], expected[i])) << i;
+  }
+}
+
+TEST(ReadElementStream, ANameLineThatOnlyLooksLikeOmmStillGivesItsSetsFromAPipe) {
+  // The OMM reader fails once it has read into the sets; they must not have
+  // been lost with the bytes it took, however far it got.
+  for (const std::string first_name :
+       {"[DEB] ONE", "{X} ONE", "<B> ONE", "MEAN_MOTION,EPOCH ONE", "[\"A\", 1, {\"B\": 2}"}) {
+    SCOPED_TRACE(first_name);
+    std::string text = first_name + "\n" + kLine1 + "\n" + kLine2 + "\n";
+    for (int i = 0; i < 1000; ++i)
+      text += "SAT " + std::to_string(i) + "\n" + kLine1 + "\n" + kLine2 + "\n";
+    const TempFile file(text);
+    ElementReadReport report;
+    int offered = 0;
+    const auto records = ReadThroughPipe(
+        file.path(), &report, [&offered](const ZvSatelliteData&) { return ++offered % 2 == 1; });
+    EXPECT_EQ(report.form, ElementForm::two_line);
+    EXPECT_EQ(report.sets, 1001u);
+    EXPECT_EQ(offered, 1001);
+    ASSERT_EQ(records.size(), 501u);
+    EXPECT_EQ(records[0].name, first_name);
+    EXPECT_STREQ(records[500].name, "SAT 999");
+  }
+}
+
+TEST(ReadElementStream, AFormThatBreaksAfterManySetsAddsNoneOfThem) {
+  std::string json = "[";
+  const std::string set =
+      R"({"OBJECT_NAME": "S", "EPOCH": "2026-12-20T10:00:00", "MEAN_MOTION": 15.5,
+          "ECCENTRICITY": 0.0001, "INCLINATION": 53, "RA_OF_ASC_NODE": 1,
+          "ARG_OF_PERICENTER": 2, "MEAN_ANOMALY": 3, "NORAD_CAT_ID": 7, "BSTAR": 0,
+          "MEAN_MOTION_DOT": 0, "MEAN_MOTION_DDOT": 0},)";
+  while (json.size() < 3u << 16) json += set;
+  json += "{\"OBJECT_NAME\": \"CUT";
+  const TempFile file(json);
+  std::vector<ZvSatelliteData> records(2);  // what the caller held before
+  ElementReadReport report;
+  std::string reason;
+  ASSERT_TRUE(LoadElementFile(file.path(), &records, &report, &reason)) << reason;
+  EXPECT_EQ(records.size(), 2u);
+  EXPECT_EQ(report.sets, 0u);
+  EXPECT_EQ(report.hint.substr(0, 14), "not valid JSON");
+}
+
+TEST(ReadElementStream, DropsTheCarriageReturnOfALineEndSplitBetweenTwoChunks) {
+  // A name of 77 characters and its CR fill one read of a line and end the
+  // first 64 KiB; the LF opens the next chunk.
+  const std::string set = "S\r\n" + kLine1 + "\r\n" + kLine2 + "\r\n";
+  constexpr std::size_t kChunkEnd = (1u << 16) - 1;
+  std::string text;
+  std::size_t sets = 2;  // with the long-named one and the last
+  for (; text.size() + set.size() < kChunkEnd - 77; ++sets) text += set;
+  while (text.size() < kChunkEnd - 78) text += "\r\n";
+  if (text.size() < kChunkEnd - 77) text += "\n";
+  const std::string name(77, 'N');
+  text += name + "\r\n" + kLine1 + "\r\n" + kLine2 + "\r\n" + set;
+  ASSERT_EQ(text.substr(kChunkEnd - 77, 79), name + "\r\n");
+  const TempFile file(text);
+  ElementReadReport report;
+  const auto records = ReadThroughPipe(file.path(), &report);
+  ASSERT_EQ(records.size(), sets);
+  for (const ZvSatelliteData& record : records) {
+    EXPECT_EQ(std::string(record.name), &record == &records[records.size() - 2] ? name : "S");
+    EXPECT_EQ(std::string(record.text[0]), kLine1 + "\n");
+    EXPECT_EQ(std::string(record.text[1]), kLine2 + "\n");
+  }
 }
 
 }  // namespace

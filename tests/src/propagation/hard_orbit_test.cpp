@@ -285,6 +285,33 @@ TEST(Decay, OrbitsWhoseModelDipsAndRisesAgainStayDecayedInBothPaths) {
   }
 }
 
+TEST(Decay, DeepSpaceSearchesShareTheirIntegrationWithoutChangingTheAnswer) {
+  // Resonant 12-hour orbits whose perigee drag brings down within months
+  // either way: the record path's search walks the integrator once for all
+  // its probes, and must find the moment each probe from the epoch finds.
+  const char* const line1 = "1 15429U 84124A   18020.28482779 -.00000948  00000-0  10000-1 0  9990";
+  const char* const lines2[] = {
+      "2 15429  64.0955 328.6419 7540000 271.6530 337.4037  2.00846852242473",
+      "2 15429  64.0955 328.6419 7500000 271.6530 337.4037  2.00846852242473",
+  };
+  int far_moments = 0;
+  for (const char* line2 : lines2) {
+    for (const int tracker : {kTrackerSdp4, kTrackerSdp8}) {
+      ZvSatelliteData r = Parsed(line1, line2);
+      r.tracker = tracker;
+      for (const double limit : {1e6, -1e6}) {
+        SCOPED_TRACE(::testing::Message() << line2 << " tracker " << tracker << " " << limit);
+        const double walked = FirstDecayedMinute(r, limit);
+        const double from_epoch = model::FirstDecayedMinuteOf(r, model::ModelOf(tracker), limit);
+        EXPECT_EQ(walked, from_epoch);
+        // Beyond the walk's first kept point (16 steps of 720 minutes).
+        if (std::isfinite(walked) && std::fabs(walked) > 16 * 720) ++far_moments;
+      }
+    }
+  }
+  EXPECT_GE(far_moments, 3);
+}
+
 TEST(Decay, StaleSetsThatLingerNearTheSurfaceStayDecayed) {
   // Years after their epochs these sets' mean orbits sink through the
   // periodic terms' reach for months, dipping under the surface at some

@@ -70,6 +70,18 @@ TEST(Sgp, CutsNewtonCorrectionsToOneRadian) {
   for (const Case& c : cases) EXPECT_EQ(model::ClampedCorrection(c.tem5), c.cut) << c.tem5;
 }
 
+// The sine and cosine the iteration returns are those of its final iterate,
+// to the few ulps its turned sines and cosines may stray: any earlier
+// iterate lies a correction (at least 1e-12 but for a settled one) away.
+::testing::AssertionResult OfFinalIterate(const model::SgpKepler& k) {
+  constexpr double kFewUlps = 4.0e-16;
+  const double sin_error = std::fabs(k.sineo1 - std::sin(k.eo1));
+  const double cos_error = std::fabs(k.coseo1 - std::cos(k.eo1));
+  if (sin_error <= kFewUlps && cos_error <= kFewUlps) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "sine off by " << sin_error << ", cosine by " << cos_error;
+}
+
 TEST(Sgp, KeplerConvergesFromAFirstCorrectionOverOneRadian) {
   const double u = 0.5, axnsl = 0.0, aynsl = 0.9;
   // The first Newton step from eo1 = u would be -1.39 rad.
@@ -79,14 +91,13 @@ TEST(Sgp, KeplerConvergesFromAFirstCorrectionOverOneRadian) {
   EXPECT_LE(k.corrections, 10);
   const double residual = k.eo1 - axnsl * std::sin(k.eo1) + aynsl * std::cos(k.eo1) - u;
   EXPECT_LT(std::fabs(residual), 1e-11);
-  EXPECT_EQ(k.sineo1, std::sin(k.eo1));
+  EXPECT_TRUE(OfFinalIterate(k));
 }
 
 TEST(Sgp, KeplerStopsAfterTenCorrectionsWithTheFinalIterate) {
   const model::SgpKepler k = model::SolveSgpKepler(0.001, 0.999, 0.0);
   EXPECT_EQ(k.corrections, 10);
-  EXPECT_EQ(k.sineo1, std::sin(k.eo1));
-  EXPECT_EQ(k.coseo1, std::cos(k.eo1));
+  EXPECT_TRUE(OfFinalIterate(k));
 }
 
 TEST(Sgp, PropagatesBeforeTheEpochWithNegativeAngles) {

@@ -1,0 +1,62 @@
+// The wide display on a real terminal (tmux, 160 by 50): the whole window,
+// the keys, and the terminal given back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/tmux_session.h"
+
+namespace tletrack {
+namespace {
+
+using testing_support::TmuxSession;
+
+const std::string kData = TLETRACK_SAMPLE_DATA;
+const std::string kProgram = testing_support::Quoted(TLETRACK_EXE);
+const std::string kWide = kProgram +
+                          " better wide sun moon keps sample.tle station station.txt"
+                          " --clock 2026-12-22T03:00:00Z";
+
+#define SKIP_WITHOUT_TMUX() \
+  if (!testing_support::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed"
+
+TEST(WideTerminalTest, FillsTheWindowAndQGivesTheTerminalBack) {
+  SKIP_WITHOUT_TMUX();
+  TmuxSession session(kData, kWide, 160, 50);
+  ASSERT_TRUE(session.WaitForRow(1, "14 objects")) << session.Tmux("capture-pane -p -t main");
+  EXPECT_EQ(session.Query("#{alternate_on}"), "1");
+  const std::vector<std::string> screen = session.Screen();
+  EXPECT_NE(screen[0].find("station 52.2053N 0.1218E"), std::string::npos) << screen[0];
+  EXPECT_NE(screen[0].find("SGP4/SDP4"), std::string::npos) << screen[0];
+  EXPECT_NE(screen[1].find("Age d"), std::string::npos) << screen[1];
+  EXPECT_NE(screen[2].find("Sun"), std::string::npos) << screen[2];
+  EXPECT_NE(screen[15].find("MOLNIYA 1-53"), std::string::npos) << screen[15];
+  ASSERT_TRUE(session.WaitForRow(50, "? keys"));
+  // A key of no meaning leaves it running; '?' shows the keys.
+  session.Keys("x");
+  session.Keys("'?'");
+  ASSERT_TRUE(session.WaitForRow(50, "Home End move"));
+  session.Keys("q");
+  EXPECT_EQ(session.ExitLine(), "EXIT=0");
+  EXPECT_EQ(session.Query("#{alternate_on}"), "0");
+  EXPECT_EQ(session.Query("#{cursor_flag}"), "1");
+}
+
+TEST(WideTerminalTest, TypedSearchMovesTheCursorAndEscapeQuits) {
+  SKIP_WITHOUT_TMUX();
+  TmuxSession session(kData, kWide, 160, 50);
+  ASSERT_TRUE(session.WaitForRow(1, "14 objects")) << session.Tmux("capture-pane -p -t main");
+  session.Keys("/ m o l");
+  ASSERT_TRUE(session.WaitForRow(16, ">14 MOLNIYA 1-53"))
+      << session.Tmux("capture-pane -p -t main");
+  session.Keys("Enter");
+  ASSERT_TRUE(session.WaitForRow(50, "? keys"));
+  session.Keys("Escape");
+  EXPECT_EQ(session.ExitLine(), "EXIT=0");
+  EXPECT_EQ(session.Query("#{alternate_on}"), "0");
+}
+
+}  // namespace
+}  // namespace tletrack
