@@ -281,7 +281,6 @@ bool ParseRadioMode(Parsing& p, const std::string& text, std::string* error) {
 // "no", or "AZ,EL" in degrees.
 bool ParsePark(Parsing& p, const std::string& text, std::string* error) {
   Options& options = *p.options;
-  options.park_given = true;
   if (text == "no") {
     options.park = Options::Park::none;
     return true;
