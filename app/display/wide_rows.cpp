@@ -7,7 +7,6 @@
 
 #include "input/tracked_objects.h"
 #include "output/table_rows.h"
-#include "passes/pass_finder.h"
 
 namespace tletrack::display {
 
@@ -47,19 +46,13 @@ struct WideRows::Kept {
   std::int64_t refresh_at = 0;  // the moment the summary stops holding
 };
 
-WideRows::WideRows(const std::vector<ZvSatelliteData>& records, const cli::Observer& observer)
+WideRows::WideRows(const std::vector<ZvSatelliteData>& records, const Observer& observer)
     : observer_(observer),
       batch_(OrbitsOf(records)),
       sun_(SunOrbit()),
       kept_(records.size()),
       evaluated_(records.size()),
-      values_(records.size()) {
-  finders_.reserve(records.size());
-  for (const ZvSatelliteData& record : records) {
-    finders_.push_back(
-        std::make_unique<passes::PassFinder>(record, observer.station, observer.refraction, 0.0));
-  }
-}
+      values_(records.size()) {}
 
 WideRows::~WideRows() = default;
 
@@ -67,14 +60,14 @@ void WideRows::Evaluate(std::int64_t now) {
   batch_.RecordsAt(now, evaluated_);
   for (std::size_t i = 0; i < evaluated_.size(); ++i) {
     const ZvSatelliteData& e = evaluated_[i];
-    const cli::LookAngles look = cli::Observe(e, observer_);
+    const Look look = LookOf(observer_, e);
     WideValues& v = values_[i];
     v.id = e.sat_id;
     v.name.assign(e.name, strnlen(e.name, sizeof e.name));
     v.status = cli::RowStatus(e, look);
     v.up = cli::Highlighted(e, look);
-    v.azimuth = look.azimuth;
-    v.elevation = look.elevation;
+    v.azimuth = look.azimuth / kDegree;
+    v.elevation = look.elevation / kDegree;
     v.range = look.range;
     v.range_rate = e.sat_id < 0 ? std::nan("") : look.range_rate;
     v.latitude = e.GeodeticLat / kDegree;
@@ -98,25 +91,27 @@ bool WideRows::Due(std::size_t object, std::int64_t now) const {
 }
 
 void WideRows::Search(std::size_t object, std::int64_t now) {
-  const passes::PassFinder& finder = *finders_[object];
+  const Orbit& orbit = batch_[object];
   Kept kept;
   kept.known = true;
   kept.searched_at = now;
   kept.refresh_at = now + kPassWindow;
-  if (StatusOf(finder.At(now)) == EvaluationStatus::ok) {
-    std::vector<passes::Pass> found = finder.PassesIn(now, now + kFirstWindow);
-    if (found.empty()) found = finder.PassesIn(now + kFirstWindow, now + kPassWindow);
-    if (!found.empty()) {
-      const passes::Pass& pass = found.front();
-      kept.found = true;
-      if (pass.aos) kept.aos = pass.aos->time;
-      if (pass.los) {
-        kept.los = pass.los->time;
-        kept.refresh_at = pass.los->time;
-      }
-      kept.max_elevation = pass.highest.look.elevation;
-      kept.visible = pass.visible;
+  const Time from{now, 0.0}, first_end{now + kFirstWindow, 0.0};
+  // Nothing when the object cannot be evaluated now.
+  std::vector<Pass> found = FindPasses(orbit, observer_, from, first_end);
+  if (found.empty() && StatusOf(orbit.RecordAt(now)) == EvaluationStatus::ok) {
+    found = FindPasses(orbit, observer_, first_end, Time{now + kPassWindow, 0.0});
+  }
+  if (!found.empty()) {
+    const Pass& pass = found.front();
+    kept.found = true;
+    if (pass.rise) kept.aos = pass.rise->time.seconds;
+    if (pass.set) {
+      kept.los = pass.set->time.seconds;
+      kept.refresh_at = pass.set->time.seconds;
     }
+    kept.max_elevation = pass.summit.elevation * kDegreesPerRadian;
+    kept.visible = pass.visible;
   }
   kept_[object] = kept;
   Merge(object);

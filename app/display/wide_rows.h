@@ -12,10 +12,6 @@
 #include "options/station_file.h"
 #include "tletrack.h"
 
-namespace tletrack::passes {
-class PassFinder;
-}
-
 namespace tletrack::display {
 
 // A point of the Earth's surface, degrees (east longitude in [-180, 180]).
@@ -30,7 +26,7 @@ constexpr std::int64_t kPassWindow = 86400;
 class WideRows {
  public:
   // `records` parsed, on their family, the Sun and the Moon included.
-  WideRows(const std::vector<ZvSatelliteData>& records, const cli::Observer& observer);
+  WideRows(const std::vector<ZvSatelliteData>& records, const Observer& observer);
   ~WideRows();
   WideRows(const WideRows&) = delete;
   WideRows& operator=(const WideRows&) = delete;
@@ -61,10 +57,9 @@ class WideRows {
   void Search(std::size_t object, std::int64_t now);
   void Merge(std::size_t object);
 
-  cli::Observer observer_;
+  Observer observer_;
   OrbitBatch batch_;
   Orbit sun_;
-  std::vector<std::unique_ptr<passes::PassFinder>> finders_;
   std::vector<Kept> kept_;
   std::vector<ZvSatelliteData> evaluated_;
   std::vector<WideValues> values_;

@@ -398,8 +398,8 @@ int RunMap(const Options& options) {
         {"moon", "Moon", map.X(below.lon), map.Y(below.lat), 8, kMoon, "#505050", "#404040"});
   }
   for (const NamedStation& s : stations) {
-    placed.push_back({"station:" + s.name, s.name, map.X(s.station.lon / kDegree),
-                      map.Y(s.station.lat / kDegree), 5, kStation, "#ffffff", kStation});
+    placed.push_back({"station:" + s.name, s.name, map.X(s.station.longitude / kDegree),
+                      map.Y(s.station.latitude / kDegree), 5, kStation, "#ffffff", kStation});
   }
   for (const MapObject& object : objects) {
     placed.push_back({"object:" + std::to_string(object.stored->sat_id),
