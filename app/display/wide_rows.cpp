@@ -5,10 +5,6 @@
 #include <cstring>
 #include <numbers>
 
-#include "input/tracked_objects.h"
-#include "output/table_rows.h"
-#include "passes/pass_finder.h"
-
 namespace tletrack::display {
 
 namespace {
@@ -18,12 +14,6 @@ constexpr double kDegree = std::numbers::pi / 180.0;
 constexpr std::int64_t kFirstWindow = 4 * 3600;
 // Points of a ground track per orbit.
 constexpr int kTrackSteps = 240;
-
-Orbit SunOrbit() {
-  std::vector<ZvSatelliteData> sun;
-  cli::AddSunAndMoon(&sun, true, false);
-  return Orbit::OfRecord(sun.front());
-}
 
 std::vector<Orbit> OrbitsOf(const std::vector<ZvSatelliteData>& records) {
   std::vector<Orbit> orbits;
@@ -48,18 +38,12 @@ struct WideRows::Kept {
 };
 
 WideRows::WideRows(const std::vector<ZvSatelliteData>& records, const cli::Observer& observer)
-    : observer_(observer),
+    : observer_{observer.station, observer.refraction},
       batch_(OrbitsOf(records)),
-      sun_(SunOrbit()),
+      sun_(Orbit::Sun()),
       kept_(records.size()),
       evaluated_(records.size()),
-      values_(records.size()) {
-  finders_.reserve(records.size());
-  for (const ZvSatelliteData& record : records) {
-    finders_.push_back(
-        std::make_unique<passes::PassFinder>(record, observer.station, observer.refraction, 0.0));
-  }
-}
+      values_(records.size()) {}
 
 WideRows::~WideRows() = default;
 
@@ -67,14 +51,14 @@ void WideRows::Evaluate(std::int64_t now) {
   batch_.RecordsAt(now, evaluated_);
   for (std::size_t i = 0; i < evaluated_.size(); ++i) {
     const ZvSatelliteData& e = evaluated_[i];
-    const cli::LookAngles look = cli::Observe(e, observer_);
+    const Look look = LookOf(observer_, e);
     WideValues& v = values_[i];
     v.id = e.sat_id;
     v.name.assign(e.name, strnlen(e.name, sizeof e.name));
-    v.status = cli::RowStatus(e, look);
-    v.up = cli::Highlighted(e, look);
-    v.azimuth = look.azimuth;
-    v.elevation = look.elevation;
+    v.status = look.status;
+    v.up = look.status == EvaluationStatus::ok && look.elevation > 0;
+    v.azimuth = look.azimuth / kDegree;
+    v.elevation = look.elevation / kDegree;
     v.range = look.range;
     v.range_rate = e.sat_id < 0 ? std::nan("") : look.range_rate;
     v.latitude = e.GeodeticLat / kDegree;
@@ -98,25 +82,27 @@ bool WideRows::Due(std::size_t object, std::int64_t now) const {
 }
 
 void WideRows::Search(std::size_t object, std::int64_t now) {
-  const passes::PassFinder& finder = *finders_[object];
+  const Orbit& orbit = batch_[object];
   Kept kept;
   kept.known = true;
   kept.searched_at = now;
   kept.refresh_at = now + kPassWindow;
-  if (StatusOf(finder.At(now)) == EvaluationStatus::ok) {
-    std::vector<passes::Pass> found = finder.PassesIn(now, now + kFirstWindow);
-    if (found.empty()) found = finder.PassesIn(now + kFirstWindow, now + kPassWindow);
-    if (!found.empty()) {
-      const passes::Pass& pass = found.front();
-      kept.found = true;
-      if (pass.aos) kept.aos = pass.aos->time;
-      if (pass.los) {
-        kept.los = pass.los->time;
-        kept.refresh_at = pass.los->time;
-      }
-      kept.max_elevation = pass.highest.look.elevation;
-      kept.visible = pass.visible;
+  constexpr double kDay = 86400.0;
+  const Time start{now, 0};
+  std::optional<Pass> pass = NextPass(orbit, observer_, start, 0, kFirstWindow / kDay);
+  if (!pass && LookAt(orbit, observer_, start).status == EvaluationStatus::ok) {
+    pass = NextPass(orbit, observer_, Time{now + kFirstWindow, 0}, 0,
+                    (kPassWindow - kFirstWindow) / kDay);
+  }
+  if (pass) {
+    kept.found = true;
+    if (pass->rise) kept.aos = pass->rise->time.seconds;
+    if (pass->set) {
+      kept.los = pass->set->time.seconds;
+      kept.refresh_at = pass->set->time.seconds;
     }
+    kept.max_elevation = pass->summit.elevation / kDegree;
+    kept.visible = pass->visible;
   }
   kept_[object] = kept;
   Merge(object);

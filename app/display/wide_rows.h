@@ -5,16 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "display/wide_columns.h"
 #include "options/station_file.h"
 #include "tletrack.h"
-
-namespace tletrack::passes {
-class PassFinder;
-}
 
 namespace tletrack::display {
 
@@ -61,10 +56,9 @@ class WideRows {
   void Search(std::size_t object, std::int64_t now);
   void Merge(std::size_t object);
 
-  cli::Observer observer_;
+  Observer observer_;
   OrbitBatch batch_;
   Orbit sun_;
-  std::vector<std::unique_ptr<passes::PassFinder>> finders_;
   std::vector<Kept> kept_;
   std::vector<ZvSatelliteData> evaluated_;
   std::vector<WideValues> values_;
