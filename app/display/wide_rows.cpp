@@ -64,6 +64,7 @@ void WideRows::Evaluate(std::int64_t now) {
     v.latitude = e.GeodeticLat / kDegree;
     v.longitude = std::remainder(e.lon / kDegree, 360.0);
     v.height = e.GeodeticAltitude;
+    v.distance = e.alt;
     const double epoch = batch_[i].Epoch();
     v.age_days = e.sat_id < 0 ? std::nan("") : (static_cast<double>(now) - epoch) / 86400.0;
     Merge(i);
