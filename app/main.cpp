@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     case Mode::passes: return RunPasses(options);
     case Mode::once: return RunOnce(options);
     case Mode::follow: return RunFollow(options);
+    case Mode::map: return RunMap(options);
     case Mode::display: break;
   }
   return tletrack::display::RunDisplay(options);

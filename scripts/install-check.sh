@@ -14,7 +14,9 @@ cmake --install build --prefix "$prefix" >/dev/null
 
 for file in bin/tletrack include/tletrack.h include/tletrack/batch.h include/tletrack/observer.h \
   include/tletrack/passes.h include/tletrack/time.h share/man/man1/tletrack.1 \
-  share/bash-completion/completions/tletrack share/doc/tletrack/LICENSE; do
+  share/bash-completion/completions/tletrack share/doc/tletrack/LICENSE \
+  share/tletrack/coastlines.bin share/doc/tletrack/coastlines.txt \
+  share/doc/tletrack/coastlines-copyright; do
   [[ -f $prefix/$file ]] || { echo "install-check: $file was not installed" >&2; exit 1; }
 done
 libdir=$(dirname "$(find "$prefix" -name libtletrack_orbit.a)")
@@ -22,6 +24,9 @@ libdir=$(dirname "$(find "$prefix" -name libtletrack_orbit.a)")
 "$prefix/bin/tletrack" --version
 "$prefix/bin/tletrack" --once better keps data/sample.tle station data/station.txt \
   --clock 2026-12-22T03:00:00Z >/dev/null
+# The map finds its coastlines in the prefix the program was installed to.
+"$prefix/bin/tletrack" --map "$work/map.svg" keps data/sample.tle --clock 2026-12-22T03:00:00Z
+grep -q 'data-marker="object:25544"' "$work/map.svg"
 # The manual page reads as roff and names every long option of --help.
 man_text=$(MANWIDTH=100 man -l "$prefix/share/man/man1/tletrack.1" 2>/dev/null)
 for option in $("$prefix/bin/tletrack" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do

@@ -1,10 +1,14 @@
 #include "input/tracked_objects.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "options/selection.h"
+#include "output/ordered_work.h"
 #include "output/table_rows.h"
 
 namespace tletrack::cli {
@@ -29,12 +33,30 @@ const char* TrackerName(const ZvSatelliteData& record) {
   return record.tracker >= 0 && record.tracker <= 4 ? kNames[record.tracker] : "NONE";
 }
 
-void ParseAll(std::vector<ZvSatelliteData>* records, int tracker_quality) {
-  for (ZvSatelliteData& record : *records) {
-    if (record.sat_id < 0) continue;  // the Sun and the Moon have no elements
-    KepParser(&record);
-    record.tracker = TrackerForFamily(record.tracker, tracker_quality);
+void ParseAll(std::vector<ZvSatelliteData>* records, int tracker_quality, int jobs) {
+  auto parse = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      ZvSatelliteData& record = (*records)[i];
+      if (record.sat_id < 0) continue;  // the Sun and the Moon have no elements
+      KepParser(&record);
+      record.tracker = TrackerForFamily(record.tracker, tracker_quality);
+    }
+  };
+  // A set takes about a microsecond: threads pay off for long lists only.
+  constexpr std::size_t kLeastSetsPerThread = 4096;
+  const std::size_t count = records->size();
+  const std::size_t threads = std::clamp<std::size_t>(count / kLeastSetsPerThread, 1,
+                                                      static_cast<std::size_t>(std::max(jobs, 1)));
+  if (threads == 1) {
+    parse(0, count);
+    return;
   }
+  std::vector<std::thread> workers;
+  for (std::size_t t = 1; t < threads; ++t) {
+    workers.emplace_back(parse, count * t / threads, count * (t + 1) / threads);
+  }
+  parse(0, count / threads);
+  for (std::thread& worker : workers) worker.join();
 }
 
 void AddSunAndMoon(std::vector<ZvSatelliteData>* records, bool sun, bool moon) {
@@ -115,7 +137,7 @@ bool LoadTrackedObjects(const Options& options, std::vector<ZvSatelliteData>* re
     return false;
   }
   for (std::size_t i = first; i < records->size(); ++i) CleanName((*records)[i].name);
-  ParseAll(records, options.tracker_quality);
+  ParseAll(records, options.tracker_quality, options.jobs.value_or(DefaultJobs()));
   return true;
 }
 

@@ -20,8 +20,9 @@ int TrackerForFamily(int parsed_tracker, int tracker_quality);
 // "SGP", "SGP4", "SDP4", "SGP8", "SDP8", "SUN", "MOON".
 const char* TrackerName(const ZvSatelliteData& record);
 
-// Parses every satellite record and applies the family.
-void ParseAll(std::vector<ZvSatelliteData>* records, int tracker_quality);
+// Parses every satellite record and applies the family, on up to `jobs`
+// threads for long lists.
+void ParseAll(std::vector<ZvSatelliteData>* records, int tracker_quality, int jobs = 1);
 
 // Puts the Moon, then the Sun, in front when asked: the Sun ends first.
 void AddSunAndMoon(std::vector<ZvSatelliteData>* records, bool sun, bool moon);

@@ -11,5 +11,7 @@ int RunPasses(const Options& options);
 int RunOnce(const Options& options);
 // Follows one object with a rotator and a radio until a signal ends it.
 int RunFollow(const Options& options);
+// The world map at the clock time, as an SVG file.
+int RunMap(const Options& options);
 
 }  // namespace tletrack::cli

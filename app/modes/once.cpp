@@ -27,8 +27,17 @@ namespace tletrack::cli {
 
 namespace {
 using model::kDegree;
-// Objects one thread takes at a time: a few rows, or a few next-AOS searches.
-constexpr std::size_t kObjectsPerUnit = 8;
+// Objects one thread takes at a time: at least a few rows or next-AOS
+// searches, and for long lists enough that handing out the units costs
+// little beside them, while each thread still gets many.
+constexpr std::size_t kFewestObjectsPerUnit = 8;
+constexpr std::size_t kMostObjectsPerUnit = 256;
+constexpr std::size_t kUnitsPerJob = 16;
+
+std::size_t ObjectsPerUnit(std::size_t count, int jobs) {
+  const std::size_t even = count / (static_cast<std::size_t>(std::max(jobs, 1)) * kUnitsPerJob);
+  return std::clamp(even, kFewestObjectsPerUnit, kMostObjectsPerUnit);
+}
 
 // The rows of a few objects make one unit of work; they leave in the
 // objects' order. The unit's orbits are prepared and evaluated at the clock
@@ -37,12 +46,14 @@ using ObjectRow = std::function<void(const Orbit&, const ZvSatelliteData& evalua
 bool WriteInOrder(RecordWriter* writer, const std::vector<ZvSatelliteData>& records,
                   const Options& options, std::int64_t clock_time, const ObjectRow& produce_row) {
   const std::size_t count = records.size();
-  const std::size_t units = (count + kObjectsPerUnit - 1) / kObjectsPerUnit;
+  const int jobs = options.jobs.value_or(DefaultJobs());
+  const std::size_t per_unit = ObjectsPerUnit(count, jobs);
+  const std::size_t units = (count + per_unit - 1) / per_unit;
   return ProduceInOrder(
-      units, options.jobs.value_or(DefaultJobs()),
+      units, jobs,
       [&](std::size_t unit, std::string* chunk) {
-        const std::size_t begin = unit * kObjectsPerUnit;
-        const std::size_t end = std::min(count, begin + kObjectsPerUnit);
+        const std::size_t begin = unit * per_unit;
+        const std::size_t end = std::min(count, begin + per_unit);
         std::vector<Orbit> orbits;
         for (std::size_t k = begin; k < end; ++k) orbits.push_back(Orbit::OfRecord(records[k]));
         const OrbitBatch batch(std::move(orbits));

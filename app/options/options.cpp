@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -81,7 +82,7 @@ bool ParseAge(std::string text, std::int64_t* seconds) {
 
 bool SetMode(Options* options, Mode mode, std::string* error) {
   if (options->mode != Mode::display && options->mode != mode) {
-    *error = "conflicting options: choose one of --ephemeris, --passes, --once, --follow";
+    *error = "conflicting options: choose one of --ephemeris, --passes, --once, --follow, --map";
     return false;
   }
   options->mode = mode;
@@ -105,9 +106,10 @@ constexpr ModeSet kOnce = Bit(Mode::once);
 constexpr ModeSet kEphemeris = Bit(Mode::ephemeris);
 constexpr ModeSet kPasses = Bit(Mode::passes);
 constexpr ModeSet kFollow = Bit(Mode::follow);
+constexpr ModeSet kMap = Bit(Mode::map);
 constexpr ModeSet kBatch = kOnce | kEphemeris | kPasses;
 // Every mode that reads element sets.
-constexpr ModeSet kTracking = kDisplay | kBatch | kFollow;
+constexpr ModeSet kTracking = kDisplay | kBatch | kFollow | kMap;
 // Options that choose what runs: every mode takes them, and (with this bit)
 // only from the command line.
 constexpr ModeSet kCommandLineOnly = 1u << 31;
@@ -123,7 +125,7 @@ struct ModeName {
 };
 constexpr ModeName kModeNames[] = {
     {Mode::display, "the display"}, {Mode::once, "--once"},     {Mode::ephemeris, "--ephemeris"},
-    {Mode::passes, "--passes"},     {Mode::follow, "--follow"},
+    {Mode::passes, "--passes"},     {Mode::follow, "--follow"}, {Mode::map, "--map"},
 };
 
 std::string NameOf(Mode mode) {
@@ -355,7 +357,7 @@ const LongOption kLongOptions[] = {
      [](Parsing& p, const std::string& text, std::string* error) {
        return ParseTimeValue(p, text, &p.options->to, &p.options->to_exact, error);
      }},
-    {"--clock", Value::text, kDisplay | kOnce | kFollow,
+    {"--clock", Value::text, kDisplay | kOnce | kFollow | kMap,
      [](Parsing& p, const std::string& text, std::string* error) {
        p.options->clock_text = text;
        return ParseTimeValue(p, text, &p.options->clock, &p.options->clock_exact, error);
@@ -420,7 +422,7 @@ const LongOption kLongOptions[] = {
      SetFlag<&Options::refraction>},
     {"--visible", Value::none, kPasses, SetFlag<&Options::visible_only>},
     {"--local", Value::none, kDisplay | kBatch | kFollow, SetFlag<&Options::local_time>},
-    {"--min-el", Value::text, kPasses | kFollow | kWide,
+    {"--min-el", Value::text, kPasses | kFollow | kWide | kMap,
      [](Parsing& p, const std::string& text, std::string* error) {
        double degrees = 0;
        if (!ParseNumber(text, &degrees) || degrees < 0 || degrees > 90) {
@@ -428,6 +430,7 @@ const LongOption kLongOptions[] = {
          return false;
        }
        p.options->min_el = degrees;
+       p.options->min_el_given = true;
        return true;
      }},
     {"--sort", Value::text, kPasses,
@@ -447,6 +450,40 @@ const LongOption kLongOptions[] = {
        return false;
      }},
     {"--insecure", Value::none, kTracking, SetFlag<&Options::insecure>},
+    {"--map", Value::file, kEveryMode | kCommandLineOnly,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       p.options->map_file = text;
+       if (text.empty()) {
+         *error = "invalid --map '' (expected the name of the SVG file to write)";
+         return false;
+       }
+       return SetMode(p.options, Mode::map, error);
+     }},
+    {"--size", Value::text, kMap,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       int width = 0, height = 0;
+       char rest = 0;
+       // The map is equirectangular: 360 degrees across, 180 down.
+       if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &rest) != 2 || height < 90 ||
+           height > 4000 || width != 2 * height) {
+         *error = "invalid --size '" + text +
+                  "' (expected WxH with the width twice the height, 180x90 to 8000x4000)";
+         return false;
+       }
+       p.options->picture_width = width;
+       p.options->picture_height = height;
+       return true;
+     }},
+    {"--track", Value::text, kMap,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double minutes = 0;
+       if (!ParseNumber(text, &minutes) || minutes <= 0 || minutes > 10080) {
+         *error = "invalid --track '" + text + "' (expected minutes above 0, at most 10080)";
+         return false;
+       }
+       p.options->track_minutes = minutes;
+       return true;
+     }},
     {"--follow", Value::text, kEveryMode | kCommandLineOnly,
      [](Parsing& p, const std::string& text, std::string* error) {
        p.options->follow_id = text;
@@ -866,6 +903,9 @@ const char* UsageText() {
          "                [--rotator-step DEG] [--park no|AZ,EL] [--rigctld HOST[:PORT]]\n"
          "                [--downlink-offset FREQ] [--uplink-offset FREQ] [--mode MODE]\n"
          "                [--min-el DEG] [--refraction] [--format csv|json]\n"
+         "       tletrack --map FILE.svg [better|best] [sun] [moon] [geodetic] [keps FILE]\n"
+         "                [station FILE ...] [--clock TIME] [--select LIST]\n"
+         "                [--track MINUTES] [--min-el DEG] [--size WxH]\n"
          "  --select LIST, --max-age AGE and --insecure serve every mode; any other long\n"
          "  option is refused (status 2) by a mode not shown with it here.\n"
          "\n"
@@ -934,6 +974,14 @@ const char* UsageText() {
          "  300 GHz.\n"
          "  --jobs N      threads for the batch modes (default: one per core; 1: serial)\n"
          "\n"
+         "Pictures (SVG, self-contained):\n"
+         "  --map FILE    the world at --clock (default now): land, graticule, night and\n"
+         "                twilight, the Sun (and the Moon with moon) overhead, each station,\n"
+         "                each object with its ground track one orbit either side (or\n"
+         "                --track MINUTES) and its footprint down to --min-el (default 0);\n"
+         "                above 50 objects markers only, unless --track. --size WxH\n"
+         "                (default 1440x720, the width twice the height)\n"
+         "\n"
          "  --select LIST keep only these sets: catalogue numbers (25544), ranges\n"
          "                (25544-25600) and name patterns (NOAA*, ISS?), comma-separated\n"
          "\n"
@@ -941,7 +989,8 @@ const char* UsageText() {
          "  --refraction  apparent elevations for an optical observer (standard atmosphere)\n"
          "  --min-el DEG  --passes: only passes whose highest elevation is at least DEG\n"
          "                (default 0: every pass that climbs to 1 degree is found);\n"
-         "                --follow: the rotator is pointed while at or above DEG\n"
+         "                --follow: the rotator is pointed while at or above DEG;\n"
+         "                --map: the footprint is the ground that sees the object at DEG\n"
          "  --visible     --passes: only passes seen lit at 10 degrees or more in a dark sky\n"
          "  --sort time   --passes: all passes of all objects in order of AOS\n"
          "  --local       times in the local zone (TZ) with their offset, in every mode\n"
@@ -951,7 +1000,8 @@ const char* UsageText() {
          "\n"
          "Element files from the network (keps URL, in every mode):\n"
          "  the answer is kept in $XDG_CACHE_HOME/tletrack/ (default ~/.cache/tletrack/),\n"
-         "  replaced only by a complete answer that holds element sets.\n"
+         "  replaced only by a complete answer that holds element sets, and used\n"
+         "  only while it matches the size and SHA-256 recorded with it.\n"
          "  --max-age AGE use a copy younger than AGE without asking the server\n"
          "                (seconds, or 30m, 2h, 1d; default 2h; 0 always asks); an older\n"
          "                copy is revalidated. When the server cannot be reached or\n"

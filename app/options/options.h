@@ -9,7 +9,7 @@
 
 namespace tletrack::cli {
 
-enum class Mode { display, once, ephemeris, passes, follow, help, version };
+enum class Mode { display, once, ephemeris, passes, follow, map, help, version };
 enum class Format { text, csv, json };
 // --frame of the ephemeris: inertial, Earth-fixed, the sub-satellite point,
 // or the look from the stations.
@@ -86,6 +86,12 @@ struct Options {
   Park park = Park::next_rise;
   double park_azimuth = 0, park_elevation = 0;  // degrees, with Park::fixed
   bool park_given = false;
+  // Pictures: --map FILE (the world map), --plot FILE (the passes' sky plot).
+  std::string map_file;
+  std::string plot_file;
+  int picture_width = 1440, picture_height = 720;  // --size WxH of the map
+  std::optional<double> track_minutes;             // --track: ground track either side
+  bool min_el_given = false;                       // --min-el named
   // Element files from the network.
   std::int64_t max_age = 7200;  // seconds a cached copy is used without asking
   bool insecure = false;        // certificates not verified

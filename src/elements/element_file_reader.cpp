@@ -86,14 +86,16 @@ class LineSplitter {
   bool waiting_ = false;
 };
 
-bool HasAt(const char* line, std::size_t position, char wanted) {
-  return std::strlen(line) > position && line[position] == wanted;
-}
-
+// Each line's length is taken once: this runs on every line of a file.
 bool IsElementPair(const char* a, const char* b) {
-  return HasAt(a, 0, '1') && HasAt(a, 23, '.') && HasAt(a, 34, '.') && HasAt(b, 0, '2') &&
-         HasAt(b, 11, '.') && HasAt(b, 20, '.') && HasAt(b, 37, '.') && HasAt(b, 46, '.') &&
-         HasAt(b, 54, '.');
+  const std::size_t la = std::strlen(a);
+  const std::size_t lb = std::strlen(b);
+  auto has = [](const char* line, std::size_t length, std::size_t position, char wanted) {
+    return length > position && line[position] == wanted;
+  };
+  return has(a, la, 0, '1') && has(a, la, 23, '.') && has(a, la, 34, '.') && has(b, lb, 0, '2') &&
+         has(b, lb, 11, '.') && has(b, lb, 20, '.') && has(b, lb, 37, '.') && has(b, lb, 46, '.') &&
+         has(b, lb, 54, '.');
 }
 
 // Trailing blanks and newlines go; the first character always stays.

@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -110,11 +111,16 @@ namespace tletrack {
 bool ChecksumHolds(const char* line) {
   const std::size_t length = std::strlen(line);
   if (length < 69 || line[68] < '0' || line[68] > '9') return true;
+  // Each character's share of the sum by table: the test runs on both lines
+  // of every set read.
+  static constexpr auto kShare = [] {
+    std::array<unsigned char, 256> share{};
+    for (int c = '0'; c <= '9'; ++c) share[c] = static_cast<unsigned char>(c - '0');
+    share['-'] = 1;
+    return share;
+  }();
   int sum = 0;
-  for (int i = 0; i < 68; ++i) {
-    if (line[i] >= '0' && line[i] <= '9') sum += line[i] - '0';
-    if (line[i] == '-') sum += 1;
-  }
+  for (int i = 0; i < 68; ++i) sum += kShare[static_cast<unsigned char>(line[i])];
   return sum % 10 == line[68] - '0';
 }
 

@@ -98,7 +98,8 @@ HorizonView::HorizonView(const Orbit& orbit, const Station& station, bool refrac
       refraction_(refraction),
       bounded_(Bounded(orbit.record())),
       eccentricity_bound_(orbit.record().eo + 0.01),
-      frame_(FrameOf(station.latitude, station.longitude)) {}
+      frame_(FrameOf(station.latitude, station.longitude)),
+      axes_(sky::AxesOf(station)) {}
 
 namespace {
 // An Earth orbit that stays above the surface moves at most at the escape
@@ -137,7 +138,7 @@ double HorizonView::ElevationAt(std::int64_t time, double* azimuth) const {
     if (azimuth) *azimuth = AzimuthOf(look);
     elevation = ElevationOf(look);
   } else if (orbit_.record().sat_id < 0) {
-    elevation = ElevationFrom(station_, orbit_.RecordAt(time), azimuth);
+    elevation = ElevationFrom(axes_, orbit_.RecordAt(time), azimuth);
   } else {
     // The geodetic look needs only the position and the sidereal angle.
     const State s = orbit_.At(orbit_.MinutesSinceEpoch(time));
@@ -150,7 +151,7 @@ double HorizonView::ElevationAt(std::int64_t time, double* azimuth) const {
     placed.ydot = s.velocity[1];
     placed.zdot = s.velocity[2];
     placed.meridian = GreenwichSiderealAngle(time);
-    elevation = ElevationFrom(station_, placed, azimuth);
+    elevation = ElevationFrom(axes_, placed, azimuth);
   }
   return refraction_ ? ApparentElevation(elevation) : elevation;
 }

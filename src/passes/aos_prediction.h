@@ -5,6 +5,7 @@
 
 #include "entry/entry.h"
 #include "sky/look_angles.h"
+#include "sky/station_look.h"
 #include "tletrack.h"
 
 namespace tletrack::passes {
@@ -93,6 +94,7 @@ class HorizonView {
   bool bounded_;  // a near-earth satellite whose climb has a known bound
   double eccentricity_bound_;
   sky::StationFrame frame_;
+  sky::StationAxes axes_;  // the geodetic station's
 };
 
 // t + step, held at `limit` so that a scan cannot run past the end of the

@@ -11,23 +11,6 @@ namespace {
 constexpr double kSphereRadius = model::xkmper;  // the spherical station's sphere
 using model::kDegree;
 
-struct Frame {
-  EarthFixedVector position, up, north, east;
-};
-
-Frame LocalFrame(const Station& station) {
-  const double sinlat = std::sin(station.latitude);
-  const double coslat = std::cos(station.latitude);
-  const double sinlon = std::sin(station.longitude);
-  const double coslon = std::cos(station.longitude);
-  Frame frame{};
-  frame.up = {coslat * coslon, coslat * sinlon, sinlat};
-  frame.north = {-sinlat * coslon, -sinlat * sinlon, coslat};
-  frame.east = {-sinlon, coslon, 0.0};
-  frame.position = StationPosition(station);
-  return frame;
-}
-
 double Dot(const EarthFixedVector& a, const EarthFixedVector& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
@@ -74,7 +57,7 @@ Observation ObserveFrom(const Station& station, const ZvSatelliteData& evaluated
                          &seen.elevation, &seen.range);
     position = StationPosition(station);
   } else {
-    const Frame frame = LocalFrame(station);
+    const sky::StationAxes frame = sky::AxesOf(station);
     position = frame.position;
     const EarthFixedVector d = Minus(r, frame.position);
     seen.range = std::sqrt(Dot(d, d));
@@ -156,13 +139,29 @@ double ElevationFrom(const Station& station, const ZvSatelliteData& evaluated, d
     if (azimuth) *azimuth = az;
     return el;
   }
-  const Frame frame = LocalFrame(station);
+  return ElevationFrom(AxesOf(station), evaluated, azimuth);
+}
+
+StationAxes AxesOf(const Station& station) {
+  const double sinlat = std::sin(station.latitude);
+  const double coslat = std::cos(station.latitude);
+  const double sinlon = std::sin(station.longitude);
+  const double coslon = std::cos(station.longitude);
+  StationAxes axes{};
+  axes.up = {coslat * coslon, coslat * sinlon, sinlat};
+  axes.north = {-sinlat * coslon, -sinlat * sinlon, coslat};
+  axes.east = {-sinlon, coslon, 0.0};
+  axes.position = StationPosition(station);
+  return axes;
+}
+
+double ElevationFrom(const StationAxes& axes, const ZvSatelliteData& evaluated, double* azimuth) {
   EarthFixedVector r{}, v{};
   TurnWithTheEarth(evaluated, &r, &v);
-  const EarthFixedVector d = Minus(r, frame.position);
-  const double up = Dot(d, frame.up);
-  const double east = Dot(d, frame.east);
-  const double north = Dot(d, frame.north);
+  const EarthFixedVector d = Minus(r, axes.position);
+  const double up = Dot(d, axes.up);
+  const double east = Dot(d, axes.east);
+  const double north = Dot(d, axes.north);
   if (azimuth) *azimuth = std::atan2(east, north);
   return std::atan2(up, std::sqrt(east * east + north * north));
 }

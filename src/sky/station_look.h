@@ -17,4 +17,16 @@ constexpr double kEarthSpin = model::kTwoPi * (1 + 100.0021359 / 36525.0) / 8640
 double ElevationFrom(const Station& station, const ZvSatelliteData& evaluated,
                      double* azimuth = nullptr);
 
+// A geodetic station's Earth-fixed position (km) and its unit vectors up
+// (along the ellipsoid's normal), north and east: found once for the many
+// looks of a search, where each look took eight sines and cosines of the
+// station's constant latitude and longitude.
+struct StationAxes {
+  EarthFixedVector position, up, north, east;
+};
+StationAxes AxesOf(const Station& station);
+// ElevationFrom a geodetic station whose axes these are, with the same bits.
+double ElevationFrom(const StationAxes& axes, const ZvSatelliteData& evaluated,
+                     double* azimuth = nullptr);
+
 }  // namespace tletrack::sky

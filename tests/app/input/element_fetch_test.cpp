@@ -133,6 +133,14 @@ class KepsUrl : public ::testing::Test {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
+// Lines of printable ASCII: nothing a terminal would act on.
+bool OnlyPrintable(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return c == '\n' ||
+           (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f);
+  });
+}
+
 std::vector<std::string> Ephemeris(const std::string& keps, std::vector<std::string> extra = {}) {
   std::vector<std::string> args = {"--ephemeris", "better", "keps", keps, "--tsince", "0,360"};
   args.insert(args.end(), extra.begin(), extra.end());
@@ -269,6 +277,24 @@ TEST_F(KepsUrl, AnOlderCopyIsRevalidatedAndKeptOn304AndReplacedOn200) {
   RunProgram(Ephemeris(url, {"--max-age", "0"}));
   ASSERT_EQ(server.Requests().size(), 4u);
   EXPECT_EQ(server.Requests()[3].Header("if-none-match"), "\"v2\"");
+}
+
+TEST_F(KepsUrl, AValidatorWithAControlCharacterIsNeitherKeptNorSentBack) {
+  LoopbackHttpServer server([](const HttpRequest&) {
+    HttpReply reply = Serve(Slurp(kReference));
+    reply.headers.push_back({"ETag", "\"v1\x1b[2J\""});
+    reply.headers.push_back({"Last-Modified", "Tue, 22 Dec 2026 01:00:00 GMT\x07"});
+    return reply;
+  });
+  const std::string url = server.Url("/reference.tle");
+  ASSERT_EQ(RunProgram(Ephemeris(url)).status, 0);
+  const std::string record = Slurp(CacheDirectory() + "/" + cli::CacheKey(url) + ".record");
+  EXPECT_TRUE(OnlyPrintable(record)) << record;
+  const ProgramResult again = RunProgram(Ephemeris(url, {"--max-age", "0"}));
+  EXPECT_EQ(again.status, 0) << again.err;
+  ASSERT_EQ(server.Requests().size(), 2u);
+  EXPECT_EQ(server.Requests()[1].Header("if-none-match"), "");
+  EXPECT_EQ(server.Requests()[1].Header("if-modified-since"), "");
 }
 
 TEST_F(KepsUrl, ACopyOlderThanMaxAgeIsAskedAbout) {
@@ -411,14 +437,6 @@ std::vector<Fault> Faults() {
       {"refused", nullptr, "Connection refused"},
       {"no connection", nullptr, "no connection within 1 s", true},
   };
-}
-
-// Lines of printable ASCII: nothing a terminal would act on.
-bool OnlyPrintable(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return c == '\n' ||
-           (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f);
-  });
 }
 
 std::string Escaped(const std::string& text) {

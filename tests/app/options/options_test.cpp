@@ -272,10 +272,11 @@ TEST(CommandLineTest, EachLongOptionServesOnlyTheModesThatUseIt) {
                                         {"--once", {"--once"}},
                                         {"--ephemeris", {"--ephemeris"}},
                                         {"--passes", {"--passes"}},
-                                        {"--follow", {"--follow", "25544"}}};
+                                        {"--follow", {"--follow", "25544"}},
+                                        {"--map", {"--map", "x.svg"}}};
   struct Case {
     std::vector<const char*> words;
-    std::string accepted_by;  // initials: d display, o once, e ephemeris, p passes, f follow
+    std::string accepted_by;  // d display, o once, e ephemeris, p passes, f follow, m map
   };
   const std::vector<Case> cases = {
       {{"--tsince", "0"}, "e"},
@@ -283,19 +284,19 @@ TEST(CommandLineTest, EachLongOptionServesOnlyTheModesThatUseIt) {
       {{"--from", "2026-12-22T03:00:00Z"}, "ep"},
       {{"--to", "2026-12-22T03:00:00Z"}, "e"},
       {{"--step", "60"}, "e"},
-      {{"--clock", "2026-12-22T03:00:00Z"}, "dof"},
+      {{"--clock", "2026-12-22T03:00:00Z"}, "dofm"},
       {{"--days", "2"}, "p"},
       {{"--jobs", "2"}, "oep"},
-      {{"--select", "25544"}, "doepf"},
+      {{"--select", "25544"}, "doepfm"},
       {{"--format", "json"}, "oepf"},
       {{"--frame", "look"}, "e"},
       {{"--refraction"}, "doepf"},
       {{"--visible"}, "p"},
       {{"--local"}, "doepf"},
-      {{"--min-el", "10"}, "pf"},
+      {{"--min-el", "10"}, "pfm"},
       {{"--sort", "time"}, "p"},
-      {{"--max-age", "1h"}, "doepf"},
-      {{"--insecure"}, "doepf"},
+      {{"--max-age", "1h"}, "doepfm"},
+      {{"--insecure"}, "doepfm"},
       {{"--for", "10"}, "f"},
       {{"--interval", "2"}, "f"},
       {{"--downlink", "437e6"}, "oef"},
@@ -307,10 +308,12 @@ TEST(CommandLineTest, EachLongOptionServesOnlyTheModesThatUseIt) {
       {{"--mode", "FM"}, "f"},
       {{"--rotator-step", "2"}, "f"},
       {{"--park", "no"}, "f"},
+      {{"--size", "720x360"}, "m"},
+      {{"--track", "90"}, "m"},
   };
   for (const Case& c : cases) {
     for (std::size_t m = 0; m < modes.size(); ++m) {
-      const bool accepted = c.accepted_by.find("doepf"[m]) != std::string::npos;
+      const bool accepted = c.accepted_by.find("doepfm"[m]) != std::string::npos;
       // The option both before and after the mode's words.
       for (const bool option_first : {false, true}) {
         std::vector<const char*> words = option_first ? c.words : modes[m].words;
@@ -357,8 +360,8 @@ TEST(CommandLineTest, TheWideDisplayTakesLocalTimeADownlinkAndAMinimumElevation)
   Parse({"--min-el", "10"}, &ok, &error);
   EXPECT_FALSE(ok);
   EXPECT_EQ(error,
-            "--min-el is not an option of the display (it serves --passes, --follow and the wide "
-            "display)");
+            "--min-el is not an option of the display (it serves --passes, --follow, --map and "
+            "the wide display)");
   EXPECT_FALSE(Parse({"--once"}).wide);
 }
 
@@ -368,7 +371,8 @@ TEST(CommandLineTest, NamesTheModesThatServeARefusedOption) {
   Parse({"--ephemeris", "--clock", "now"}, &ok, &error);
   EXPECT_FALSE(ok);
   EXPECT_EQ(error,
-            "--clock is not an option of --ephemeris (it serves the display, --once and --follow)");
+            "--clock is not an option of --ephemeris (it serves the display, --once, --follow and "
+            "--map)");
 }
 
 }  // namespace
