@@ -57,8 +57,8 @@ void Polyline(Dots& dots, const std::vector<GroundPoint>& points, bool closed, L
     double dx = (p.longitude - q.longitude) / 360.0 * dots.columns;
     dx -= std::round(dx / dots.columns) * dots.columns;
     const double dy = Y(p.latitude, dots.rows) - last_y;
-    // The edge a ring round a pole closes along is no coast.
-    const bool along_pole = std::fabs(p.latitude) > 89.9 && std::fabs(q.latitude) > 89.9;
+    // The edges by which a ring round a pole closes through it are no coast.
+    const bool along_pole = std::fabs(p.latitude) > 89.9 || std::fabs(q.latitude) > 89.9;
     const int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
     if (!along_pole) {
       for (int s = 1; s <= steps; ++s) {
@@ -71,7 +71,8 @@ void Polyline(Dots& dots, const std::vector<GroundPoint>& points, bool closed, L
 }
 
 // Braille patterns: the dot at (x, y) of a cell has this bit.
-constexpr unsigned char kBrailleBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+constexpr unsigned char kBrailleBit[4][2] = {
+    {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
 
 std::string Braille(unsigned bits) {
   const unsigned code = 0x2800 + bits;
@@ -143,12 +144,11 @@ std::vector<GroundPoint> Footprint(const GroundPoint& below, double distance, do
   for (int k = 0; k < kFootprintPoints; ++k) {
     const double bearing = 2.0 * std::numbers::pi * k / kFootprintPoints;
     // The point `angle` away along `bearing` on the sphere.
-    const double s = std::sin(lat) * std::cos(angle) +
-                     std::cos(lat) * std::sin(angle) * std::cos(bearing);
+    const double s =
+        std::sin(lat) * std::cos(angle) + std::cos(lat) * std::sin(angle) * std::cos(bearing);
     const double to_lat = std::asin(std::clamp(s, -1.0, 1.0));
-    const double to_lon =
-        lon + std::atan2(std::sin(bearing) * std::sin(angle) * std::cos(lat),
-                         std::cos(angle) - std::sin(lat) * std::sin(to_lat));
+    const double to_lon = lon + std::atan2(std::sin(bearing) * std::sin(angle) * std::cos(lat),
+                                           std::cos(angle) - std::sin(lat) * std::sin(to_lat));
     ring.push_back({to_lat / kDegree, std::remainder(to_lon / kDegree, 360.0)});
   }
   return ring;
@@ -191,8 +191,8 @@ std::vector<MapCell> DrawMap(const MapScene& scene, const MapSize& size) {
       } else if (land) {
         cell.glyph = ".";
       }
-      const int colour = strongest == kTrack       ? kLightCyan
-                         : strongest == kFootprint ? kYellow
+      const int colour = strongest == kTrack           ? kLightCyan
+                         : strongest == kFootprint     ? kYellow
                          : strongest == kCoast || land ? kGreen
                                                        : kLightGray;
       cell.foreground = scene.colours ? colour : kLightGray;
@@ -203,8 +203,8 @@ std::vector<MapCell> DrawMap(const MapScene& scene, const MapSize& size) {
   for (int pass = 0; pass < 2; ++pass) {
     for (const MapMarker& marker : scene.markers) {
       if (marker.highlighted != (pass == 1)) continue;
-      Write(cells, size, CellOf(marker.where, size), marker.label,
-            marker.highlighted ? 0 : kWhite, marker.highlighted ? 3 : -1, scene.colours);
+      Write(cells, size, CellOf(marker.where, size), marker.label, marker.highlighted ? 0 : kWhite,
+            marker.highlighted ? 3 : -1, scene.colours);
     }
   }
   return cells;

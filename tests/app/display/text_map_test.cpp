@@ -48,8 +48,8 @@ TEST(TextMapTest, AWindowGetsTheLargestTwoToOneWorldItHolds) {
   struct Case {
     int columns, rows, map_columns, map_rows;
   };
-  for (const Case c : {Case{160, 48, 160, 40}, Case{80, 10, 40, 10}, Case{200, 50, 200, 50},
-                       Case{3, 10, 0, 0}}) {
+  for (const Case c :
+       {Case{160, 48, 160, 40}, Case{80, 10, 40, 10}, Case{200, 50, 200, 50}, Case{3, 10, 0, 0}}) {
     const MapSize size = FitMap(c.columns, c.rows);
     EXPECT_EQ(size.columns, c.map_columns) << c.columns << "x" << c.rows;
     EXPECT_EQ(size.rows, c.map_rows) << c.columns << "x" << c.rows;
@@ -59,9 +59,9 @@ TEST(TextMapTest, AWindowGetsTheLargestTwoToOneWorldItHolds) {
     GroundPoint point;
     int column, row;
   };
-  for (const Place p : {Place{{89.5, -179.5}, 0, 0}, Place{{0.5, 0.5}, 180, 89},
-                        Place{{-0.5, -0.5}, 179, 90}, Place{{-90, 180}, 359, 179},
-                        Place{{51.2, -1.7}, 178, 38}}) {
+  for (const Place p :
+       {Place{{89.5, -179.5}, 0, 0}, Place{{0.5, 0.5}, 180, 89}, Place{{-0.5, -0.5}, 179, 90},
+        Place{{-90, 180}, 359, 179}, Place{{51.2, -1.7}, 178, 38}}) {
     const CellPlace cell = CellOf(p.point, size);
     EXPECT_EQ(cell.column, p.column) << p.point.latitude << " " << p.point.longitude;
     EXPECT_EQ(cell.row, p.row) << p.point.latitude << " " << p.point.longitude;
