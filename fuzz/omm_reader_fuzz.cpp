@@ -27,8 +27,9 @@ bool Finite(const ZvSatelliteData& r) {
 }
 }  // namespace
 
-// The same bytes from a stream, which the reader takes a chunk at a time:
-// it must give what it gives from the whole buffer.
+// The same bytes from a stream must give what they give from a buffer.
+// (Inputs this short stay within the first MiB the reader holds; reads
+// beyond it are tested with larger files.)
 const char* StreamDiffers(const std::uint8_t* data, std::size_t size,
                           const std::vector<ZvSatelliteData>& records,
                           const ElementReadReport& report) {

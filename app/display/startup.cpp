@@ -11,6 +11,7 @@
 #include "display/ncurses_console.h"
 #include "display/tracking_display.h"
 #include "display/wide_display.h"
+#include "input/element_age.h"
 #include "input/tracked_objects.h"
 #include "options/time_text.h"
 #include "output/coastlines.h"
@@ -88,6 +89,13 @@ int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
           const std::string& StationName, const cli::Station& station) {
   const std::int64_t clock_offset = options.clock ? *options.clock - cli::Now() : 0;
   const Clock clock = [clock_offset] { return cli::Now() + clock_offset; };
+  {
+    // Said before the screen is taken, so that it still stands when the
+    // display ends.
+    std::vector<ZvSatelliteData> parsed = Keps;
+    cli::ParseAll(&parsed, options.tracker_quality);
+    cli::WarnOfStaleElements(parsed, static_cast<double>(clock()), options.max_element_age);
+  }
   if (options.wide) return TrackWide(options, std::move(Keps), StationName, station, clock);
 
   NcursesConsole terminal;

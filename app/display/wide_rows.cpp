@@ -150,10 +150,15 @@ std::vector<std::vector<GroundPoint>> WideRows::GroundTrack(std::size_t object,
   const Orbit& orbit = batch_[object];
   if (orbit.record().sat_id < 0 || !(orbit.record().xno > 0)) return pieces;
   const double period = 2.0 * std::numbers::pi / orbit.record().xno * 60.0;  // seconds
-  std::vector<GroundPoint> piece;
+  // The track's moments, evaluated in one call.
+  std::vector<std::int64_t> times;
   for (int step = -kTrackSteps; step <= kTrackSteps; ++step) {
-    const auto t = now + static_cast<std::int64_t>(std::lround(period * step / kTrackSteps));
-    const ZvSatelliteData e = orbit.RecordAt(t);
+    times.push_back(now + static_cast<std::int64_t>(std::lround(period * step / kTrackSteps)));
+  }
+  std::vector<ZvSatelliteData> track(times.size());
+  RecordsAt(orbit, times, track);
+  std::vector<GroundPoint> piece;
+  for (const ZvSatelliteData& e : track) {
     if (StatusOf(e) != EvaluationStatus::ok) {
       if (piece.size() > 1) pieces.push_back(piece);
       piece.clear();

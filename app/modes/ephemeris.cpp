@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "input/element_age.h"
 #include "input/tracked_objects.h"
 #include "modes/follow_view.h"
 #include "modes/modes.h"
@@ -211,6 +212,10 @@ int RunEphemeris(const Options& options) {
 
   std::vector<ZvSatelliteData> objects;
   if (!LoadTrackedObjects(options, &objects, &error)) return Fail(2, error);
+  // Minutes from each epoch are asked of the epoch itself: only clock times
+  // can be far from it.
+  if (by_clock && !times.empty())
+    WarnOfStaleElements(objects, times.front(), options.max_element_age);
 
   // The look needs a station; several give a station column, one row per
   // object, station and time, stations in the order named.

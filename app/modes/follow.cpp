@@ -24,6 +24,7 @@
 #include <tuple>
 #include <vector>
 
+#include "input/element_age.h"
 #include "input/tracked_objects.h"
 #include "modes/daemon_link.h"
 #include "modes/follow_view.h"
@@ -418,6 +419,7 @@ int RunFollow(const Options& options) {
           std::chrono::duration<double>(interval * kPositionWait)),
       kLongestPositionWait);
   const double clock_start = options.clock_exact ? *options.clock_exact : RealTimeNow();
+  WarnOfStaleElements({followed}, clock_start, options.max_element_age);
   const long long monotonic_start = MonotonicNow();
   // Lines 0 .. last cover --for seconds, both ends included.
   const long long last_line =

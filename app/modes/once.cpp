@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "constants/model_constants.h"
+#include "input/element_age.h"
 #include "input/tracked_objects.h"
 #include "modes/modes.h"
 #include "options/station_file.h"
@@ -133,6 +134,7 @@ void AppendRecord(const RecordWriter& writer, std::string* chunk, const Orbit& o
     cells.push_back(downlink ? Cell::Integer(*downlink) : Cell::Empty());
     cells.push_back(uplink ? Cell::Integer(*uplink) : Cell::Empty());
   }
+  cells.push_back(Cell::Fixed(ElementAgeDays(evaluated, static_cast<double>(clock_time)), 1));
   cells.push_back(Cell::Text(StatusText(status)));
   writer.FormatRow(chunk, cells);
 }
@@ -140,10 +142,10 @@ void AppendRecord(const RecordWriter& writer, std::string* chunk, const Orbit& o
 int WriteRecords(const std::vector<ZvSatelliteData>& records, const Options& options,
                  const Observer& station, std::int64_t clock_time) {
   const TableMode mode = ModeOf(options.aos_mode, options.subsat_mode);
-  std::vector<std::string> keys = {"id",  "name", "elevation", "azimuth",  "range", "range_rate",
-                                   "lat", "lon",  "height",    "next_aos", "status"};
+  std::vector<std::string> keys = {"id",  "name", "elevation", "azimuth",  "range",    "range_rate",
+                                   "lat", "lon",  "height",    "next_aos", "age_days", "status"};
   // The Doppler-shifted frequencies, when any was given.
-  if (options.downlink || options.uplink) keys.insert(keys.end() - 1, {"downlink", "uplink"});
+  if (options.downlink || options.uplink) keys.insert(keys.end() - 2, {"downlink", "uplink"});
   RecordWriter writer(stdout, *options.format, keys);
   WriteInOrder(&writer, records, options, clock_time,
                [&](const Orbit& orbit, const ZvSatelliteData& evaluated, std::string* chunk) {
@@ -166,6 +168,7 @@ int RunOnce(const Options& options) {
     return Fail(2, error);
   }
   const std::int64_t clock_time = options.clock ? *options.clock : Now();
+  WarnOfStaleElements(records, static_cast<double>(clock_time), options.max_element_age);
   return FinishStandardOutput(options.format ? WriteRecords(records, options, observer, clock_time)
                                              : WriteText(records, options, observer, clock_time));
 }

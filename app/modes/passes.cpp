@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "input/element_age.h"
 #include "input/tracked_objects.h"
 #include "modes/modes.h"
 #include "options/station_file.h"
@@ -29,8 +30,9 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 using passes::Event;
 using passes::Pass;
 
-const std::vector<std::string> kKeys = {"id",     "name", "aos",    "aos_az",  "max_time",
-                                        "max_el", "los",  "los_az", "visible", "status"};
+const std::vector<std::string> kKeys = {"id",       "name",     "aos",   "aos_az",
+                                        "max_time", "max_el",   "los",   "los_az",
+                                        "visible",  "age_days", "status"};
 
 // A time cell: ISO UTC written in place, or the local time's text kept in
 // `text` for as long as the cell is used.
@@ -38,6 +40,12 @@ Cell TimeCell(std::int64_t time, bool local, std::string* text) {
   if (!local) return Cell::Time(time);
   *text = TimeText(time, true);
   return text->empty() ? Cell::Empty() : Cell::Text(*text);
+}
+
+// Days from the set's epoch to a row's time (a pass's highest point, the
+// one moment every pass has); empty for the Sun and the Moon.
+Cell AgeCell(const ZvSatelliteData& record, double seconds) {
+  return Cell::Fixed(ElementAgeDays(record, seconds), 1);
 }
 
 // One formatted line of the list and the moment it sorts by with --sort time.
@@ -66,7 +74,8 @@ void ObjectLines(const RecordWriter& writer, const ZvSatelliteData& record,
   if (status != EvaluationStatus::ok) {
     writer.FormatRow(scratch,
                      {id, name, Cell::Empty(), Cell::Empty(), Cell::Empty(), Cell::Empty(),
-                      Cell::Empty(), Cell::Empty(), Cell::Empty(), Cell::Text(StatusText(status))});
+                      Cell::Empty(), Cell::Empty(), Cell::Empty(),
+                      AgeCell(record, static_cast<double>(start)), Cell::Text(StatusText(status))});
     emit(start);
     return;
   }
@@ -78,11 +87,13 @@ void ObjectLines(const RecordWriter& writer, const ZvSatelliteData& record,
     const Cell visible =
         record.sat_id < 0 ? Cell::Empty() : Cell::Text(pass.visible ? "yes" : "no");
     writer.FormatRow(
-        scratch, {id, name, pass.aos ? TimeCell(pass.aos->time, local, &aos_text) : Cell::Empty(),
-                  AzimuthCell(pass.aos), TimeCell(pass.highest.time, local, &max_text),
-                  Cell::Fixed(pass.highest.look.elevation, 2),
-                  pass.los ? TimeCell(pass.los->time, local, &los_text) : Cell::Empty(),
-                  AzimuthCell(pass.los), visible, Cell::Text(StatusText(status))});
+        scratch,
+        {id, name, pass.aos ? TimeCell(pass.aos->time, local, &aos_text) : Cell::Empty(),
+         AzimuthCell(pass.aos), TimeCell(pass.highest.time, local, &max_text),
+         Cell::Fixed(pass.highest.look.elevation, 2),
+         pass.los ? TimeCell(pass.los->time, local, &los_text) : Cell::Empty(),
+         AzimuthCell(pass.los), visible, AgeCell(record, static_cast<double>(pass.highest.time)),
+         Cell::Text(StatusText(status))});
     emit(pass.aos ? pass.aos->time : start);
   }
 }
@@ -102,6 +113,7 @@ int RunPasses(const Options& options) {
   if (!LoadTrackedObjects(options, &records, &error)) return Fail(2, error);
 
   const std::int64_t start = options.from.value_or(Now());
+  WarnOfStaleElements(records, static_cast<double>(start), options.max_element_age);
   const std::int64_t end =
       start + std::llround(options.days.value_or(1.0) * static_cast<double>(kSecondsPerDay));
   const Format format =

@@ -171,16 +171,22 @@ std::optional<Request> RotatorClient::NextRequest() {
   // The question before the command: hamlib's dummy rotator turns only
   // from a command to the next question, and a new command drops what it
   // would have turned since the last one. A real rotator is where it is.
-  if (asking_) {
+  // A daemon slower than the lines gets each command after one question,
+  // so that the questions cannot crowd the commands out.
+  const auto question = [this] {
     query_line_ = *asking_;
     asking_.reset();
+    asked_last_ = true;
     return Request{"p", 2, kPosition};
-  }
+  };
+  if (asking_ && !(asked_last_ && pending_)) return question();
+  asked_last_ = false;
   if (pending_) {
     const Target target = *pending_;
     pending_.reset();
     if (std::optional<Request> point = PointRequest(target)) return point;
   }
+  if (asking_) return question();
   return std::nullopt;
 }
 

@@ -102,6 +102,7 @@ class RotatorClient : public DaemonProtocol {
   std::optional<Target> sent_;       // the last command, in the rotator's numbers
   std::optional<long long> asking_;  // the line whose position query waits to go out
   long long query_line_ = -1;        // the line of the query on its way
+  bool asked_last_ = false;          // the last request was a question
   std::optional<RotatorPosition> reported_;
   long long points_sent_ = 0;
 };

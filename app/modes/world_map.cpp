@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "input/element_age.h"
 #include "input/tracked_objects.h"
 #include "modes/modes.h"
 #include "options/station_file.h"
@@ -300,6 +302,7 @@ int RunMap(const Options& options) {
   }
 
   const std::int64_t clock = options.clock.value_or(Now());
+  WarnOfStaleElements(records, static_cast<double>(clock), options.max_element_age);
   const Projection map{static_cast<double>(options.picture_width),
                        static_cast<double>(options.picture_height)};
   // The Sun is always placed: the night is drawn from it.
@@ -314,13 +317,23 @@ int RunMap(const Options& options) {
 
   std::vector<MapObject> objects;
   std::vector<Orbit> orbits;
-  for (const ZvSatelliteData& record : records) {
-    if (record.sat_id < 0) continue;
-    const Orbit orbit = Orbit::OfRecord(record);
-    const ZvSatelliteData now = orbit.RecordAt(clock);
-    if (StatusOf(now) != EvaluationStatus::ok) continue;
-    objects.push_back({&record, GroundOf(now, options.geodetic), now.alt});
-    orbits.push_back(orbit);
+  {
+    // Every satellite at the clock time in one call.
+    std::vector<const ZvSatelliteData*> satellites;
+    std::vector<Orbit> prepared;
+    for (const ZvSatelliteData& record : records) {
+      if (record.sat_id < 0) continue;
+      satellites.push_back(&record);
+      prepared.push_back(Orbit::OfRecord(record));
+    }
+    const OrbitBatch batch(std::move(prepared));
+    std::vector<ZvSatelliteData> now(batch.size());
+    batch.RecordsAt(clock, now);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      if (StatusOf(now[i]) != EvaluationStatus::ok) continue;
+      objects.push_back({satellites[i], GroundOf(now[i], options.geodetic), now[i].alt});
+      orbits.push_back(batch[i]);
+    }
   }
   const bool tracks = options.track_minutes || objects.size() <= kMostTracked;
 
@@ -345,15 +358,21 @@ int RunMap(const Options& options) {
       // One orbit either side: the period from the mean motion (rad/min).
       const double minutes = options.track_minutes.value_or(2 * kPi / object.stored->xno);
       const double span = std::min(minutes, 10080.0) * 60.0;
-      std::vector<GroundPoint> before, after;
+      // The track's moments, behind and ahead in turn, evaluated in one call.
+      std::vector<std::int64_t> times;
       for (int i = 0; i <= kTrackSamples; ++i) {
         const double offset = span * i / kTrackSamples;
         for (const bool forward : {false, true}) {
           const double t = static_cast<double>(clock) + (forward ? offset : offset - span);
-          const ZvSatelliteData at = orbits[k].RecordAt(static_cast<std::int64_t>(std::llround(t)));
-          if (StatusOf(at) != EvaluationStatus::ok) continue;
-          (forward ? after : before).push_back(GroundOf(at, options.geodetic));
+          times.push_back(static_cast<std::int64_t>(std::llround(t)));
         }
+      }
+      std::vector<ZvSatelliteData> track(times.size());
+      RecordsAt(orbits[k], times, track);
+      std::vector<GroundPoint> before, after;
+      for (std::size_t j = 0; j < track.size(); ++j) {
+        if (StatusOf(track[j]) != EvaluationStatus::ok) continue;
+        (j % 2 == 1 ? after : before).push_back(GroundOf(track[j], options.geodetic));
       }
       past += TrackPath(map, before);
       ahead += TrackPath(map, after);

@@ -1,5 +1,7 @@
 #include "options/options.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -450,6 +452,17 @@ const LongOption kLongOptions[] = {
        return false;
      }},
     {"--insecure", Value::none, kTracking, SetFlag<&Options::insecure>},
+    {"--max-element-age", Value::text, kTracking,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       double days = 0;
+       if (!ParseNumber(text, &days) || days < 0 || days > 1e6) {
+         *error =
+             "invalid --max-element-age '" + text + "' (expected days, 0 or more; 0 never warns)";
+         return false;
+       }
+       p.options->max_element_age = days;
+       return true;
+     }},
     {"--map", Value::file, kEveryMode | kCommandLineOnly,
      [](Parsing& p, const std::string& text, std::string* error) {
        p.options->map_file = text;
@@ -734,11 +747,14 @@ bool SplitConfigLine(const std::string& line, std::vector<std::string>* words, s
 }
 
 bool ReadConfigFile(const ConfigPlace& place, Parsing& parsing, std::string* error) {
+  // The usual place may hold none, or lie in a folder this user cannot
+  // enter: a file not seen there is no config file. One that is seen but
+  // cannot be read is a fault, as is any named by TLETRACK_CONFIG.
+  struct stat seen {};
+  if (!place.named && ::stat(place.path.c_str(), &seen) != 0) return true;
   std::ifstream file(place.path);
   if (!file) {
     const int reason = errno;
-    // The usual place may simply hold none.
-    if (!place.named && reason == ENOENT) return true;
     *error = "cannot read config file '" + place.path + "': " + std::strerror(reason);
     return false;
   }
@@ -918,8 +934,8 @@ const char* UsageText() {
          "       tletrack --map FILE.svg [better|best] [sun] [moon] [geodetic] [keps FILE]\n"
          "                [station FILE ...] [--clock TIME] [--select LIST]\n"
          "                [--track MINUTES] [--min-el DEG] [--size WxH]\n"
-         "  --select LIST, --max-age AGE and --insecure serve every mode; any other long\n"
-         "  option is refused (status 2) by a mode not shown with it here.\n"
+         "  --select, --max-element-age, --max-age and --insecure serve every mode; any\n"
+         "  other long option is refused (status 2) by a mode not shown with it here.\n"
          "\n"
          "Option words (any case, any order; a later one overrides an earlier one):\n"
          "  better        SGP4/SDP4 trackers          best      SGP8/SDP8 trackers\n"
@@ -996,6 +1012,9 @@ const char* UsageText() {
          "\n"
          "  --select LIST keep only these sets: catalogue numbers (25544), ranges\n"
          "                (25544-25600) and name patterns (NOAA*, ISS?), comma-separated\n"
+         "  --max-element-age DAYS  warn of sets whose epoch is more than DAYS from the\n"
+         "                time asked (default 14; 0 never warns)\n"
+
          "\n"
          "The observer (every mode with a station unless said):\n"
          "  --refraction  apparent elevations for an optical observer (standard atmosphere)\n"
@@ -1020,6 +1039,7 @@ const char* UsageText() {
          "                gives no element sets, a copy is used with a warning;\n"
          "                without one the program stops (status 2).\n"
          "  --insecure    do not verify the server's certificate (warned about)\n"
+
          "  Timeouts: 10 s to connect, 60 s in all (environment variables\n"
          "  TLETRACK_CONNECT_TIMEOUT, TLETRACK_TRANSFER_TIMEOUT in seconds);\n"
          "  at most 5 redirects, to http or https only; at most 1 GiB.\n"

@@ -96,6 +96,9 @@ struct Options {
   std::int64_t max_age = 7200;  // seconds a cached copy is used without asking
   bool insecure = false;        // certificates not verified
   std::string keps_name;        // the URL, once keps_file names its cached copy
+  // Element sets whose epoch is more than this many days from the time asked
+  // are stale (0: never).
+  double max_element_age = 14;
   // --show-config: print the settings and where each came from, run nothing.
   bool show_config = false;
   std::vector<Setting> settings;  // every word and option read, in order

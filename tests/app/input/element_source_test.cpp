@@ -34,15 +34,16 @@ TEST(ElementInputCommand, TheCatalogueAsOmmGivesTheTwoLineEphemeris) {
   for (const std::string family : {"better", "best", "sun"}) {  // sun: the default family, SGP
     const auto reference =
         RunProgram({"--ephemeris", family, "keps", kData + "/catalog-2018.tle", "--from",
-                    "2018-01-21T00:00:00Z", "--to", "2018-01-22T00:00:00Z", "--step", "43200"});
+                    "2018-01-21T00:00:00Z", "--to", "2018-01-22T00:00:00Z", "--step", "43200",
+                    "--max-element-age", "0"});
     ASSERT_EQ(reference.status, 0) << reference.err;
     const auto expected = Lines(reference.out);
     ASSERT_EQ(expected.size(), 1 + (family == "sun" ? 980u : 979u) * 3);
     for (const char* form : {"csv", "json", "xml"}) {
       SCOPED_TRACE(family + " " + form);
-      const auto r =
-          RunProgram({"--ephemeris", family, "keps", kData + "/catalog-2018.omm." + form, "--from",
-                      "2018-01-21T00:00:00Z", "--to", "2018-01-22T00:00:00Z", "--step", "43200"});
+      const auto r = RunProgram({"--ephemeris", family, "keps", kData + "/catalog-2018.omm." + form,
+                                 "--from", "2018-01-21T00:00:00Z", "--to", "2018-01-22T00:00:00Z",
+                                 "--step", "43200", "--max-element-age", "0"});
       ASSERT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.err, "");
       const auto lines = Lines(r.out);

@@ -301,7 +301,7 @@ TEST(FollowTest, TheOneShotTableGainsTheSameShiftedFrequencies) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0],
             "id,name,elevation,azimuth,range,range_rate,lat,lon,height,next_aos,downlink,uplink,"
-            "status");
+            "age_days,status");
   const auto first = Rows(follow.out).front();
   bool found = false;
   for (const std::string& line : lines) {

@@ -120,20 +120,22 @@ TEST(OnceTest, CsvHasOneLinePerObjectAndNumbersOnlyForUsableOnes) {
   const std::vector<std::string> rows = Lines(text.out);
   ASSERT_EQ(lines.size(), 13u);
   ASSERT_EQ(rows.size(), 17u);
-  EXPECT_EQ(lines[0], "id,name,elevation,azimuth,range,range_rate,lat,lon,height,next_aos,status");
+  EXPECT_EQ(lines[0],
+            "id,name,elevation,azimuth,range,range_rate,lat,lon,height,next_aos,age_days,status");
   const std::regex two("-?[0-9]+\\.[0-9]{2}"), one("-?[0-9]+\\.[0-9]");
   int ok = 0;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::vector<std::string> f = Fields(lines[i]);
-    ASSERT_EQ(f.size(), 11u) << lines[i];
+    ASSERT_EQ(f.size(), 12u) << lines[i];
     const std::string& row = rows[4 + i];
     EXPECT_EQ(f[1], row.substr(0, f[1].size()));
-    if (f[10] != "ok") {
-      EXPECT_TRUE(f[10] == "decayed" || f[10] == "invalid") << lines[i];
+    if (f[11] != "ok") {
+      EXPECT_TRUE(f[11] == "decayed" || f[11] == "invalid") << lines[i];
       for (std::size_t k = 2; k <= 9; ++k) EXPECT_EQ(f[k], "") << lines[i];
-      EXPECT_NE(row.find(f[10]), std::string::npos) << row;
+      EXPECT_NE(row.find(f[11]), std::string::npos) << row;
       continue;
     }
+    EXPECT_TRUE(std::regex_match(f[10], one)) << lines[i];
     ++ok;
     for (const std::size_t k : {2u, 3u, 6u, 7u})
       EXPECT_TRUE(std::regex_match(f[k], two)) << lines[i];

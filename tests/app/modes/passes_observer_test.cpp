@@ -44,7 +44,7 @@ std::int64_t Seconds(const std::string& iso) {
 
 struct PassRow {
   int id;
-  std::string name, aos, aos_az, max_time, max_el, los, los_az, visible, status;
+  std::string name, aos, aos_az, max_time, max_el, los, los_az, visible, age_days, status;
 };
 
 std::vector<PassRow> ParsePasses(const ProgramResult& run) {
@@ -52,14 +52,14 @@ std::vector<PassRow> ParsePasses(const ProgramResult& run) {
   std::vector<PassRow> rows;
   const std::vector<std::string> lines = Lines(run.out);
   if (lines.empty()) return rows;
-  EXPECT_EQ(lines[0], "id,name,aos,aos_az,max_time,max_el,los,los_az,visible,status");
+  EXPECT_EQ(lines[0], "id,name,aos,aos_az,max_time,max_el,los,los_az,visible,age_days,status");
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::vector<std::string> f = CsvFields(lines[i]);
-    if (f.size() != 10) {
+    if (f.size() != 11) {
       ADD_FAILURE() << lines[i];
       continue;
     }
-    rows.push_back({std::stoi(f[0]), f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9]});
+    rows.push_back({std::stoi(f[0]), f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10]});
   }
   return rows;
 }
@@ -415,7 +415,7 @@ TEST_F(LocalTime, OnceCsvNextAosCarriesTheOffset) {
   int offsets = 0;
   for (const std::string& line : Lines(run.out)) {
     const std::vector<std::string> f = CsvFields(line);
-    if (f.size() == 11 && f[9].size() == 25) offsets += f[9].substr(19) == "-05:00";
+    if (f.size() == 12 && f[9].size() == 25) offsets += f[9].substr(19) == "-05:00";
   }
   EXPECT_GE(offsets, 3);
 }
@@ -457,9 +457,9 @@ TEST(OnceRangeRate, IsTheLookCallsForSatellitesAndEmptyForTheSunAndMoon) {
   int satellites = 0;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::vector<std::string> f = CsvFields(lines[i]);
-    ASSERT_EQ(f.size(), 11u);
+    ASSERT_EQ(f.size(), 12u);
     const int id = std::stoi(f[0]);
-    if (id < 0 || f[10] != "ok") {
+    if (id < 0 || f[11] != "ok") {
       EXPECT_EQ(f[5], "") << lines[i];
       continue;
     }

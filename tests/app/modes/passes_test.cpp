@@ -28,7 +28,7 @@ constexpr double kRadians = 1.0 / kDegrees;
 const std::string kSample = std::string(TLETRACK_SAMPLE_DATA) + "/sample.tle";
 const std::string kStation = std::string(TLETRACK_SAMPLE_DATA) + "/station.txt";
 const std::string kFrom = "2026-12-22T00:00:00Z";
-const std::string kHeader = "id,name,aos,aos_az,max_time,max_el,los,los_az,visible,status";
+const std::string kHeader = "id,name,aos,aos_az,max_time,max_el,los,los_az,visible,age_days,status";
 // Cambridge, as in data/station.txt.
 const double kStationLat = 52.2053 * kRadians;
 const double kStationLon = 0.1218 * kRadians;
@@ -72,7 +72,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 
 struct Row {
   int id;
-  std::string name, aos, aos_az, max_time, max_el, los, los_az, visible, status;
+  std::string name, aos, aos_az, max_time, max_el, los, los_az, visible, age_days, status;
 };
 
 std::vector<Row> ParseCsv(const std::string& out) {
@@ -81,11 +81,11 @@ std::vector<Row> ParseCsv(const std::string& out) {
   for (std::size_t i = 1; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
     const std::vector<std::string> f = Split(lines[i], ',');
-    if (f.size() != 10) {
-      ADD_FAILURE() << "not ten fields: " << lines[i];
+    if (f.size() != 11) {
+      ADD_FAILURE() << "not eleven fields: " << lines[i];
       continue;
     }
-    rows.push_back({std::stoi(f[0]), f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9]});
+    rows.push_back({std::stoi(f[0]), f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10]});
   }
   return rows;
 }
@@ -338,8 +338,9 @@ TEST(PassesCommand, UnusableSetsGetOneLineWithTheirStatus) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = Split(run.out, '\n');
   ASSERT_GE(lines.size(), 4u) << run.out;
-  EXPECT_EQ(lines[1], "25546,STILL,,,,,,,,invalid");
-  EXPECT_EQ(lines[2], "25545,DRAGGED,,,,,,,,decayed");
+  // The age counts from the epoch to the start of the window.
+  EXPECT_EQ(lines[1], "25546,STILL,,,,,,,,182.1,invalid");
+  EXPECT_EQ(lines[2], "25545,DRAGGED,,,,,,,,182.1,decayed");
   EXPECT_EQ(lines[3].rfind("25544,ISS,2027-06-22T", 0), 0u) << lines[3];
 }
 

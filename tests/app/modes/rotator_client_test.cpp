@@ -176,6 +176,25 @@ TEST(RotatorClientTest, AsksWhereItStandsBeforePointingAndKeepsTheAnswerWithItsL
   EXPECT_EQ(rotator.reported()->line, 7);
 }
 
+TEST(RotatorClientTest, QuestionsCannotCrowdOutTheCommandsOfASlowRotator) {
+  RotatorClient rotator = Running(0);
+  rotator.Point(100, 20);
+  rotator.AskPosition(1);
+  const Request first = *rotator.NextRequest();
+  EXPECT_EQ(first.line, "p");
+  // The next line comes before the answer.
+  rotator.Point(101, 20);
+  rotator.AskPosition(2);
+  EXPECT_TRUE(rotator.Answered(first, 0, {"0.00", "0.00"}));
+  std::optional<Request> next = rotator.NextRequest();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->line, "P 101.00 20.00");
+  next = rotator.NextRequest();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->line, "p");
+  EXPECT_FALSE(rotator.NextRequest());
+}
+
 TEST(RotatorClientTest, AfterAReconnectionTheNextTargetGoesOutWhateverTheStep) {
   RotatorClient rotator = Running(5);
   rotator.Point(100, 20);

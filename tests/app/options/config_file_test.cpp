@@ -1,6 +1,8 @@
 // The config file: words and options set once, read before the command line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -208,6 +210,13 @@ TEST(ConfigFile, AMissingFileIsAnErrorOnlyWhenNamed) {
   EXPECT_FALSE(
       ParseArguments(2, words.data(), 0, ConfigPlace{missing, true, ""}, &options, &error));
   EXPECT_EQ(error, "cannot read config file '" + missing + "': No such file or directory");
+  // One that is there but cannot be read is a fault even in the usual place.
+  char folder[] = "/tmp/tletrack_config_folder_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  EXPECT_FALSE(
+      ParseArguments(2, words.data(), 0, ConfigPlace{folder, false, ""}, &options, &error));
+  EXPECT_EQ(error, "cannot read config file '" + std::string(folder) + "': Is a directory");
+  ::rmdir(folder);
 }
 
 TEST(ConfigFile, IsFoundByTletrackConfigThenXdgConfigHomeThenHome) {

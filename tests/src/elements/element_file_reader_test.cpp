@@ -231,8 +231,13 @@ TEST(KepReader, ComparesTheFullAlpha5Number) {
   EXPECT_STREQ(record.name, "ALPHA");
 }
 
+// The reader holds an input's first MiB and one 64 KiB read more for its
+// checks, then takes a read at a time: what the tests below put across a
+// read's end lies beyond this.
+constexpr std::size_t kFirstReadsEnd = kElementSearchLimit + (1u << 16);
+
 // What a reader gives from a pipe, which can neither be measured nor read
-// twice: the file is taken a chunk at a time.
+// twice.
 std::vector<ZvSatelliteData> ReadThroughPipe(const std::string& path, ElementReadReport* report,
                                              const ElementFilter& keep = {}) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> pipe(
@@ -251,22 +256,40 @@ bool SameSet(const ZvSatelliteData& a, const ZvSatelliteData& b) {
 
 const char* const kCatalogueForms[] = {"tle", "omm.csv", "omm.json", "omm.xml"};
 
+// The 2018 catalogue in one form, its sets repeated `copies` times as that
+// form joins them.
+std::string CatalogueCopies(const std::string& form, int copies) {
+  const std::string text =
+      testing_support::Slurp(std::string(TLETRACK_TEST_DATA) + "/catalog-2018." + form);
+  // The part that repeats, between what comes before and after it.
+  std::size_t from = 0, to = text.size();
+  std::string joint;
+  if (form == "omm.csv") from = text.find('\n') + 1;
+  if (form == "omm.json") from = text.find('{'), to = text.rfind('}') + 1, joint = ",";
+  if (form == "omm.xml") from = text.find("<omm"), to = text.rfind("</ndm>");
+  std::string joined = text.substr(0, from);
+  for (int i = 0; i < copies; ++i) joined += (i ? joint : "") + text.substr(from, to - from);
+  return joined + text.substr(to);
+}
+
 TEST(ReadElementStream, ReadsEveryFormFromAPipeAsFromTheWholeText) {
   for (const char* form : kCatalogueForms) {
     SCOPED_TRACE(form);
-    const std::string path = std::string(TLETRACK_TEST_DATA) + "/catalog-2018." + form;
-    const std::string text = testing_support::Slurp(path);
-    ASSERT_GT(text.size(), 2u << 16) << "more than a couple of chunks";
+    int copies = 1;
+    while (CatalogueCopies(form, copies).size() < kFirstReadsEnd + (1u << 17)) ++copies;
+    const TempFile file(CatalogueCopies(form, copies));
+    const std::string text = testing_support::Slurp(file.path());
     std::vector<ZvSatelliteData> whole;
     ElementReadReport whole_report, piped_report;
     std::string reason;
     ASSERT_TRUE(ReadElementText(text.data(), text.size(), &whole, &whole_report, &reason));
-    const std::vector<ZvSatelliteData> piped = ReadThroughPipe(path, &piped_report);
-    ASSERT_EQ(whole.size(), 979u);
+    const std::vector<ZvSatelliteData> piped = ReadThroughPipe(file.path(), &piped_report);
+    ASSERT_EQ(whole.size(), 979u * static_cast<std::size_t>(copies));
     ASSERT_EQ(piped.size(), whole.size());
     EXPECT_EQ(piped_report.form, whole_report.form);
-    EXPECT_EQ(piped_report.sets, 979u);
-    for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_TRUE(SameSet(piped[i], whole[i])) << i;
+    EXPECT_NE(piped_report.form, ElementForm::none);
+    EXPECT_EQ(piped_report.sets, whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) ASSERT_TRUE(SameSet(piped[i], whole[i])) << i;
   }
 }
 
@@ -302,19 +325,20 @@ TEST(ReadElementStream, ANameLineThatOnlyLooksLikeOmmStillGivesItsSetsFromAPipe)
        {"[DEB] ONE", "{X} ONE", "<B> ONE", "MEAN_MOTION,EPOCH ONE", "[\"A\", 1, {\"B\": 2}"}) {
     SCOPED_TRACE(first_name);
     std::string text = first_name + "\n" + kLine1 + "\n" + kLine2 + "\n";
-    for (int i = 0; i < 1000; ++i)
-      text += "SAT " + std::to_string(i) + "\n" + kLine1 + "\n" + kLine2 + "\n";
+    int sets = 1;
+    for (; text.size() < kFirstReadsEnd + (1u << 17); ++sets)
+      text += "SAT " + std::to_string(sets) + "\n" + kLine1 + "\n" + kLine2 + "\n";
     const TempFile file(text);
     ElementReadReport report;
     int offered = 0;
     const auto records = ReadThroughPipe(
         file.path(), &report, [&offered](const ZvSatelliteData&) { return ++offered % 2 == 1; });
     EXPECT_EQ(report.form, ElementForm::two_line);
-    EXPECT_EQ(report.sets, 1001u);
-    EXPECT_EQ(offered, 1001);
-    ASSERT_EQ(records.size(), 501u);
+    EXPECT_EQ(report.sets, static_cast<std::size_t>(sets));
+    EXPECT_EQ(offered, sets);
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(sets + 1) / 2);
     EXPECT_EQ(records[0].name, first_name);
-    EXPECT_STREQ(records[500].name, "SAT 999");
+    EXPECT_EQ(records.back().name, "SAT " + std::to_string((sets - 1) / 2 * 2));
   }
 }
 
@@ -325,7 +349,7 @@ TEST(ReadElementStream, AFormThatBreaksAfterManySetsAddsNoneOfThem) {
           "ECCENTRICITY": 0.0001, "INCLINATION": 53, "RA_OF_ASC_NODE": 1,
           "ARG_OF_PERICENTER": 2, "MEAN_ANOMALY": 3, "NORAD_CAT_ID": 7, "BSTAR": 0,
           "MEAN_MOTION_DOT": 0, "MEAN_MOTION_DDOT": 0},)";
-  while (json.size() < 3u << 16) json += set;
+  while (json.size() < kFirstReadsEnd + (1u << 17)) json += set;
   json += "{\"OBJECT_NAME\": \"CUT";
   const TempFile file(json);
   std::vector<ZvSatelliteData> records(2);  // what the caller held before
@@ -337,19 +361,19 @@ TEST(ReadElementStream, AFormThatBreaksAfterManySetsAddsNoneOfThem) {
   EXPECT_EQ(report.hint.substr(0, 14), "not valid JSON");
 }
 
-TEST(ReadElementStream, DropsTheCarriageReturnOfALineEndSplitBetweenTwoChunks) {
-  // A name of 77 characters and its CR fill one read of a line and end the
-  // first 64 KiB; the LF opens the next chunk.
+TEST(ReadElementStream, DropsTheCarriageReturnOfALineEndSplitBetweenTwoReads) {
+  // A name of 77 characters and its CR fill one read of a line and end one
+  // read of the input; the LF opens the next.
   const std::string set = "S\r\n" + kLine1 + "\r\n" + kLine2 + "\r\n";
-  constexpr std::size_t kChunkEnd = (1u << 16) - 1;
+  constexpr std::size_t kReadEnd = kFirstReadsEnd - 1;
   std::string text;
   std::size_t sets = 2;  // with the long-named one and the last
-  for (; text.size() + set.size() < kChunkEnd - 77; ++sets) text += set;
-  while (text.size() < kChunkEnd - 78) text += "\r\n";
-  if (text.size() < kChunkEnd - 77) text += "\n";
+  for (; text.size() + set.size() < kReadEnd - 77; ++sets) text += set;
+  while (text.size() < kReadEnd - 78) text += "\r\n";
+  if (text.size() < kReadEnd - 77) text += "\n";
   const std::string name(77, 'N');
   text += name + "\r\n" + kLine1 + "\r\n" + kLine2 + "\r\n" + set;
-  ASSERT_EQ(text.substr(kChunkEnd - 77, 79), name + "\r\n");
+  ASSERT_EQ(text.substr(kReadEnd - 77, 79), name + "\r\n");
   const TempFile file(text);
   ElementReadReport report;
   const auto records = ReadThroughPipe(file.path(), &report);
