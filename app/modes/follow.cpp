@@ -340,22 +340,37 @@ std::vector<Cell> LineCells(const std::string& time_text, int id, const std::str
   return cells;
 }
 
+// Whether the command line set `key`: a config file may hold settings for
+// the devices of other runs, unused in a run without them.
+bool OnCommandLine(const Options& options, const char* key) {
+  for (auto setting = options.settings.rbegin(); setting != options.settings.rend(); ++setting) {
+    if (setting->key == key) return setting->origin == "command line";
+  }
+  return false;
+}
+
 // What the settings of the radio and the rotator need besides themselves.
 std::string FollowUsageProblem(const Options& options) {
   const bool radio = !options.rigctld.empty(), rotator = !options.rotctld.empty();
-  if (!options.radio_mode.empty() && !radio) return "--mode needs --rigctld HOST[:PORT]";
+  if (!radio && OnCommandLine(options, "--mode")) return "--mode needs --rigctld HOST[:PORT]";
   for (const auto& [offset, frequency, name, wanted] :
        {std::tuple{options.downlink_offset, options.downlink, "--downlink-offset", "--downlink"},
         std::tuple{options.uplink_offset, options.uplink, "--uplink-offset", "--uplink"}}) {
     if (offset == 0) continue;
-    if (!frequency || !radio) return std::string(name) + " needs " + wanted + " and --rigctld";
+    if (!frequency || !radio) {
+      if (!OnCommandLine(options, name)) continue;
+      return std::string(name) + " needs " + wanted + " and --rigctld";
+    }
     // The Doppler shift is a few parts in 100,000: a margin of a thousandth.
     if (*frequency * 0.999 - offset <= 0) {
       return std::string(name) + " leaves the radio at 0 Hz or below for " + wanted;
     }
   }
-  if (options.rotator_step && !rotator) return "--rotator-step needs --rotctld HOST[:PORT]";
-  if (options.park_given && !rotator) return "--park needs --rotctld HOST[:PORT]";
+  for (const char* key : {"--rotator-step", "--park"}) {
+    if (!rotator && OnCommandLine(options, key)) {
+      return std::string(key) + " needs --rotctld HOST[:PORT]";
+    }
+  }
   return {};
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,12 +14,14 @@
 #include "input/element_age.h"
 #include "input/tracked_objects.h"
 #include "modes/modes.h"
+#include "modes/sky_plot.h"
 #include "options/station_file.h"
 #include "options/time_text.h"
 #include "output/fail.h"
 #include "output/ordered_work.h"
 #include "output/record_writer.h"
 #include "output/standard_output.h"
+#include "output/svg.h"
 #include "passes/pass_finder.h"
 #include "tletrack.h"
 
@@ -58,12 +61,59 @@ Cell AzimuthCell(const std::optional<Event>& event) {
   return event ? Cell::Fixed(event->look.azimuth, 2) : Cell::Empty();
 }
 
+// A look at most this often along a plotted pass, and at most this many.
+constexpr double kPlotStep = 10.0;
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+constexpr int kMostPlotPoints = 720;
+
+SkyEvent SkyEventOf(const Event& event) {
+  return {event.time, event.look.azimuth, event.look.elevation};
+}
+
+// The pass as the sky plot draws it: its events, and its path looked at
+// from rise to set, each look marked when the Sun lights the object in a
+// dark sky.
+SkyPass PlotPass(const ZvSatelliteData& record, const std::string& name, const Pass& pass,
+                 const Observer& observer, std::int64_t start) {
+  SkyPass plotted;
+  plotted.id = record.sat_id;
+  plotted.name = name;
+  if (pass.aos) plotted.aos = SkyEventOf(*pass.aos);
+  plotted.summit = SkyEventOf(pass.highest);
+  if (pass.los) plotted.los = SkyEventOf(*pass.los);
+  plotted.visible = pass.visible;
+  const Orbit body = Orbit::OfRecord(record);
+  std::vector<ZvSatelliteData> sun_record;
+  AddSunAndMoon(&sun_record, true, false);
+  const Orbit sun = Orbit::OfRecord(sun_record.front());
+  const tletrack::Observer seen{observer.station, observer.refraction};
+  const double first = static_cast<double>(pass.aos ? pass.aos->time : start);
+  // Still up a day on: the path ends where the list stopped looking.
+  const double last = static_cast<double>(pass.los ? pass.los->time - 1 : pass.highest.time);
+  const double step = std::max(kPlotStep, (last - first) / kMostPlotPoints);
+  for (double t = first;; t = std::min(last, t + step)) {
+    const Time at = Time::FromSeconds(t);
+    const Look look = LookAt(body, seen, at);
+    if (look.status == EvaluationStatus::ok) {
+      const bool dark = LookAt(sun, seen, at).elevation <= -6.0 * kDegree;
+      plotted.path.push_back({look.azimuth / kDegree, look.elevation / kDegree,
+                              record.sat_id >= 0 && dark && Sunlit(body, at)});
+    }
+    if (t >= last) break;
+  }
+  // The set itself: its event is the first second below the horizon.
+  if (pass.los) plotted.path.push_back({pass.los->look.azimuth, pass.los->look.elevation, false});
+  return plotted;
+}
+
 // The lines of one object: its passes, or one line saying why it has none;
-// each goes to `emit` with the moment it sorts by.
+// each goes to `emit` with the moment it sorts by, and with --plot to
+// `plot` as the sky plot draws it.
 template <typename Emit>
 void ObjectLines(const RecordWriter& writer, const ZvSatelliteData& record,
                  const Observer& observer, const Options& options, std::int64_t start,
-                 std::int64_t end, std::string* scratch, const Emit& emit) {
+                 std::int64_t end, std::string* scratch, const Emit& emit,
+                 std::vector<std::pair<std::int64_t, SkyPass>>* plot = nullptr) {
   const bool local = options.local_time;
   const passes::PassFinder view(record, observer.station, observer.refraction, options.min_el);
   const ZvSatelliteData first = view.At(start);
@@ -94,8 +144,70 @@ void ObjectLines(const RecordWriter& writer, const ZvSatelliteData& record,
          pass.los ? TimeCell(pass.los->time, local, &los_text) : Cell::Empty(),
          AzimuthCell(pass.los), visible, AgeCell(record, static_cast<double>(pass.highest.time)),
          Cell::Text(StatusText(status))});
-    emit(pass.aos ? pass.aos->time : start);
+    const std::int64_t sort_time = pass.aos ? pass.aos->time : start;
+    if (plot) plot->emplace_back(sort_time, PlotPass(record, name_text, pass, observer, start));
+    emit(sort_time);
   }
+}
+
+// With --plot every line is made before any is written: more passes than a
+// picture can hold is an error, and no list goes out then.
+int WritePassesAndPlot(Format format, const std::vector<ZvSatelliteData>& records,
+                       const Observer& observer, const Options& options, std::int64_t start,
+                       std::int64_t end) {
+  // The rows are formatted before the count is known; the header waits too.
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> nowhere(std::fopen("/dev/null", "w"),
+                                                                std::fclose);
+  if (!nowhere) return Fail(1, "cannot open /dev/null");
+  const RecordWriter formatter(nowhere.get(), format, kKeys);
+  std::vector<std::vector<Line>> held(records.size());
+  std::vector<std::vector<std::pair<std::int64_t, SkyPass>>> plotted(records.size());
+  ProduceInOrder(
+      records.size(), options.jobs.value_or(DefaultJobs()),
+      [&](std::size_t unit, std::string*) {
+        std::string text;
+        ObjectLines(
+            formatter, records[unit], observer, options, start, end, &text,
+            [&](std::int64_t sort_time) {
+              held[unit].push_back({sort_time, text});
+              text.clear();
+            },
+            &plotted[unit]);
+      },
+      [](const std::string&) { return true; });
+  std::vector<Line> lines;
+  std::vector<std::pair<std::int64_t, SkyPass>> passes;
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    for (Line& line : held[k]) lines.push_back(std::move(line));
+    for (auto& pass : plotted[k]) passes.push_back(std::move(pass));
+  }
+  if (passes.size() > kMostPlottedPasses) {
+    return Fail(2, "too many passes to plot: " + std::to_string(passes.size()) + " (at most " +
+                       std::to_string(kMostPlottedPasses) +
+                       " in one picture; use --select or fewer --days)");
+  }
+  if (options.sort_by_time) {
+    auto earlier = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line& a, const Line& b) { return a.sort_time < b.sort_time; });
+    std::stable_sort(passes.begin(), passes.end(), earlier);
+  }
+  SkyPlotFrame frame;
+  frame.station = StationName(options.station_file);
+  frame.from = start;
+  frame.to = end;
+  if (options.min_el_given) frame.min_el = options.min_el;
+  frame.local_time = options.local_time;
+  std::vector<SkyPass> drawn;
+  for (auto& pass : passes) drawn.push_back(std::move(pass.second));
+  std::string error;
+  if (!WriteTextFile(options.plot_file, SkyPlotSvg(frame, drawn), &error)) return Fail(1, error);
+  RecordWriter writer(stdout, format, kKeys);
+  for (const Line& line : lines) {
+    writer.Put(line.text);
+    if (writer.failed()) break;
+  }
+  return FinishStandardOutput(writer.Finish());
 }
 }  // namespace
 
@@ -119,6 +231,9 @@ int RunPasses(const Options& options) {
   const Format format =
       options.format.value_or(Format::csv) == Format::json ? Format::json : Format::csv;
 
+  if (!options.plot_file.empty()) {
+    return WritePassesAndPlot(format, records, observer, options, start, end);
+  }
   RecordWriter writer(stdout, format, kKeys);
   const int jobs = options.jobs.value_or(DefaultJobs());
   auto put = [&](const std::string& chunk) {

@@ -281,7 +281,6 @@ bool ParseRadioMode(Parsing& p, const std::string& text, std::string* error) {
 // "no", or "AZ,EL" in degrees.
 bool ParsePark(Parsing& p, const std::string& text, std::string* error) {
   Options& options = *p.options;
-  options.park_given = true;
   if (text == "no") {
     options.park = Options::Park::none;
     return true;
@@ -471,6 +470,13 @@ const LongOption kLongOptions[] = {
          return false;
        }
        return SetMode(p.options, Mode::map, error);
+     }},
+    {"--plot", Value::file, kPasses,
+     [](Parsing& p, const std::string& text, std::string* error) {
+       p.options->plot_file = text;
+       if (!text.empty()) return true;
+       *error = "invalid --plot '' (expected the name of the SVG file to write)";
+       return false;
      }},
     {"--size", Value::text, kMap,
      [](Parsing& p, const std::string& text, std::string* error) {
@@ -925,6 +931,7 @@ const char* UsageText() {
          "       tletrack --passes keps FILE station FILE [better|best] [sun] [moon] [geodetic]\n"
          "                [--from TIME] [--days N] [--min-el DEG] [--visible] [--sort time]\n"
          "                [--refraction] [--local] [--format csv|json] [--jobs N]\n"
+         "                [--plot FILE.svg]\n"
          "       tletrack --follow ID keps FILE station FILE [better|best] [geodetic]\n"
          "                [--clock TIME] [--for SECONDS] [--interval SECONDS]\n"
          "                [--downlink FREQ] [--uplink FREQ] [--rotctld HOST[:PORT]]\n"
@@ -1009,6 +1016,10 @@ const char* UsageText() {
          "                --track MINUTES) and its footprint down to --min-el (default 0);\n"
          "                above 50 objects markers only, unless --track. --size WxH\n"
          "                (default 1440x720, the width twice the height)\n"
+         "  --plot FILE   --passes: also draws the listed passes (at most 12) as a polar sky\n"
+         "                plot: zenith at the centre, north up, east right; rise, summit and\n"
+         "                set marked with their times (local with --local), the lit part of\n"
+         "                a visible pass bolder, --min-el as a dashed ring\n"
          "\n"
          "  --select LIST keep only these sets: catalogue numbers (25544), ranges\n"
          "                (25544-25600) and name patterns (NOAA*, ISS?), comma-separated\n"

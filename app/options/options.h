@@ -85,7 +85,6 @@ struct Options {
   enum class Park { next_rise, none, fixed };
   Park park = Park::next_rise;
   double park_azimuth = 0, park_elevation = 0;  // degrees, with Park::fixed
-  bool park_given = false;
   // Pictures: --map FILE (the world map), --plot FILE (the passes' sky plot).
   std::string map_file;
   std::string plot_file;

@@ -63,9 +63,11 @@ struct Screenshot {
 };
 
 // Runs a command with its arguments, output discarded; its exit status.
-inline int RunQuietly(const std::vector<std::string>& args) {
+// With `home` the command gets it as HOME, so that nothing it keeps lands in the user's own.
+inline int RunQuietly(const std::vector<std::string>& args, const std::string& home = "") {
   const pid_t pid = fork();
   if (pid == 0) {
+    if (!home.empty()) setenv("HOME", home.c_str(), 1);
     std::freopen("/dev/null", "w", stdout);
     std::freopen("/dev/null", "w", stderr);
     std::vector<char*> argv;
@@ -109,7 +111,7 @@ inline Screenshot RenderInBrowser(const std::string& svg, int width, int height)
   // The browser's sandbox cannot start as root; as anyone else it stays on.
   if (geteuid() == 0) args.push_back("--no-sandbox");
   args.push_back("file://" + fs::absolute(svg).string());
-  const int status = RunQuietly(args);
+  const int status = RunQuietly(args, profile);
   const std::string ppm = std::string(profile) + "/screenshot.ppm";
   if (status != 0 || !fs::exists(png) || RunQuietly({"convert", png, "ppm:" + ppm}) != 0) {
     ADD_FAILURE() << "chromium could not render " << svg << " (status " << status << ")";

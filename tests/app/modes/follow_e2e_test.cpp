@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -751,6 +752,27 @@ TEST(FollowTest, AFrequencyWithoutItsUnitIsRefusedWithTheUnitItLacks) {
       RunProgram({"--once", "keps", kKeps, "station", kStation, "--uplink", "145990"});
   EXPECT_EQ(once.status, 2);
   EXPECT_EQ(once.err, "tletrack: --uplink 145990: did you mean 145990 kHz? write 145990k\n");
+}
+
+TEST(FollowTest, DeviceSettingsOfAConfigFileWaitForARunWithTheDevices) {
+  const TempFile config("--park no\n--rotator-step 2\n--mode FM\n--downlink-offset 116M\n");
+  const char* before = std::getenv("TLETRACK_CONFIG");
+  const std::optional<std::string> kept =
+      before ? std::optional<std::string>(before) : std::nullopt;
+  ASSERT_EQ(::setenv("TLETRACK_CONFIG", config.path().c_str(), 1), 0);
+  const ProgramResult quiet = RunProgram(Follow("25544", kIssTop, "0.2"));
+  // The same settings on the command line ask for what they need.
+  const ProgramResult asked = RunProgram(Follow("25544", kIssTop, "0.2", {"--park", "no"}));
+  if (kept) {
+    ::setenv("TLETRACK_CONFIG", kept->c_str(), 1);
+  } else {
+    ::unsetenv("TLETRACK_CONFIG");
+  }
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(Rows(quiet.out).size(), 2u);
+  EXPECT_EQ(asked.status, 2);
+  EXPECT_EQ(asked.err, "tletrack: --park needs --rotctld HOST[:PORT]\n");
 }
 
 TEST(FollowTest, TheRadioHearsOfAFrequencyOnlyWhenItChanged) {

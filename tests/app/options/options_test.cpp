@@ -310,6 +310,7 @@ TEST(CommandLineTest, EachLongOptionServesOnlyTheModesThatUseIt) {
       {{"--park", "no"}, "f"},
       {{"--size", "720x360"}, "m"},
       {{"--track", "90"}, "m"},
+      {{"--plot", "sky.svg"}, "p"},
   };
   for (const Case& c : cases) {
     for (std::size_t m = 0; m < modes.size(); ++m) {
