@@ -22,7 +22,7 @@ bool OrbitElementsInDomain(const ZvSatelliteData& elements) {
   for (const double v : {k.xincl, k.xnodeo, k.eo, k.omegao, k.xmo, k.xno}) {
     if (!std::isfinite(v)) return false;
   }
-  return k.eo >= 0 && k.eo < 1 && k.xno > 0 && EpochOnCalendar(k.year, k.KepDay);
+  return k.eo >= 0 && k.eo < 1 && k.xno >= kSlowestMeanMotion && EpochOnCalendar(k.year, k.KepDay);
 }
 
 bool OutputsFinite(const ZvSatelliteData& SatStat) {

@@ -12,7 +12,12 @@
 
 namespace tletrack::model {
 
-// DeltaT and the orbit's elements finite, 0 <= eo < 1, xno > 0,
+// The Moon's sidereal mean motion (rad/min): a slower orbit lies beyond the
+// Moon, where the models' lunar and solar terms diverge and their results
+// swing in and out of the Earth.
+constexpr double kSlowestMeanMotion = 2 * 3.14159265358979323846 / (27.321661 * 1440);
+
+// DeltaT and the orbit's elements finite, 0 <= eo < 1, xno >= kSlowestMeanMotion,
 // |DeltaT| <= kLongestTsinceMinutes and an epoch on the calendar.
 bool OrbitInDomain(const ZvSatelliteData& elements);
 // The same without DeltaT: what a prepared orbit checks once.
