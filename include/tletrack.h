@@ -32,6 +32,11 @@
 
 namespace tletrack {
 
+constexpr double kDegree = 0.017453292519943295;  // radians per degree
+// 180/pi, for the results that have always been multiplied by it rather
+// than divided by kDegree (the two differ in the last bit).
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
 // Tracker codes held in ZvSatelliteData::tracker.
 constexpr int kTrackerSgp = 0;
 constexpr int kTrackerSgp4 = 1;
@@ -303,6 +308,9 @@ class Orbit {
   // model runs at the exact moment, and the Earth is turned on by the
   // fraction (the clock fields keep the whole second).
   ZvSatelliteData RecordAt(Time time) const;
+  // The record with the model run at `minutes_since_epoch` and the Earth
+  // turned to that moment, its clock fields at the whole second before it.
+  ZvSatelliteData RecordAtMinutes(double minutes_since_epoch) const;
 
   // Position and velocity at `minutes_since_epoch`, as RunTracker leaves a
   // copy of the record with that DeltaT, and the status StatusOf gives it.

@@ -39,15 +39,25 @@ cmake -S examples -B "$work/with-cmake" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CX
   >/dev/null
 cmake --build "$work/with-cmake" >/dev/null
 export PKG_CONFIG_PATH=$libdir/pkgconfig
-# shellcheck disable=SC2046,SC2086  # the flags are words
-g++ -std=c++20 $flags examples/where_now.cpp $(pkg-config --cflags --libs tletrack) \
-  -o "$work/where_now-pkg-config"
+for example in where_now next_passes; do
+  # shellcheck disable=SC2046,SC2086  # the flags are words
+  g++ -std=c++20 $flags "examples/$example.cpp" $(pkg-config --cflags --libs tletrack) \
+    -o "$work/$example-pkg-config"
+done
 
 # Both builds print the same look angles; the ISS row shows the library really ran.
 args=(data/sample.tle 52.2053 0.1218 1798599600)
 "$work/with-cmake/where_now" "${args[@]}" >"$work/cmake.txt"
 "$work/where_now-pkg-config" "${args[@]}" >"$work/pkg-config.txt"
 cmp "$work/cmake.txt" "$work/pkg-config.txt"
+passes=(data/sample.tle 52.2053 0.1218 20 2026-12-22T00:00:00Z)
+"$work/with-cmake/next_passes" "${passes[@]}" >"$work/passes-cmake.txt"
+"$work/next_passes-pkg-config" "${passes[@]}" | cmp - "$work/passes-cmake.txt"
+# The ISS's passes of that day as the program lists them at 10 degrees.
+"$prefix/bin/tletrack" --passes keps data/sample.tle station data/station.txt better geodetic \
+  --select 25544 --min-el 10 --from 2026-12-22T00:00:00Z | cut -d, -f3 | tail -n +2 \
+  >"$work/passes-program.txt"
+cut -d' ' -f1 "$work/passes-cmake.txt" | cmp - "$work/passes-program.txt"
 
 # Inside another project only the library is built: no ncurses, GoogleTest or Benchmark asked for.
 mkdir "$work/outer"

@@ -15,8 +15,7 @@ RowModel ObserveRow(TrackingState& state, int bird, std::int64_t clock_time,
   const auto at = static_cast<std::size_t>(bird);
   RowModel row;
   row.evaluated = state.orbits[at].RecordAt(evaluation_time);
-  row.look = state.observer ? cli::Observe(row.evaluated, *state.observer)
-                            : cli::Observe(row.evaluated, state.StationLat, state.StationLon);
+  row.look = LookOf(state.observer, row.evaluated);
   row.highlighted = cli::Highlighted(row.evaluated, row.look);
   if (cli::LayoutOf(state.frame.mode, cli::RowStatus(row.evaluated, row.look),
                     row.look.elevation) != cli::RowLayout::next_aos) {
@@ -36,8 +35,7 @@ void SearchRowAos(TrackingState& state, int bird, std::int64_t clock_time, RowMo
   const auto at = static_cast<std::size_t>(bird);
   const Orbit& orbit = state.orbits[at];
   std::int64_t& kept = state.AOS[at];
-  kept = state.observer ? cli::SearchNextAos(orbit, clock_time, *state.observer)
-                        : cli::SearchNextAos(orbit, clock_time, state.StationLat, state.StationLon);
+  kept = cli::SearchNextAos(orbit, clock_time, state.observer);
   state.NoAos[at] = kept == 0;
   kept = cli::KeptAos(kept, clock_time);
   row->aos_search_due = false;

@@ -21,10 +21,8 @@ struct TrackingState {
   std::vector<std::int64_t> AOS;      // next AOS per record, 0 while unknown
   std::vector<bool> NoAos;            // the kept entry stands for no rise in a day
   cli::Frame frame;
-  double StationLat = 0;  // radians
-  double StationLon = 0;  // radians, east positive
-  // Where the options put the station; set, it takes the place of the two above.
-  std::optional<cli::Observer> observer;
+  // Where the options put the station (on the sphere unless `geodetic`).
+  Observer observer;
   int offset = 0;  // the record on row 6
 };
 
@@ -33,7 +31,7 @@ void PrepareOrbits(TrackingState& state);
 
 struct RowModel {
   ZvSatelliteData evaluated;  // a private copy at the row's moment
-  cli::LookAngles look;
+  Look look;
   bool highlighted = false;
   // The layout shows the next AOS, and the kept one is unknown or has passed.
   bool aos_search_due = false;

@@ -47,7 +47,7 @@ const char* FamilyName(int tracker_quality) {
 
 // The full-window display, on the terminal.
 int TrackWide(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
-              const std::string& StationName, const cli::Station& station, const Clock& clock) {
+              const std::string& StationName, const Station& station, const Clock& clock) {
   cli::ParseAll(&Keps, options.tracker_quality);
   cli::AddSunAndMoon(&Keps, options.sun, options.moon);
   WideRows rows(Keps, cli::ObserverOf(station, options.geodetic, options.refraction));
@@ -86,7 +86,7 @@ int TrackWide(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
 
 // The second half of the start-up and the loop, on the terminal.
 int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
-          const std::string& StationName, const cli::Station& station) {
+          const std::string& StationName, const Station& station) {
   const std::int64_t clock_offset = options.clock ? *options.clock - cli::Now() : 0;
   const Clock clock = [clock_offset] { return cli::Now() + clock_offset; };
   {
@@ -102,8 +102,6 @@ int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
   if (const LoopEnd end = WaitForRoom(terminal); end >= 0) return ExitStatus(end);
 
   TrackingState state;
-  state.StationLat = station.lat;
-  state.StationLon = station.lon;
   state.observer = cli::ObserverOf(station, options.geodetic, options.refraction);
   state.frame.station_file = StationName;
   state.frame.tracker_line = TrackerLine(options.tracker_quality);
@@ -134,7 +132,7 @@ bool ReadKeps(const std::string& KepFileName, std::FILE* out, std::vector<ZvSate
   return true;
 }
 
-bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out, cli::Station* station,
+bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out, Station* station,
                  std::string* error, bool geodetic) {
   for (;;) {
     if (!StationName->empty()) {
@@ -175,7 +173,7 @@ int RunDisplay(const cli::Options& options) {
     return cli::Fail(2, error);
   }
   std::string StationName = options.station_file;
-  cli::Station station;
+  Station station;
   if (!FindStation(&StationName, stdin, stdout, &station, &error, options.geodetic)) {
     return cli::Fail(2, error);
   }

@@ -21,7 +21,7 @@ bool ReadKeps(const std::string& KepFileName, std::FILE* out, std::vector<ZvSate
 // Reads the station from `StationName`, asking on `out` and reading a name
 // from `in` for as long as no file can be opened. Fails when `in` ends at
 // the prompt or the file does not hold a usable station.
-bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out, cli::Station* station,
+bool FindStation(std::string* StationName, std::FILE* in, std::FILE* out, Station* station,
                  std::string* error, bool geodetic = false);
 
 // The live display: the start-up, then the table until a key or a signal

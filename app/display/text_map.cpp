@@ -4,10 +4,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "tletrack.h"
+
 namespace tletrack::display {
 
 namespace {
-constexpr double kDegree = std::numbers::pi / 180.0;
+constexpr double kDegree = 1.0 / kDegreesPerRadian;  // radians
 constexpr int kGreen = 2;
 constexpr int kBlue = 1;
 constexpr int kLightGray = 7;

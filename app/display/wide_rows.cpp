@@ -5,10 +5,11 @@
 #include <cstring>
 #include <numbers>
 
+#include "output/table_rows.h"
+
 namespace tletrack::display {
 
 namespace {
-constexpr double kDegree = std::numbers::pi / 180.0;
 // Most objects that rise do so within a few hours: a short search first
 // spares the rest of the day's scan.
 constexpr std::int64_t kFirstWindow = 4 * 3600;
@@ -23,7 +24,8 @@ std::vector<Orbit> OrbitsOf(const std::vector<ZvSatelliteData>& records) {
 }
 
 GroundPoint PointOf(const ZvSatelliteData& evaluated) {
-  return {evaluated.GeodeticLat / kDegree, std::remainder(evaluated.lon / kDegree, 360.0)};
+  return {evaluated.GeodeticLat * kDegreesPerRadian,
+          std::remainder(evaluated.lon * kDegreesPerRadian, 360.0)};
 }
 }  // namespace
 
@@ -37,8 +39,8 @@ struct WideRows::Kept {
   std::int64_t refresh_at = 0;  // the moment the summary stops holding
 };
 
-WideRows::WideRows(const std::vector<ZvSatelliteData>& records, const cli::Observer& observer)
-    : observer_{observer.station, observer.refraction},
+WideRows::WideRows(const std::vector<ZvSatelliteData>& records, const Observer& observer)
+    : observer_(observer),
       batch_(OrbitsOf(records)),
       sun_(Orbit::Sun()),
       kept_(records.size()),
@@ -55,14 +57,14 @@ void WideRows::Evaluate(std::int64_t now) {
     WideValues& v = values_[i];
     v.id = e.sat_id;
     v.name.assign(e.name, strnlen(e.name, sizeof e.name));
-    v.status = look.status;
-    v.up = look.status == EvaluationStatus::ok && look.elevation > 0;
-    v.azimuth = look.azimuth / kDegree;
-    v.elevation = look.elevation / kDegree;
+    v.status = cli::RowStatus(e, look);
+    v.up = cli::Highlighted(e, look);
+    v.azimuth = look.azimuth * kDegreesPerRadian;
+    v.elevation = look.elevation * kDegreesPerRadian;
     v.range = look.range;
     v.range_rate = e.sat_id < 0 ? std::nan("") : look.range_rate;
-    v.latitude = e.GeodeticLat / kDegree;
-    v.longitude = std::remainder(e.lon / kDegree, 360.0);
+    v.latitude = e.GeodeticLat * kDegreesPerRadian;
+    v.longitude = std::remainder(e.lon * kDegreesPerRadian, 360.0);
     v.height = e.GeodeticAltitude;
     v.distance = e.alt;
     const double epoch = batch_[i].Epoch();
@@ -88,22 +90,22 @@ void WideRows::Search(std::size_t object, std::int64_t now) {
   kept.known = true;
   kept.searched_at = now;
   kept.refresh_at = now + kPassWindow;
-  constexpr double kDay = 86400.0;
-  const Time start{now, 0};
-  std::optional<Pass> pass = NextPass(orbit, observer_, start, 0, kFirstWindow / kDay);
-  if (!pass && LookAt(orbit, observer_, start).status == EvaluationStatus::ok) {
-    pass = NextPass(orbit, observer_, Time{now + kFirstWindow, 0}, 0,
-                    (kPassWindow - kFirstWindow) / kDay);
+  const Time from{now, 0.0}, first_end{now + kFirstWindow, 0.0};
+  // Nothing when the object cannot be evaluated now.
+  std::vector<Pass> found = FindPasses(orbit, observer_, from, first_end);
+  if (found.empty() && StatusOf(orbit.RecordAt(now)) == EvaluationStatus::ok) {
+    found = FindPasses(orbit, observer_, first_end, Time{now + kPassWindow, 0.0});
   }
-  if (pass) {
+  if (!found.empty()) {
+    const Pass& pass = found.front();
     kept.found = true;
-    if (pass->rise) kept.aos = pass->rise->time.seconds;
-    if (pass->set) {
-      kept.los = pass->set->time.seconds;
-      kept.refresh_at = pass->set->time.seconds;
+    if (pass.rise) kept.aos = pass.rise->time.seconds;
+    if (pass.set) {
+      kept.los = pass.set->time.seconds;
+      kept.refresh_at = pass.set->time.seconds;
     }
-    kept.max_elevation = pass->summit.elevation / kDegree;
-    kept.visible = pass->visible;
+    kept.max_elevation = pass.summit.elevation * kDegreesPerRadian;
+    kept.visible = pass.visible;
   }
   kept_[object] = kept;
   Merge(object);
@@ -178,7 +180,8 @@ std::vector<std::vector<GroundPoint>> WideRows::GroundTrack(std::size_t object,
 GroundPoint WideRows::SunPoint(std::int64_t now) const { return PointOf(sun_.RecordAt(now)); }
 
 GroundPoint WideRows::StationPoint() const {
-  return {observer_.station.latitude / kDegree, observer_.station.longitude / kDegree};
+  return {observer_.station.latitude * kDegreesPerRadian,
+          observer_.station.longitude * kDegreesPerRadian};
 }
 
 }  // namespace tletrack::display

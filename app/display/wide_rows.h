@@ -20,7 +20,7 @@ constexpr std::int64_t kPassWindow = 86400;
 class WideRows {
  public:
   // `records` parsed, on their family, the Sun and the Moon included.
-  WideRows(const std::vector<ZvSatelliteData>& records, const cli::Observer& observer);
+  WideRows(const std::vector<ZvSatelliteData>& records, const Observer& observer);
   ~WideRows();
   WideRows(const WideRows&) = delete;
   WideRows& operator=(const WideRows&) = delete;

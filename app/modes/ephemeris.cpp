@@ -140,10 +140,10 @@ void AppendFrameCells(const Options& options, bool several_stations, const Frame
   if (options.frame == PositionFrame::look) {
     if (several_stations) cells->push_back(Cell::Text(frame.station));
     // The very numbers and layout of the follow mode's lines.
-    const FollowLook look = frame.view.LookOf(evaluated);
+    const Look look = frame.view.LookOf(evaluated);
     const bool ok = look.status == EvaluationStatus::ok;
-    cells->push_back(ok ? Cell::Fixed(look.azimuth, 2) : Cell::Empty());
-    cells->push_back(ok ? Cell::Fixed(look.elevation, 2) : Cell::Empty());
+    cells->push_back(ok ? Cell::Fixed(look.azimuth / kDegree, 2) : Cell::Empty());
+    cells->push_back(ok ? Cell::Fixed(look.elevation / kDegree, 2) : Cell::Empty());
     cells->push_back(ok ? Cell::Fixed(look.range, 3) : Cell::Empty());
     cells->push_back(ok ? Cell::Fixed(look.range_rate, 4) : Cell::Empty());
     if (options.downlink || options.uplink) {

@@ -240,13 +240,13 @@ class PassPlanner {
       : view_(view), rotator_(rotator), options_(options) {}
 
   // `last`: the run's last line, whose angles always go out.
-  void At(double time, const FollowLook& look, bool last) {
+  void At(double time, const Look& look, bool last) {
     const double min_el = options_.min_el;
     if (look.status != EvaluationStatus::ok) {
       EndPass();
       return;
     }
-    if (look.elevation >= min_el) {
+    if (look.elevation / kDegree >= min_el) {
       bool first = false;
       if (!in_pass_) {
         in_pass_ = first = true;
@@ -259,7 +259,8 @@ class PassPlanner {
         if (rotator_ && !begun_) rotator_->BeginPass(plan_->sweep);
         begun_ = true;
       }
-      if (rotator_) rotator_->Point(look.azimuth, look.elevation, first || last);
+      if (rotator_)
+        rotator_->Point(look.azimuth / kDegree, look.elevation / kDegree, first || last);
       return;
     }
     EndPass();
@@ -317,11 +318,11 @@ struct LineExtras {
 
 // One line. Its text cells point into `time_text` and `name`.
 std::vector<Cell> LineCells(const std::string& time_text, int id, const std::string& name,
-                            const FollowLook& look, const LineExtras& extras) {
+                            const Look& look, const LineExtras& extras) {
   std::vector<Cell> cells = {Cell::Text(time_text), Cell::Integer(id), Cell::Text(name)};
   const bool ok = look.status == EvaluationStatus::ok;
-  cells.push_back(ok ? Cell::Fixed(look.azimuth, 2) : Cell::Empty());
-  cells.push_back(ok ? Cell::Fixed(look.elevation, 2) : Cell::Empty());
+  cells.push_back(ok ? Cell::Fixed(look.azimuth / kDegree, 2) : Cell::Empty());
+  cells.push_back(ok ? Cell::Fixed(look.elevation / kDegree, 2) : Cell::Empty());
   if (extras.rotator) {
     // The rotator's own numbers, whatever the object does.
     cells.push_back(extras.position ? Cell::Fixed(extras.position->azimuth, 2) : Cell::Empty());
@@ -453,7 +454,7 @@ int RunFollow(const Options& options) {
   struct HeldLine {
     long long line;
     double time;
-    FollowLook look;
+    Look look;
     LineExtras extras;
     bool in_pass;
     SteadyTime until;
@@ -472,8 +473,8 @@ int RunFollow(const Options& options) {
     if (h.extras.rotator && (h.extras.position || !h.in_pass)) {
       std::optional<double> behind;
       if (h.in_pass) {
-        behind = SkyAngle(h.extras.position->azimuth, h.extras.position->elevation, h.look.azimuth,
-                          h.look.elevation);
+        behind = SkyAngle(h.extras.position->azimuth, h.extras.position->elevation,
+                          h.look.azimuth / kDegree, h.look.elevation / kDegree);
       }
       if (const std::optional<std::string> message = lag.At(h.time, behind)) {
         std::fprintf(stderr, "tletrack: %s\n", message->c_str());
@@ -523,7 +524,7 @@ int RunFollow(const Options& options) {
       // A rotator too slow to answer within the wait leaves its columns empty.
       if (held && !write_held(&status)) break;
       const double time = clock_start + static_cast<double>(line) * interval;
-      const FollowLook look = view.LookAt(time);
+      const Look look = view.LookAt(time);
       LineExtras extras;
       extras.rotator = rotator_link != nullptr;
       std::optional<long long> radio_downlink, radio_uplink;

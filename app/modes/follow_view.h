@@ -6,18 +6,9 @@
 
 #include "modes/rotator_client.h"
 #include "options/station_file.h"
-#include "passes/aos_prediction.h"
 #include "tletrack.h"
 
 namespace tletrack::cli {
-
-struct FollowLook {
-  EvaluationStatus status = EvaluationStatus::invalid;
-  double azimuth = 0;     // degrees, 0-360 from north through east
-  double elevation = 0;   // degrees (apparent with refraction)
-  double range = 0;       // km
-  double range_rate = 0;  // km/s, positive when receding; NaN for the Sun and the Moon
-};
 
 // A pass found ahead, or the one under way.
 struct PlannedPass {
@@ -37,21 +28,19 @@ class FollowView {
   // moment: the model runs at exactly those minutes.
   ZvSatelliteData EvaluatedAtMinutes(double minutes) const;
   // The look of an evaluated record, as LookAt makes it.
-  FollowLook LookOf(const ZvSatelliteData& evaluated) const;
-  FollowLook LookAt(double time) const;
+  Look LookOf(const ZvSatelliteData& evaluated) const;
+  Look LookAt(double time) const;
 
   // The pass that climbs to `min_el` (degrees) next after `from`, where the
-  // object is below it, within `window` seconds.
+  // object is below it, within `window` seconds: the library's next pass,
+  // from the moment it reaches min_el.
   std::optional<PlannedPass> NextPass(double from, double window, double min_el) const;
   // The pass under way at `start`, where the object is at or above `min_el`.
   PlannedPass PassFrom(double start, double min_el) const;
 
  private:
-  double ElevationAt(double time) const;
-
   Orbit orbit_;
   Observer observer_;
-  passes::HorizonView horizon_;
 };
 
 }  // namespace tletrack::cli

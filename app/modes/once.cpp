@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "constants/model_constants.h"
 #include "input/element_age.h"
 #include "input/tracked_objects.h"
 #include "modes/modes.h"
@@ -27,7 +26,6 @@
 namespace tletrack::cli {
 
 namespace {
-using model::kDegree;
 // Objects one thread takes at a time: at least a few rows or next-AOS
 // searches, and for long lists enough that handing out the units costs
 // little beside them, while each thread still gets many.
@@ -70,7 +68,7 @@ bool WriteInOrder(RecordWriter* writer, const std::vector<ZvSatelliteData>& reco
 
 void AppendTextRow(std::string* chunk, const Orbit& orbit, const ZvSatelliteData& evaluated,
                    TableMode mode, const Observer& station, std::int64_t clock_time) {
-  const LookAngles look = Observe(evaluated, station);
+  const Look look = LookOf(station, evaluated);
   std::int64_t next_aos = 0;
   if (LayoutOf(mode, RowStatus(evaluated, look), look.elevation) == RowLayout::next_aos) {
     // 0, no rise within the day, is shown as such.
@@ -99,13 +97,13 @@ int WriteText(const std::vector<ZvSatelliteData>& records, const Options& option
 void AppendRecord(const RecordWriter& writer, std::string* chunk, const Orbit& orbit,
                   const ZvSatelliteData& evaluated, TableMode mode, const Observer& station,
                   const Options& options, std::int64_t clock_time) {
-  const LookAngles look = Observe(evaluated, station);
+  const Look look = LookOf(station, evaluated);
   const EvaluationStatus status = RowStatus(evaluated, look);
   const std::string name = PrintableName(evaluated.name);
   std::vector<Cell> cells = {Cell::Integer(evaluated.sat_id), Cell::Text(name)};
   if (status == EvaluationStatus::ok) {
-    cells.push_back(Cell::Fixed(look.elevation, 2));
-    cells.push_back(Cell::Fixed(look.azimuth, 2));
+    cells.push_back(Cell::Fixed(look.elevation / kDegree, 2));
+    cells.push_back(Cell::Fixed(look.azimuth / kDegree, 2));
     cells.push_back(Cell::Fixed(look.range, 1));
     // The Sun and the Moon have no velocity: NaN, an empty cell.
     cells.push_back(Cell::Fixed(look.range_rate, 4));

@@ -22,16 +22,12 @@
 #include "output/record_writer.h"
 #include "output/standard_output.h"
 #include "output/svg.h"
-#include "passes/pass_finder.h"
 #include "tletrack.h"
 
 namespace tletrack::cli {
 
 namespace {
 constexpr std::int64_t kSecondsPerDay = 86400;
-
-using passes::Event;
-using passes::Pass;
 
 const std::vector<std::string> kKeys = {"id",       "name",     "aos",   "aos_az",
                                         "max_time", "max_el",   "los",   "los_az",
@@ -57,17 +53,18 @@ struct Line {
   std::string text;
 };
 
-Cell AzimuthCell(const std::optional<Event>& event) {
-  return event ? Cell::Fixed(event->look.azimuth, 2) : Cell::Empty();
+// Degrees as the pass list has always had them: multiplied out of radians.
+Cell AzimuthCell(const std::optional<PassEvent>& event) {
+  return event ? Cell::Fixed(event->azimuth * kDegreesPerRadian, 2) : Cell::Empty();
 }
 
 // A look at most this often along a plotted pass, and at most this many.
 constexpr double kPlotStep = 10.0;
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
 constexpr int kMostPlotPoints = 720;
 
-SkyEvent SkyEventOf(const Event& event) {
-  return {event.time, event.look.azimuth, event.look.elevation};
+SkyEvent SkyEventOf(const PassEvent& event) {
+  return {event.time.seconds, event.azimuth * kDegreesPerRadian,
+          event.elevation * kDegreesPerRadian};
 }
 
 // The pass as the sky plot draws it: its events, and its path looked at
@@ -78,18 +75,19 @@ SkyPass PlotPass(const ZvSatelliteData& record, const std::string& name, const P
   SkyPass plotted;
   plotted.id = record.sat_id;
   plotted.name = name;
-  if (pass.aos) plotted.aos = SkyEventOf(*pass.aos);
-  plotted.summit = SkyEventOf(pass.highest);
-  if (pass.los) plotted.los = SkyEventOf(*pass.los);
+  if (pass.rise) plotted.aos = SkyEventOf(*pass.rise);
+  plotted.summit = SkyEventOf(pass.summit);
+  if (pass.set) plotted.los = SkyEventOf(*pass.set);
   plotted.visible = pass.visible;
   const Orbit body = Orbit::OfRecord(record);
   std::vector<ZvSatelliteData> sun_record;
   AddSunAndMoon(&sun_record, true, false);
   const Orbit sun = Orbit::OfRecord(sun_record.front());
-  const tletrack::Observer seen{observer.station, observer.refraction};
-  const double first = static_cast<double>(pass.aos ? pass.aos->time : start);
+  const Observer& seen = observer;
+  const double first = static_cast<double>(pass.rise ? pass.rise->time.seconds : start);
   // Still up a day on: the path ends where the list stopped looking.
-  const double last = static_cast<double>(pass.los ? pass.los->time - 1 : pass.highest.time);
+  const double last =
+      static_cast<double>(pass.set ? pass.set->time.seconds - 1 : pass.summit.time.seconds);
   const double step = std::max(kPlotStep, (last - first) / kMostPlotPoints);
   for (double t = first;; t = std::min(last, t + step)) {
     const Time at = Time::FromSeconds(t);
@@ -102,7 +100,10 @@ SkyPass PlotPass(const ZvSatelliteData& record, const std::string& name, const P
     if (t >= last) break;
   }
   // The set itself: its event is the first second below the horizon.
-  if (pass.los) plotted.path.push_back({pass.los->look.azimuth, pass.los->look.elevation, false});
+  if (pass.set) {
+    plotted.path.push_back(
+        {pass.set->azimuth * kDegreesPerRadian, pass.set->elevation * kDegreesPerRadian, false});
+  }
   return plotted;
 }
 
@@ -115,8 +116,8 @@ void ObjectLines(const RecordWriter& writer, const ZvSatelliteData& record,
                  std::int64_t end, std::string* scratch, const Emit& emit,
                  std::vector<std::pair<std::int64_t, SkyPass>>* plot = nullptr) {
   const bool local = options.local_time;
-  const passes::PassFinder view(record, observer.station, observer.refraction, options.min_el);
-  const ZvSatelliteData first = view.At(start);
+  const Orbit orbit = Orbit::OfRecord(record);
+  const ZvSatelliteData first = orbit.RecordAt(start);
   const Cell id = Cell::Integer(record.sat_id);
   const std::string name_text = PrintableName(first.name);
   const Cell name = Cell::Text(name_text);
@@ -130,21 +131,22 @@ void ObjectLines(const RecordWriter& writer, const ZvSatelliteData& record,
     return;
   }
   std::string aos_text, max_text, los_text;  // local times only
-  for (const Pass& pass : view.PassesIn(start, end)) {
-    if (pass.highest.look.elevation < options.min_el) continue;
+  for (const Pass& pass :
+       FindPasses(orbit, observer, Time{start, 0.0}, Time{end, 0.0}, options.min_el * kDegree)) {
     if (options.visible_only && !pass.visible) continue;
     // The Sun and the Moon are not looked at against the sky.
     const Cell visible =
         record.sat_id < 0 ? Cell::Empty() : Cell::Text(pass.visible ? "yes" : "no");
     writer.FormatRow(
         scratch,
-        {id, name, pass.aos ? TimeCell(pass.aos->time, local, &aos_text) : Cell::Empty(),
-         AzimuthCell(pass.aos), TimeCell(pass.highest.time, local, &max_text),
-         Cell::Fixed(pass.highest.look.elevation, 2),
-         pass.los ? TimeCell(pass.los->time, local, &los_text) : Cell::Empty(),
-         AzimuthCell(pass.los), visible, AgeCell(record, static_cast<double>(pass.highest.time)),
+        {id, name, pass.rise ? TimeCell(pass.rise->time.seconds, local, &aos_text) : Cell::Empty(),
+         AzimuthCell(pass.rise), TimeCell(pass.summit.time.seconds, local, &max_text),
+         Cell::Fixed(pass.summit.elevation * kDegreesPerRadian, 2),
+         pass.set ? TimeCell(pass.set->time.seconds, local, &los_text) : Cell::Empty(),
+         AzimuthCell(pass.set), visible,
+         AgeCell(record, static_cast<double>(pass.summit.time.seconds)),
          Cell::Text(StatusText(status))});
-    const std::int64_t sort_time = pass.aos ? pass.aos->time : start;
+    const std::int64_t sort_time = pass.rise ? pass.rise->time.seconds : start;
     if (plot) plot->emplace_back(sort_time, PlotPass(record, name_text, pass, observer, start));
     emit(sort_time);
   }

@@ -396,7 +396,7 @@ int RunMap(const Options& options) {
     svg.Add(Label(map, map.X(below.lon) + 3, map.Y(below.lat), "Moon", "#404040"));
   }
   for (const NamedStation& s : stations) {
-    const double x = map.X(s.station.lon / kDegree), y = map.Y(s.station.lat / kDegree);
+    const double x = map.X(s.station.longitude / kDegree), y = map.Y(s.station.latitude / kDegree);
     svg.Add(Circle("station:" + s.name, x, y, 5, kStation, "#ffffff", 1.5));
     svg.Add(Label(map, x, y, s.name, kStation));
   }

@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "constants/model_constants.h"
 #include "options/decimal_number.h"
 
 #include <cerrno>
@@ -18,7 +17,6 @@
 namespace tletrack::cli {
 
 namespace {
-using model::kDegree;
 constexpr double kLowestHeight = -1000.0;    // m
 constexpr double kHighestHeight = 100000.0;  // m
 constexpr std::size_t kLongestWord = 64;
@@ -72,9 +70,7 @@ StationError ReadStationFile(const std::string& path, Station* station, std::str
     *detail = "station file '" + path + "': height outside -1000 to 100000 metres";
     return StationError::height_out_of_range;
   }
-  station->lat = lat * kDegree;
-  station->lon = lon * kDegree;
-  station->height = height / 1000.0;
+  *station = {lat * kDegree, lon * kDegree, height / 1000.0, StationModel::spherical};
   return StationError::none;
 }
 
@@ -87,7 +83,7 @@ std::string StationName(const std::string& path) {
 
 Observer ObserverOf(const Station& station, bool geodetic, bool refraction) {
   Observer observer;
-  observer.station = {station.lat, station.lon, geodetic ? station.height : 0.0,
+  observer.station = {station.latitude, station.longitude, geodetic ? station.height : 0.0,
                       geodetic ? StationModel::geodetic : StationModel::spherical};
   observer.refraction = refraction;
   return observer;

@@ -8,12 +8,6 @@
 
 namespace tletrack::cli {
 
-struct Station {
-  double lat = 0;     // radians, north positive
-  double lon = 0;     // radians, east positive
-  double height = 0;  // km above the ellipsoid; 0 when the file gives none
-};
-
 enum class StationError {
   none,
   cannot_open,
@@ -23,8 +17,10 @@ enum class StationError {
   height_out_of_range,
 };
 
-// Reads the station; on failure `detail` says why in words. Only a geodetic
-// station needs its height, so only then is the third number checked.
+// Reads the station (latitude and longitude in radians, the height in km, 0
+// when the file gives none; the model is left spherical); on failure
+// `detail` says why in words. Only a geodetic station needs its height, so
+// only then is the third number checked.
 StationError ReadStationFile(const std::string& path, Station* station, std::string* detail,
                              bool geodetic = false);
 
@@ -32,12 +28,9 @@ StationError ReadStationFile(const std::string& path, Station* station, std::str
 // without folders and extension ("home" for "~/sites/home.txt").
 std::string StationName(const std::string& path);
 
-// Where the options put the observer: the station on the sphere or on the
-// ellipsoid, and whether elevations are the apparent ones.
-struct Observer {
-  tletrack::Station station;
-  bool refraction = false;
-};
+// Where the options put the observer: the station on the sphere (its
+// height dropped) or on the ellipsoid, and whether elevations are the
+// apparent ones.
 Observer ObserverOf(const Station& station, bool geodetic, bool refraction);
 
 // ReadStationFile and ObserverOf at once, for the modes that need only the

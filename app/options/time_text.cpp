@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "time/calendar.h"
+#include "tletrack.h"
 
 namespace tletrack::cli {
 

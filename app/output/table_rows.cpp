@@ -6,14 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "constants/model_constants.h"
 #include "options/time_text.h"
-#include "passes/aos_prediction.h"
 
 namespace tletrack::cli {
 
 namespace {
-using model::kDegree;
 
 // Columns where the fields of each layout begin (1-based).
 constexpr int kFieldColumn = 15;
@@ -44,10 +41,6 @@ void PrintAt(Cells& Line, int column, const char* format, Values... values) {
   PutAt(Line, column, field);
 }
 
-bool Finite(const LookAngles& look) {
-  return std::isfinite(look.azimuth) && std::isfinite(look.elevation) && std::isfinite(look.range);
-}
-
 }  // namespace
 
 TableMode ModeOf(bool aos_mode, bool subsat_mode) {
@@ -55,32 +48,14 @@ TableMode ModeOf(bool aos_mode, bool subsat_mode) {
   return aos_mode ? TableMode::aos : TableMode::look_angles;
 }
 
-LookAngles InDegrees(double azimuth, double elevation, double range) {
-  LookAngles look{azimuth / kDegree, elevation / kDegree, range};
-  while (std::isfinite(look.azimuth) && look.azimuth < 0) look.azimuth += 360.0;
-  return look;
-}
-
-LookAngles Observe(const ZvSatelliteData& evaluated, double StationLat, double StationLon) {
-  double az = 0, el = 0, range = 0;
-  SatelliteObservation(evaluated, StationLat, StationLon, &az, &el, &range);
-  return InDegrees(az, el, range);
-}
-
-LookAngles Observe(const ZvSatelliteData& evaluated, const Observer& observer) {
-  const Observation seen = ObserveFrom(observer.station, evaluated);
-  const double elevation = observer.refraction ? ApparentElevation(seen.elevation) : seen.elevation;
-  LookAngles look = InDegrees(seen.azimuth, elevation, seen.range);
-  look.range_rate = seen.range_rate;
-  return look;
-}
-
-// An evaluation the tracker called good can still leave a direction that is
-// not a number (an object exactly at the station, say).
-EvaluationStatus RowStatus(const ZvSatelliteData& evaluated, const LookAngles& look) {
+// An evaluation the tracker called good can still leave a direction or a
+// ground point that is not a number (an object exactly at the station, say).
+EvaluationStatus RowStatus(const ZvSatelliteData& evaluated, const Look& look) {
   const EvaluationStatus status = StatusOf(evaluated);
   if (status != EvaluationStatus::ok) return status;
-  if (!Finite(look) || !std::isfinite(evaluated.GeodeticLat) || !std::isfinite(evaluated.lon) ||
+  if (look.status != EvaluationStatus::ok || !std::isfinite(look.azimuth) ||
+      !std::isfinite(look.elevation) || !std::isfinite(look.range) ||
+      !std::isfinite(evaluated.GeodeticLat) || !std::isfinite(evaluated.lon) ||
       !std::isfinite(evaluated.GeodeticAltitude))
     return EvaluationStatus::invalid;
   return status;
@@ -92,11 +67,11 @@ RowLayout LayoutOf(TableMode mode, EvaluationStatus status, double elevation) {
   return RowLayout::look_angles;
 }
 
-bool Highlighted(const ZvSatelliteData& evaluated, const LookAngles& look) {
+bool Highlighted(const ZvSatelliteData& evaluated, const Look& look) {
   return RowStatus(evaluated, look) == EvaluationStatus::ok && look.elevation > 0;
 }
 
-std::string TableRow(const ZvSatelliteData& evaluated, const LookAngles& look, TableMode mode,
+std::string TableRow(const ZvSatelliteData& evaluated, const Look& look, TableMode mode,
                      std::int64_t next_aos) {
   Cells Line(kLineSize);
   // A longer name is cut to the line, at a character's boundary.
@@ -106,7 +81,7 @@ std::string TableRow(const ZvSatelliteData& evaluated, const LookAngles& look, T
   const EvaluationStatus status = RowStatus(evaluated, look);
   switch (LayoutOf(mode, status, look.elevation)) {
     case RowLayout::look_angles:
-      PrintAt(Line, kFieldColumn, "%6.2f %7.2f", look.elevation, look.azimuth);
+      PrintAt(Line, kFieldColumn, "%6.2f %7.2f", look.elevation / kDegree, look.azimuth / kDegree);
       PrintAt(Line, kRangeColumn, " %11.1f", look.range);
       break;
     case RowLayout::subsat: {
@@ -231,13 +206,12 @@ std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_
 
 std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, double StationLat,
                            double StationLon) {
-  return passes::NextCrossing(passes::HorizonView(orbit, StationLat, StationLon), clock_time,
-                              clock_time + kAosWindow, passes::Crossing::rise);
+  const Observer sphere{{StationLat, StationLon, 0.0, StationModel::spherical}, false};
+  return SearchNextAos(orbit, clock_time, sphere);
 }
 
 std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, const Observer& observer) {
-  return passes::NextCrossing(passes::HorizonView(orbit, observer.station, observer.refraction),
-                              clock_time, clock_time + kAosWindow, passes::Crossing::rise);
+  return AOS_LOS(orbit, clock_time, clock_time + kAosWindow, observer, 1);
 }
 
 std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_time,

@@ -20,29 +20,15 @@ enum class TableMode {
 // Sub-satellite mode wins over AOS mode.
 TableMode ModeOf(bool aos_mode, bool subsat_mode);
 
-// What the station sees, in degrees (azimuth 0 to 360) and kilometres.
-struct LookAngles {
-  double azimuth = 0;
-  double elevation = 0;
-  double range = 0;
-  double range_rate = 0;  // km/s, positive receding (only the observer's Observe)
-};
-
-// The observation's radians in degrees, negative azimuths raised by 360.
-LookAngles InDegrees(double azimuth, double elevation, double range);
-LookAngles Observe(const ZvSatelliteData& evaluated, double StationLat, double StationLon);
-// From the station the options place, elevation apparent with refraction.
-LookAngles Observe(const ZvSatelliteData& evaluated, const Observer& observer);
-
 enum class RowLayout { look_angles, subsat, next_aos, unusable };
 RowLayout LayoutOf(TableMode mode, EvaluationStatus status, double elevation);
 
-// StatusOf the copy, and invalid as well when the copy or its look angles
-// hold a value that is not a number.
-EvaluationStatus RowStatus(const ZvSatelliteData& evaluated, const LookAngles& look);
+// StatusOf the copy, and invalid as well when the copy's sub-satellite point
+// or the look holds a value that is not a number.
+EvaluationStatus RowStatus(const ZvSatelliteData& evaluated, const Look& look);
 
 // Rows of objects above the horizon are drawn highlighted.
-bool Highlighted(const ZvSatelliteData& evaluated, const LookAngles& look);
+bool Highlighted(const ZvSatelliteData& evaluated, const Look& look);
 
 constexpr int kRowWidth = 40;
 
@@ -61,7 +47,7 @@ std::string CutToCharacters(const std::string& text, std::size_t count);
 // The 40 characters of the row (UTF-8: a character per column). `next_aos`
 // is used only by the next-AOS layout, where 0 says that no rise was found
 // within the day.
-std::string TableRow(const ZvSatelliteData& evaluated, const LookAngles& look, TableMode mode,
+std::string TableRow(const ZvSatelliteData& evaluated, const Look& look, TableMode mode,
                      std::int64_t next_aos);
 
 // Next-AOS bookkeeping: a kept entry is searched again when it is unknown (0)

@@ -40,3 +40,24 @@ std::optional<Time> ParseUtc(std::string_view text);
 std::string UtcText(Time time, int decimals = 0);
 
 }  // namespace tletrack
+
+// The calendar: proleptic Gregorian, UTC, any year the 64-bit clock holds.
+namespace tletrack::calendar {
+
+bool IsLeapYear(std::int64_t year);
+int DaysInMonth(std::int64_t year, int month);  // month 1-12
+
+// Days from 1970-01-01 to the date.
+std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day);
+
+struct Civil {
+  std::int64_t year;
+  int month, day, hour, minute, second;
+  int weekday;      // 0 = Sunday
+  int day_of_year;  // 0 for 1 January
+};
+// The date and time of a clock time (seconds since 1970-01-01 00:00 UTC),
+// floored: a moment before 1970 falls in its own day too.
+Civil CivilOf(std::int64_t seconds);
+
+}  // namespace tletrack::calendar

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "tletrack.h"
+
 namespace tletrack::model {
 
 constexpr double xke = 0.0743669161;             // sqrt(GM), earth radii^1.5 per minute
@@ -17,10 +19,9 @@ constexpr double kOneThird = 0.3333333333333333;
 constexpr double k134Over81 = 1.654320987654321;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kPi = 3.141592653589793;
-constexpr double kDegree = 0.017453292519943295;  // radians per degree
-// 180/pi, for the results that have always been multiplied by it rather
-// than divided by kDegree (the two differ in the last bit).
-constexpr double kDegreesPerRadian = 57.29577951308232;
+// The degree, which the public face gives its users too (tletrack.h).
+using tletrack::kDegree;
+using tletrack::kDegreesPerRadian;
 constexpr double thdt = 0.0043752691;  // the Earth's rotation, rad/min
 constexpr double kKeplerTolerance = 1.0e-12;
 constexpr int kKeplerPasses = 10;

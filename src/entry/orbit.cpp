@@ -39,6 +39,17 @@ int TrackerOfFamily(const ZvSatelliteData& parsed, Family family) {
 }
 
 bool Resonant(const deep::DeepSpaceState& state) { return state.iresfl != 0.0; }
+
+// The clock fields hold whole seconds: the Earth is turned on by the
+// fraction, so that the sub-satellite point and every look see the moment
+// itself.
+void TurnEarthOn(ZvSatelliteData* r, double fraction) {
+  const double turn = sky::kEarthSpin * fraction;
+  r->meridian += turn;
+  r->lon -= turn;
+  while (r->lon > model::kPi) r->lon -= model::kTwoPi;
+  while (r->lon <= -model::kPi) r->lon += model::kTwoPi;
+}
 }  // namespace
 
 const deep::DeepSpaceState* Orbit::Prepared::DeepState() const {
@@ -207,14 +218,17 @@ ZvSatelliteData Orbit::RecordAt(Time time) const {
     r.DeltaT += time.fraction / 60.0;
     p.Run(&r);
   }
-  // The clock fields hold whole seconds: the Earth is turned on by the
-  // fraction, so that the sub-satellite point and every look see the
-  // moment itself.
-  const double turn = sky::kEarthSpin * time.fraction;
-  r.meridian += turn;
-  r.lon -= turn;
-  while (r.lon > model::kPi) r.lon -= model::kTwoPi;
-  while (r.lon <= -model::kPi) r.lon += model::kTwoPi;
+  TurnEarthOn(&r, time.fraction);
+  return r;
+}
+
+ZvSatelliteData Orbit::RecordAtMinutes(double minutes_since_epoch) const {
+  // An epoch off the calendar has no clock time; the model says invalid anyway.
+  double time = Epoch() + minutes_since_epoch * 60.0;
+  if (!std::isfinite(time) || std::fabs(time) > 1e15) time = 0;
+  const double whole = std::floor(time);
+  ZvSatelliteData r = RecordAt(static_cast<std::int64_t>(whole), minutes_since_epoch);
+  TurnEarthOn(&r, time - whole);
   return r;
 }
 

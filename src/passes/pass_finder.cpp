@@ -46,12 +46,13 @@ constexpr double kSureSine = 1.0e-3;
 // One object as seen from the station, its orbit prepared once.
 class StationView {
  public:
-  StationView(const ZvSatelliteData& record, const Station& station, bool refraction, double min_el)
-      : record_(record),
-        station_(station),
-        refraction_(refraction),
+  StationView(const Orbit& orbit, const Observer& observer, double min_el)
+      : record_(orbit.record()),
+        observer_(observer),
+        station_(observer.station),
+        refraction_(observer.refraction),
         min_el_(min_el),
-        view_(Orbit::OfRecord(record), station, refraction) {}
+        view_(orbit, observer.station, observer.refraction) {}
 
   // The search asks for the same moment several times in a row (its step,
   // its start, the status of a rise): the last record is kept.
@@ -63,22 +64,13 @@ class StationView {
     return *last_;
   }
 
-  // LookOf the record at `time`, without the geodetic point.
+  // The look's direction at `time`, from the view's own evaluation (without
+  // the geodetic point, which a look does not use).
   Look LookAt(std::int64_t time) const {
     double azimuth = 0;
     const double elevation = view_.ElevationAt(time, &azimuth);
-    azimuth *= kDegreesPerRadian;
-    if (azimuth < 0) azimuth += 360.0;
-    return {azimuth, elevation * kDegreesPerRadian};
-  }
-
-  Look LookOf(const ZvSatelliteData& evaluated) const {
-    double azimuth = 0;
-    double elevation = sky::ElevationFrom(station_, evaluated, &azimuth);
-    azimuth *= kDegreesPerRadian;
-    if (azimuth < 0) azimuth += 360.0;
-    if (refraction_) elevation = ApparentElevation(elevation);
-    return {azimuth, elevation * kDegreesPerRadian};
+    if (azimuth < 0) azimuth += model::kTwoPi;
+    return {azimuth, elevation};
   }
 
   // Lit by the Sun, at least 10 degrees up, and the Sun 6 degrees or more
@@ -106,7 +98,8 @@ class StationView {
     // Out of the cylinder only through its wall: above the ground the object
     // cannot cross the Earth's side of it.
     if (depth > 0) unseen = std::max(unseen, depth / speed);
-    const double below = kVisibleElevation - LookOf(evaluated).elevation;
+    const double below =
+        kVisibleElevation - LookOf(observer_, evaluated).elevation * kDegreesPerRadian;
     if (below > 0) {
       // The line of sight turns at most at speed / range, and the range
       // shrinks at most at speed; refraction can double an elevation's rate.
@@ -118,7 +111,7 @@ class StationView {
   }
 
   bool Visible(const Pass& pass, std::int64_t first, std::int64_t last) const {
-    if (pass.highest.look.elevation < kVisibleElevation) return false;
+    if (pass.highest.look.elevation * kDegreesPerRadian < kVisibleElevation) return false;
     if (VisibleAt(pass.highest.time)) return true;
     for (std::int64_t t = first; t <= last;) {
       double unseen_for = 0;
@@ -411,7 +404,7 @@ class StationView {
   // through the zenith, where a second's step costs most.
   Event Summit(std::int64_t t) const {
     Event summit = EventAt(t);
-    const double at = std::sin(summit.look.elevation / kDegreesPerRadian);
+    const double at = std::sin(summit.look.elevation);
     const double before = std::sin(view_.ElevationAt(t - 1));
     const double after = std::sin(view_.ElevationAt(t + 1));
     const double slope = (after - before) / 2;
@@ -419,7 +412,7 @@ class StationView {
     // Only a summit inside the pass: not one cut off at the window's start.
     if (!(at >= before && at >= after && bend < 0)) return summit;
     const double top = std::min(1.0, at - slope * slope / (4 * bend));
-    const double elevation = std::asin(top) * kDegreesPerRadian;
+    const double elevation = std::asin(top);
     if (elevation > summit.look.elevation) summit.look.elevation = elevation;
     return summit;
   }
@@ -499,6 +492,7 @@ class StationView {
 
  private:
   ZvSatelliteData record_;
+  Observer observer_;
   Station station_;
   bool refraction_;
   double min_el_;
@@ -507,9 +501,12 @@ class StationView {
   mutable std::int64_t last_time_ = 0;
 };
 
+PassFinder::PassFinder(const Orbit& orbit, const Observer& observer, double min_el)
+    : view_(std::make_unique<StationView>(orbit, observer, min_el)) {}
+
 PassFinder::PassFinder(const ZvSatelliteData& record, const Station& station, bool refraction,
                        double min_el)
-    : view_(std::make_unique<StationView>(record, station, refraction, min_el)) {}
+    : PassFinder(Orbit::OfRecord(record), Observer{station, refraction}, min_el) {}
 
 PassFinder::~PassFinder() = default;
 

@@ -12,8 +12,8 @@
 namespace tletrack::passes {
 
 struct Look {
-  double azimuth;    // degrees, 0-360
-  double elevation;  // degrees
+  double azimuth;    // rad in [0, 2 pi)
+  double elevation;  // rad
 };
 
 struct Event {
@@ -36,6 +36,7 @@ class PassFinder {
  public:
   // `min_el` (degrees): the scan is made fine enough to find every pass that
   // climbs to 1 degree, or to min_el when higher.
+  PassFinder(const Orbit& orbit, const Observer& observer, double min_el);
   PassFinder(const ZvSatelliteData& record, const Station& station, bool refraction, double min_el);
   ~PassFinder();
   PassFinder(const PassFinder&) = delete;

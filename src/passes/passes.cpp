@@ -14,7 +14,6 @@
 namespace tletrack {
 
 namespace {
-using model::kDegreesPerRadian;
 constexpr double kSecondsPerDay = 86400.0;
 // How close ElevationReached comes to the moment, in seconds.
 constexpr double kReached = 0.01;
@@ -24,8 +23,7 @@ constexpr double kReached = 0.01;
 std::int64_t WholeSecond(Time time) { return time.seconds + (time.fraction > 0 ? 1 : 0); }
 
 PassEvent EventOf(const passes::Event& event) {
-  return {Time{event.time, 0.0}, event.look.azimuth / kDegreesPerRadian,
-          event.look.elevation / kDegreesPerRadian};
+  return {Time{event.time, 0.0}, event.look.azimuth, event.look.elevation};
 }
 
 Pass PassOf(const passes::Pass& found) {
@@ -37,16 +35,15 @@ Pass PassOf(const passes::Pass& found) {
   return pass;
 }
 
-// The finder and its summits count in degrees; a whole or half degree in
+// The finder takes its lowest summit in degrees; a whole or half degree in
 // radians comes back to itself.
-double InDegrees(double elevation) { return elevation / model::kDegree; }
+double InDegrees(double elevation) { return elevation / kDegree; }
 
 // The passes the finder gives in [start, end) that climb to min_elevation.
 void AppendPasses(const passes::PassFinder& finder, std::int64_t start, std::int64_t end,
                   double min_elevation, std::vector<Pass>* passes) {
-  const double lowest = InDegrees(min_elevation);
   for (const passes::Pass& found : finder.PassesIn(start, end)) {
-    if (found.highest.look.elevation < lowest) continue;
+    if (found.highest.look.elevation < min_elevation) continue;
     passes->push_back(PassOf(found));
   }
 }
@@ -54,8 +51,7 @@ void AppendPasses(const passes::PassFinder& finder, std::int64_t start, std::int
 
 std::vector<Pass> FindPasses(const Orbit& body, const Observer& observer, Time start, Time end,
                              double min_elevation) {
-  const passes::PassFinder finder(body.record(), observer.station, observer.refraction,
-                                  InDegrees(min_elevation));
+  const passes::PassFinder finder(body, observer, InDegrees(min_elevation));
   std::vector<Pass> passes;
   const std::int64_t from = WholeSecond(start);
   if (StatusOf(finder.At(from)) != EvaluationStatus::ok) return passes;
@@ -65,8 +61,7 @@ std::vector<Pass> FindPasses(const Orbit& body, const Observer& observer, Time s
 
 std::optional<Pass> NextPass(const Orbit& body, const Observer& observer, Time after,
                              double min_elevation, double within_days) {
-  const passes::PassFinder finder(body.record(), observer.station, observer.refraction,
-                                  InDegrees(min_elevation));
+  const passes::PassFinder finder(body, observer, InDegrees(min_elevation));
   const std::int64_t from = WholeSecond(after);
   if (StatusOf(finder.At(from)) != EvaluationStatus::ok) return std::nullopt;
   const std::int64_t until = from + std::llround(within_days * kSecondsPerDay);

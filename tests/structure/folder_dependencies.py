@@ -8,7 +8,9 @@ So that the includes show every dependency, a library file that calls a
 function declared (at namespace scope) in another library folder's headers
 must include one of that folder's headers, not reach it through tletrack.h.
 Inside the program, the shared pieces (options, input, output) sit below the
-display and the modes and include none of their headers.
+display and the modes and include none of their headers. The program uses the
+library as any other user does, through include/ alone: no file under app/
+includes a header under src/.
 With --graph the dependencies are printed, one folder per line.
 """
 import os
@@ -141,6 +143,11 @@ def main():
             for there, why in sorted(targets.items()):
                 if there.startswith("app"):
                     print(f"the library reaches the program: {why[0]}")
+                    failed = True
+        if node == "app" or node.startswith("app/"):
+            for there, why in sorted(targets.items()):
+                if there.startswith("src/"):
+                    print(f"the program reaches past the public face: {why[0]}")
                     failed = True
         if node in SHARED:
             for there, why in sorted(targets.items()):

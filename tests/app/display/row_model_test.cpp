@@ -24,8 +24,7 @@ TrackingState Sample(cli::TableMode mode) {
   EXPECT_TRUE(cli::LoadTrackedObjects(options, &state.Keps, &error)) << error;
   state.AOS.assign(state.Keps.size(), 0);
   state.frame = {"data/station.txt", cli::TrackerLine(1), mode};
-  state.StationLat = 52.2053 * kRadians;
-  state.StationLon = 0.1218 * kRadians;
+  state.observer.station = {52.2053 * kRadians, 0.1218 * kRadians, 0.0, StationModel::spherical};
   return state;
 }
 
@@ -41,8 +40,12 @@ TEST(RowModelTest, ObservesEachRecordAndAsksForASearchOnlyWhereTheRowShowsTheNex
           testing_support::ViewpointAt(state.Keps[static_cast<std::size_t>(bird)], kDecember22);
       EXPECT_EQ(row.evaluated.x, expected.x) << bird;
       EXPECT_EQ(row.evaluated.GeodeticLat, expected.GeodeticLat) << bird;
-      const cli::LookAngles look = cli::Observe(expected, state.StationLat, state.StationLon);
-      EXPECT_EQ(row.look.elevation, look.elevation) << bird;
+      double azimuth = 0, elevation = 0, range = 0;
+      SatelliteObservation(expected, state.observer.station.latitude,
+                           state.observer.station.longitude, &azimuth, &elevation, &range);
+      EXPECT_EQ(row.look.elevation, elevation) << bird;
+      EXPECT_EQ(row.look.range, range) << bird;
+      const Look look = row.look;
       EXPECT_EQ(row.highlighted, cli::Highlighted(expected, look)) << bird;
       const bool shows_aos = cli::LayoutOf(mode, cli::RowStatus(expected, look), look.elevation) ==
                              cli::RowLayout::next_aos;
@@ -68,8 +71,9 @@ TEST(RowModelTest, KeepsTheSearchedAosForTheNextPass) {
     if (!row.aos_search_due) continue;
     ++searched;
     SearchRowAos(state, bird, kDecember22, &row);
-    const std::int64_t found = cli::SearchNextAos(state.orbits[static_cast<std::size_t>(bird)],
-                                                  kDecember22, state.StationLat, state.StationLon);
+    const std::int64_t found =
+        cli::SearchNextAos(state.orbits[static_cast<std::size_t>(bird)], kDecember22,
+                           state.observer.station.latitude, state.observer.station.longitude);
     EXPECT_EQ(row.next_aos, found) << bird;
     EXPECT_FALSE(row.aos_search_due);
     const RowModel later = ObserveRow(state, bird, kDecember22 + 1, kDecember22 + 1);

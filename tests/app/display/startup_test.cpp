@@ -73,11 +73,11 @@ TEST(FindStationTest, ReadsANamedStationInRadiansWithoutAsking) {
   const TextStream in("");
   const TextStream out("");
   std::string name = file.path();
-  cli::Station station;
+  Station station;
   std::string error;
   ASSERT_TRUE(FindStation(&name, in.get(), out.get(), &station, &error)) << error;
-  EXPECT_NEAR(station.lat, 0.9075712, 5e-8);
-  EXPECT_NEAR(station.lon, -0.0261799, 5e-8);
+  EXPECT_NEAR(station.latitude, 0.9075712, 5e-8);
+  EXPECT_NEAR(station.longitude, -0.0261799, 5e-8);
   EXPECT_EQ(Contents(out.get()), "");
 }
 
@@ -87,11 +87,11 @@ TEST(FindStationTest, AsksUntilAFileOpensWhenNoneOrAMissingOneIsNamed) {
     const TextStream in("/nonexistent/other\r\n\n" + file.path() + "\n");
     const TextStream out("");
     std::string name = named;
-    cli::Station station;
+    Station station;
     std::string error;
     ASSERT_TRUE(FindStation(&name, in.get(), out.get(), &station, &error)) << error;
     EXPECT_EQ(name, file.path());
-    EXPECT_NEAR(station.lat, 10 * 0.017453292519943295, 1e-15);
+    EXPECT_NEAR(station.latitude, 10 * 0.017453292519943295, 1e-15);
     const std::string prompt = " Type name of station file: ";
     EXPECT_EQ(Contents(out.get()), prompt + prompt + prompt);
   }
@@ -102,7 +102,7 @@ TEST(FindStationTest, TakesAFinalNameWithoutLineEnd) {
   const TextStream in(file.path());
   const TextStream out("");
   std::string name;
-  cli::Station station;
+  Station station;
   std::string error;
   EXPECT_TRUE(FindStation(&name, in.get(), out.get(), &station, &error)) << error;
 }
@@ -111,7 +111,7 @@ TEST(FindStationTest, EndOfInputAtThePromptIsAnError) {
   const TextStream in("/nonexistent/station\n");
   const TextStream out("");
   std::string name;
-  cli::Station station;
+  Station station;
   std::string error;
   EXPECT_FALSE(FindStation(&name, in.get(), out.get(), &station, &error));
   EXPECT_EQ(error, "no station file");
@@ -123,7 +123,7 @@ TEST(FindStationTest, AStationFileWithoutTwoNumbersOrWithABadLatitudeIsAnError) 
     const TextStream in("");
     const TextStream out("");
     std::string name = file.path();
-    cli::Station station;
+    Station station;
     std::string error;
     EXPECT_FALSE(FindStation(&name, in.get(), out.get(), &station, &error)) << contents;
     EXPECT_NE(error.find(file.path()), std::string::npos) << error;
@@ -136,7 +136,7 @@ TEST(FindStationTest, AStationFileThatIsADirectoryIsAnErrorThatSaysSo) {
   const TextStream in("");
   const TextStream out("");
   std::string name = directory;
-  cli::Station station;
+  Station station;
   std::string error;
   EXPECT_FALSE(FindStation(&name, in.get(), out.get(), &station, &error));
   EXPECT_EQ(error, "cannot read station file '" + directory + "': Is a directory");

@@ -36,8 +36,8 @@ TrackingState Sample(bool sun_and_moon, TableMode mode, std::size_t keep = 100) 
   if (state.Keps.size() > keep) state.Keps.resize(keep);
   state.AOS.assign(state.Keps.size(), 0);
   state.frame = {"data/station.txt", TrackerLine(1), mode};
-  state.StationLat = 52.2053 * kRadians;  // Cambridge, as data/station.txt
-  state.StationLon = 0.1218 * kRadians;
+  // Cambridge, as data/station.txt
+  state.observer.station = {52.2053 * kRadians, 0.1218 * kRadians, 0.0, StationModel::spherical};
   return state;
 }
 
@@ -86,7 +86,7 @@ TEST(TrackingLoopTest, DrawsTenRowsThatMatchTheirRecordsWithTheClockOnRowTwo) {
   for (int row = 6; row <= 15; ++row) {
     const ZvSatelliteData& stored = run.state.Keps[static_cast<std::size_t>(row - 6)];
     const ZvSatelliteData evaluated = testing_support::ViewpointAt(stored, kDecember22);
-    const LookAngles look = Observe(evaluated, run.state.StationLat, run.state.StationLon);
+    const Look look = LookOf(run.state.observer, evaluated);
     EXPECT_EQ(pass.Text(row, 1, 40), TableRow(evaluated, look, TableMode::look_angles, 0));
     const bool up = look.elevation > 0;
     EXPECT_EQ(pass.At(1, row).background, up ? 7 : kBlack) << row;
@@ -99,11 +99,10 @@ TEST(TrackingLoopTest, DrawsTenRowsThatMatchTheirRecordsWithTheClockOnRowTwo) {
 
 TEST(TrackingLoopTest, DrawsApparentElevationsFromAGeodeticStation) {
   TrackingState state = Sample(true, TableMode::look_angles);
-  cli::Station file;
-  file.lat = state.StationLat;
-  file.lon = state.StationLon;
-  file.height = 2.0;
-  state.observer = cli::ObserverOf(file, true, true);
+  const Observer sphere = state.observer;
+  state.observer = cli::ObserverOf(
+      {sphere.station.latitude, sphere.station.longitude, 2.0, StationModel::spherical}, true,
+      true);
   LoopRun run(std::move(state));
   run.Go([](LoopRun& r, int wait) {
     if (wait == 1) r.screen.PressKeys({' '});
@@ -113,13 +112,13 @@ TEST(TrackingLoopTest, DrawsApparentElevationsFromAGeodeticStation) {
   for (int row = 6; row <= 15; ++row) {
     const ZvSatelliteData& stored = run.state.Keps[static_cast<std::size_t>(row - 6)];
     const ZvSatelliteData evaluated = testing_support::ViewpointAt(stored, kDecember22);
-    const double geometric =
-        testing_support::IndependentLook(run.state.StationLat, run.state.StationLon, 2.0, evaluated)
-            .elevation;
+    const double geometric = testing_support::IndependentLook(
+                                 sphere.station.latitude, sphere.station.longitude, 2.0, evaluated)
+                                 .elevation;
     const double shown = std::stod(run.snapshots[0].Text(row, 15, 21));
     EXPECT_NEAR(shown, ApparentElevation(geometric) / kRadians, 0.006) << row;
-    const LookAngles sphere = Observe(evaluated, run.state.StationLat, run.state.StationLon);
-    differ += std::fabs(shown - sphere.elevation) > 0.01;
+    const Look plain = LookOf(sphere, evaluated);
+    differ += std::fabs(shown - plain.elevation / kRadians) > 0.01;
   }
   EXPECT_GE(differ, 8);
 }
@@ -253,7 +252,7 @@ TEST(TrackingLoopTest, AosModeSearchesOncePerObjectWithABlinkingMessageOnRowThre
   for (int row = 6; row <= 15; ++row) {
     const ZvSatelliteData& stored = run.state.Keps[static_cast<std::size_t>(row - 6)];
     const ZvSatelliteData evaluated = testing_support::ViewpointAt(stored, kDecember22);
-    const LookAngles look = Observe(evaluated, run.state.StationLat, run.state.StationLon);
+    const Look look = LookOf(run.state.observer, evaluated);
     if (LayoutOf(TableMode::aos, RowStatus(evaluated, look), look.elevation) != RowLayout::next_aos)
       continue;
     ++below;

@@ -14,6 +14,11 @@
 namespace tletrack::display {
 namespace {
 
+// A good look of `azimuth` and `elevation` degrees.
+Look Seen(double azimuth, double elevation, double range) {
+  return {EvaluationStatus::ok, azimuth * kDegree, elevation * kDegree, range, 0};
+}
+
 using namespace cli;
 
 ZvSatelliteData Named(const std::string& name) {
@@ -37,13 +42,13 @@ TEST(Utf8Names, RowsCutNamesAtCharacterBoundariesAndCountOneColumnEach) {
       "\xC3\x89TOILE-\xE2\x98\x85-\xF0\x9F\x9B\xB0"
       "ABCD"
       "\xC3\xA9XYZ";
-  const std::string row = TableRow(Named(name), {10, 20, 1000}, TableMode::look_angles, 0);
+  const std::string row = TableRow(Named(name), Seen(10, 20, 1000), TableMode::look_angles, 0);
   EXPECT_EQ(Characters(row), 40u);
   EXPECT_NE(row.find(" 20.00"), std::string::npos) << row;
   EXPECT_EQ(row.substr(0, 21),
             "\xC3\x89TOILE-\xE2\x98\x85-\xF0\x9F\x9B\xB0"
             "ABCD ");
-  const std::string subsat = TableRow(Named(name), {10, -20, 1000}, TableMode::subsat, 0);
+  const std::string subsat = TableRow(Named(name), Seen(10, -20, 1000), TableMode::subsat, 0);
   EXPECT_EQ(Characters(subsat), 40u);
   EXPECT_EQ(subsat.substr(0, 20),
             "\xC3\x89TOILE-\xE2\x98\x85-\xF0\x9F\x9B\xB0"
@@ -71,7 +76,7 @@ TEST(Utf8Names, BytesThatAreNotUtf8ShowAsQuestionMarks) {
       {"TAB\tEND", "TAB END"},
   };
   for (const Case& c : cases) {
-    const std::string row = TableRow(Named(c.name), {10, 20, 1000}, TableMode::look_angles, 0);
+    const std::string row = TableRow(Named(c.name), Seen(10, 20, 1000), TableMode::look_angles, 0);
     EXPECT_EQ(row.substr(0, c.shown.size()), c.shown) << c.name;
     EXPECT_EQ(Characters(row), 40u) << c.name;
     EXPECT_EQ(CutToCharacters(c.name, 2), c.shown.substr(0, 2));

@@ -28,7 +28,9 @@ constexpr int kRunaway = 99;
 constexpr int kDown = 80, kUp = 72, kPageDown = 81, kPageUp = 73, kHome = 71, kEnd = 79;
 
 // Cambridge, as data/station.txt, on the ellipsoid.
-cli::Station Cambridge() { return {52.2053 * kRadians, 0.1218 * kRadians, 0.020}; }
+Station Cambridge() {
+  return {52.2053 * kRadians, 0.1218 * kRadians, 0.020, StationModel::spherical};
+}
 
 std::vector<ZvSatelliteData> Sample(bool sun_and_moon) {
   cli::Options options;
@@ -162,8 +164,8 @@ TEST(WideDisplayTest, ShowsTheColumnsEachWidthHoldsWithTheStationsLook) {
       const ZvSatelliteData* record = RecordNamed(run.records, run.now, name);
       ASSERT_NE(record, nullptr) << name;
       const ZvSatelliteData e = testing_support::ViewpointAt(*record, run.now);
-      const auto look =
-          testing_support::IndependentLook(Cambridge().lat, Cambridge().lon, Cambridge().height, e);
+      const auto look = testing_support::IndependentLook(
+          Cambridge().latitude, Cambridge().longitude, Cambridge().height, e);
       EXPECT_NEAR(std::stod(Field(screen, rows[i], "Elev.")), look.elevation / kRadians, 0.0051)
           << name;
       double azimuth = look.azimuth / kRadians;
@@ -412,8 +414,8 @@ TEST(WideDisplayTest, TheMapMarksEachObjectUpWithItsNumberAtItsSubSatellitePoint
   int up = 0;
   for (std::size_t i = 0; i < run.records.size(); ++i) {
     const ZvSatelliteData e = testing_support::ViewpointAt(run.records[i], run.now);
-    const auto look =
-        testing_support::IndependentLook(Cambridge().lat, Cambridge().lon, Cambridge().height, e);
+    const auto look = testing_support::IndependentLook(Cambridge().latitude, Cambridge().longitude,
+                                                       Cambridge().height, e);
     // The Sun, the first object, carries the cursor: it is marked wherever it is.
     if (look.elevation <= 0 && i != 0) continue;
     ++up;

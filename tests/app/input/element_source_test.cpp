@@ -262,17 +262,17 @@ TEST(DecimalNumbers, RefuseHexadecimalInOptionsAndStationFiles) {
   EXPECT_EQ(step.status, 2);
   for (const char* contents : {"0x34 -1.5 0\n", "52.0 0x1 0\n"}) {
     const TempFile file(contents);
-    cli::Station station;
+    Station station;
     std::string detail;
     EXPECT_EQ(cli::ReadStationFile(file.path(), &station, &detail),
               cli::StationError::too_few_numbers)
         << contents;
   }
   const TempFile good("52.0 -1.5 100 anything after\n");
-  cli::Station station;
+  Station station;
   std::string detail;
   ASSERT_EQ(cli::ReadStationFile(good.path(), &station, &detail), cli::StationError::none);
-  EXPECT_NEAR(station.lat, 0.9075712, 1e-7);
+  EXPECT_NEAR(station.latitude, 0.9075712, 1e-7);
 }
 
 }  // namespace

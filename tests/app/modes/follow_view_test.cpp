@@ -15,6 +15,9 @@ namespace {
 
 constexpr double kDegree = 0.017453292519943295;
 
+// A look's elevation in the degrees the follow mode's limits are given in.
+double Degrees(const Look& look) { return look.elevation / kDegree; }
+
 // The sample's objects on SGP4/SDP4, and the sample's station.
 class FollowViewTest : public ::testing::Test {
  protected:
@@ -24,10 +27,8 @@ class FollowViewTest : public ::testing::Test {
     options.tracker_quality = 1;
     std::string error;
     ASSERT_TRUE(LoadTrackedObjects(options, &records_, &error)) << error;
-    Station station;
-    station.lat = 52.2053 * kDegree;
-    station.lon = 0.1218 * kDegree;
-    station_ = ObserverOf(station, false, false);
+    station_ = ObserverOf({52.2053 * kDegree, 0.1218 * kDegree, 0.0, StationModel::spherical},
+                          false, false);
   }
   FollowView ViewOf(int id) const {
     for (const ZvSatelliteData& record : records_) {
@@ -60,7 +61,7 @@ TEST_F(FollowViewTest, RangeRateIsTheChangeOfRange) {
     const FollowView view = ViewOf(c.id);
     for (double offset = 0.3; offset < 600; offset += 59.9) {
       const double t = At(c.start) + offset;
-      const FollowLook look = view.LookAt(t);
+      const Look look = view.LookAt(t);
       ASSERT_EQ(look.status, EvaluationStatus::ok);
       const double change = view.LookAt(t + 0.5).range - view.LookAt(t - 0.5).range;
       EXPECT_NEAR(look.range_rate, change, 2e-4) << c.id << " at +" << offset << " s";
@@ -78,9 +79,9 @@ TEST_F(FollowViewTest, AWholeSecondLooksAsTheTrackerEvaluatesIt) {
   double azimuth = 0, elevation = 0, range = 0;
   SatelliteObservation(copy, station_.station.latitude, station_.station.longitude, &azimuth,
                        &elevation, &range);
-  const FollowLook look = view.LookAt(t);
-  EXPECT_DOUBLE_EQ(look.elevation, elevation / kDegree);
-  EXPECT_DOUBLE_EQ(look.azimuth, azimuth / kDegree + (azimuth < 0 ? 360 : 0));
+  const Look look = view.LookAt(t);
+  EXPECT_DOUBLE_EQ(look.elevation, elevation);
+  EXPECT_DOUBLE_EQ(look.azimuth, azimuth + (azimuth < 0 ? 2 * 3.141592653589793 : 0));
   EXPECT_DOUBLE_EQ(look.range, range);
 }
 
@@ -89,10 +90,10 @@ TEST_F(FollowViewTest, FractionsOfASecondLieBetweenTheWholeSeconds) {
   // its neighbours, as close to the straight line as the curve allows.
   const FollowView view = ViewOf(25544);
   const double t = At("2026-12-22T01:05:00Z");
-  const double before = view.LookAt(t).elevation, after = view.LookAt(t + 1).elevation;
+  const double before = Degrees(view.LookAt(t)), after = Degrees(view.LookAt(t + 1));
   ASSERT_LT(before, after);
   for (const double fraction : {0.2, 0.5, 0.8}) {
-    const double between = view.LookAt(t + fraction).elevation;
+    const double between = Degrees(view.LookAt(t + fraction));
     EXPECT_NEAR(between, before + fraction * (after - before), 1e-3) << fraction;
   }
 }
@@ -104,11 +105,11 @@ TEST_F(FollowViewTest, TheNextPassStartsWhereTheElevationReachesTheLimit) {
     const std::optional<PlannedPass> pass = view.NextPass(from, 86400, min_el);
     ASSERT_TRUE(pass) << min_el;
     EXPECT_GT(pass->start, from);
-    EXPECT_GE(view.LookAt(pass->start).elevation, min_el);
-    EXPECT_LT(view.LookAt(pass->start - 0.02).elevation, min_el);
+    EXPECT_GE(Degrees(view.LookAt(pass->start)), min_el);
+    EXPECT_LT(Degrees(view.LookAt(pass->start - 0.02)), min_el);
     // The sweep runs to where it drops below again.
-    EXPECT_LT(view.LookAt(pass->end).elevation, min_el);
-    EXPECT_GE(view.LookAt(pass->end - 2.0).elevation, min_el);
+    EXPECT_LT(Degrees(view.LookAt(pass->end)), min_el);
+    EXPECT_GE(Degrees(view.LookAt(pass->end - 2.0)), min_el);
     EXPECT_LE(pass->sweep.lowest, pass->sweep.start);
     EXPECT_GE(pass->sweep.highest, pass->sweep.start);
     EXPECT_LT(pass->sweep.highest - pass->sweep.lowest, 360.0);
@@ -125,7 +126,7 @@ TEST_F(FollowViewTest, APassThatNeverReachesTheLimitIsPassedOver) {
   ASSERT_TRUE(low && high);
   EXPECT_LT(low->start, from + 600);
   EXPECT_GT(high->start, low->end);
-  EXPECT_GE(view.LookAt(high->start).elevation, 5.0);
+  EXPECT_GE(Degrees(view.LookAt(high->start)), 5.0);
 }
 
 TEST_F(FollowViewTest, AnObjectBelowTheLimitAllDayHasNoPass) {

@@ -73,7 +73,7 @@ TEST(OnceTest, PrintsTheFrameRowsAndOneRowPerObjectAsTheDisplayWritesThem) {
   int up = 0;
   for (std::size_t i = 0; i < objects.size(); ++i) {
     const ZvSatelliteData evaluated = testing_support::ViewpointAt(objects[i], kDecember22);
-    const cli::LookAngles look = cli::Observe(evaluated, lat, lon);
+    const Look look = LookOf({{lat, lon, 0.0, StationModel::spherical}, false}, evaluated);
     const bool above = cli::Highlighted(evaluated, look);
     up += above;
     EXPECT_EQ(lines[5 + i],

@@ -26,6 +26,11 @@ ZvSatelliteData Evaluated(const char* name, double geodetic_lat_deg = 0, double 
   return record;
 }
 
+// A look of `azimuth` and `elevation` degrees, as LookOf gives a good one.
+Look Seen(double azimuth, double elevation, double range) {
+  return {EvaluationStatus::ok, azimuth * kRadians, elevation * kRadians, range, 0};
+}
+
 std::string Columns(const std::string& row, int first, int last) {
   return row.substr(static_cast<std::size_t>(first - 1),
                     static_cast<std::size_t>(last - first + 1));
@@ -33,7 +38,7 @@ std::string Columns(const std::string& row, int first, int last) {
 
 TEST(TableRowTest, LookAnglesFillColumnsFifteenToForty) {
   const std::string row =
-      TableRow(Evaluated("ISS"), {234.5, 12.34, 1234.56}, TableMode::look_angles, 0);
+      TableRow(Evaluated("ISS"), Seen(234.5, 12.34, 1234.56), TableMode::look_angles, 0);
   ASSERT_EQ(row.size(), 40u);
   EXPECT_EQ(Columns(row, 1, 14), "ISS           ");
   EXPECT_EQ(Columns(row, 15, 20), " 12.34");
@@ -44,18 +49,22 @@ TEST(TableRowTest, LookAnglesFillColumnsFifteenToForty) {
 
 TEST(TableRowTest, CutsTheNameAtColumnFourteenInLookAngleRows) {
   const std::string row = TableRow(Evaluated("INTERNATIONAL SPACE STATION"),
-                                   {0.5, -89.99, 150000000.04}, TableMode::look_angles, 0);
+                                   Seen(0.5, -89.99, 150000000.04), TableMode::look_angles, 0);
   EXPECT_EQ(row, "INTERNATIONAL -89.99    0.50 150000000.0");
 }
 
-TEST(TableRowTest, RaisesNegativeAzimuthsBy360) {
-  EXPECT_NEAR(InDegrees(-10 * kRadians, 0, 0).azimuth, 350.0, 1e-9);
-  EXPECT_NEAR(InDegrees(-370 * kRadians, 0, 0).azimuth, 350.0, 1e-9);
-  EXPECT_NEAR(InDegrees(10 * kRadians, -5 * kRadians, 1).azimuth, 10.0, 1e-9);
-  EXPECT_NEAR(InDegrees(10 * kRadians, -5 * kRadians, 1).elevation, -5.0, 1e-9);
-  const std::string row = TableRow(Evaluated("X"), InDegrees(-10 * kRadians, 3 * kRadians, 900),
-                                   TableMode::look_angles, 0);
-  EXPECT_EQ(Columns(row, 15, 28), "  3.00  350.00");
+TEST(TableRowTest, ShowsAzimuthsWestOfNorthFrom180To360) {
+  // Seen from (0, 0), an object at 10 degrees north and this far west lies
+  // 10 degrees west of north, which the station observation gives as -10.
+  ZvSatelliteData west = Evaluated("X");
+  west.lat = 10 * kRadians;
+  west.lon = std::asin(-std::pow(std::tan(10 * kRadians), 2));
+  west.alt = 42164;
+  double azimuth = 0, elevation = 0, range = 0;
+  SatelliteObservation(west, 0, 0, &azimuth, &elevation, &range);
+  ASSERT_NEAR(azimuth, -10 * kRadians, 1e-12);
+  const Look look = LookOf(Observer::Spherical(0, 0), west);
+  EXPECT_EQ(Columns(TableRow(west, look, TableMode::look_angles, 0), 22, 28), " 350.00");
 }
 
 TEST(TableRowTest, SubsatelliteRowsPickHemisphereAndSideFromTheSines) {
@@ -69,8 +78,8 @@ TEST(TableRowTest, SubsatelliteRowsPickHemisphereAndSideFromTheSines) {
       {-80.04, 179.96, "  80.0S  180.0E"}, {0.0, 0.0, "   0.0S    0.0W"},  // sine 0: S and W
   };
   for (const Case& c : cases) {
-    const std::string row = TableRow(Evaluated("NOAA 19", c.lat, c.lon, 861.26), {100, -20, 5000},
-                                     TableMode::subsat, 0);
+    const std::string row = TableRow(Evaluated("NOAA 19", c.lat, c.lon, 861.26),
+                                     Seen(100, -20, 5000), TableMode::subsat, 0);
     EXPECT_EQ(Columns(row, 1, 13), "NOAA 19      ") << c.lat << " " << c.lon;
     EXPECT_EQ(Columns(row, 14, 28), c.fields) << c.lat << " " << c.lon;
     EXPECT_EQ(Columns(row, 29, 40), "       861.3") << c.lat << " " << c.lon;
@@ -79,29 +88,30 @@ TEST(TableRowTest, SubsatelliteRowsPickHemisphereAndSideFromTheSines) {
 
 TEST(TableRowTest, SubsatelliteRowsShowThirteenCharactersOfTheName) {
   const std::string row =
-      TableRow(Evaluated("ABCDEFGHIJKLMN", 1, 1), {0, -1, 1}, TableMode::subsat, 0);
+      TableRow(Evaluated("ABCDEFGHIJKLMN", 1, 1), Seen(0, -1, 1), TableMode::subsat, 0);
   EXPECT_EQ(Columns(row, 1, 14), "ABCDEFGHIJKLM ");
 }
 
 TEST(TableRowTest, NextAosRowsShowTheUtcDateWithZ) {
   const std::string row =
-      TableRow(Evaluated("METOP-A"), {10, -0.5, 3000}, TableMode::aos, kDecember22 + 59);
+      TableRow(Evaluated("METOP-A"), Seen(10, -0.5, 3000), TableMode::aos, kDecember22 + 59);
   EXPECT_EQ(row, "METOP-A       Tue Dec 22 03:00:59 2026 Z");
 }
 
 TEST(TableRowTest, ObjectsAtOrAboveTheHorizonShowLookAnglesInEveryMode) {
   for (const TableMode mode : {TableMode::aos, TableMode::subsat}) {
     for (const double elevation : {0.0, 45.0}) {
-      const std::string row = TableRow(Evaluated("AQUA"), {90, elevation, 800}, mode, kDecember22);
+      const std::string row =
+          TableRow(Evaluated("AQUA"), Seen(90, elevation, 800), mode, kDecember22);
       EXPECT_EQ(Columns(row, 15, 28), elevation == 0 ? "  0.00   90.00" : " 45.00   90.00");
     }
   }
 }
 
 TEST(TableRowTest, ElevationExactlyZeroIsNotHighlighted) {
-  EXPECT_FALSE(Highlighted(Evaluated("A"), {10, 0.0, 1}));
-  EXPECT_FALSE(Highlighted(Evaluated("A"), {10, -0.001, 1}));
-  EXPECT_TRUE(Highlighted(Evaluated("A"), {10, 0.001, 1}));
+  EXPECT_FALSE(Highlighted(Evaluated("A"), Seen(10, 0.0, 1)));
+  EXPECT_FALSE(Highlighted(Evaluated("A"), Seen(10, -0.001, 1)));
+  EXPECT_TRUE(Highlighted(Evaluated("A"), Seen(10, 0.001, 1)));
 }
 
 TEST(TableRowTest, UnusableObjectsShowTheirStatusInPlaceOfNumbers) {
@@ -109,26 +119,28 @@ TEST(TableRowTest, UnusableObjectsShowTheirStatusInPlaceOfNumbers) {
   ZvSatelliteData invalid = Evaluated("COSMOS 2251");
   invalid.x = std::numeric_limits<double>::quiet_NaN();
   for (const TableMode mode : {TableMode::look_angles, TableMode::aos, TableMode::subsat}) {
-    EXPECT_EQ(TableRow(decayed, {10, 20, 30}, mode, 0), "A NAME OF TWEN decayed                  ");
-    EXPECT_EQ(TableRow(invalid, {10, -20, 30}, mode, 0),
+    EXPECT_EQ(TableRow(decayed, Seen(10, 20, 30), mode, 0),
+              "A NAME OF TWEN decayed                  ");
+    EXPECT_EQ(TableRow(invalid, Seen(10, -20, 30), mode, 0),
               "COSMOS 2251    invalid                  ");
   }
-  EXPECT_FALSE(Highlighted(decayed, {10, 20, 30}));
+  EXPECT_FALSE(Highlighted(decayed, Seen(10, 20, 30)));
 }
 
 TEST(TableRowTest, LookAnglesThatAreNotNumbersMakeTheRowInvalid) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const ZvSatelliteData record = Evaluated("STATION");
-  EXPECT_EQ(RowStatus(record, {nan, 10, 0}), EvaluationStatus::invalid);
-  EXPECT_EQ(RowStatus(record, {0, 10, 0}), EvaluationStatus::ok);
-  EXPECT_EQ(Columns(TableRow(record, {nan, 10, 0}, TableMode::look_angles, 0), 16, 22), "invalid");
-  EXPECT_FALSE(Highlighted(record, {nan, 10, 0}));
+  EXPECT_EQ(RowStatus(record, Seen(nan, 10, 0)), EvaluationStatus::invalid);
+  EXPECT_EQ(RowStatus(record, Seen(0, 10, 0)), EvaluationStatus::ok);
+  EXPECT_EQ(Columns(TableRow(record, Seen(nan, 10, 0), TableMode::look_angles, 0), 16, 22),
+            "invalid");
+  EXPECT_FALSE(Highlighted(record, Seen(nan, 10, 0)));
 }
 
 TEST(TableRowTest, ControlCharactersInANameBecomeBlanks) {
   const std::string row = TableRow(Evaluated("A\tB\x7f"
                                              "C"),
-                                   {1, 2, 3}, TableMode::look_angles, 0);
+                                   Seen(1, 2, 3), TableMode::look_angles, 0);
   EXPECT_EQ(Columns(row, 1, 6), "A B C ");
 }
 

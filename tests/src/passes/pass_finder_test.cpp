@@ -122,13 +122,16 @@ std::vector<UpStretch> RunsOf(const DenseScan& scan, std::int64_t from, std::int
   return runs;
 }
 
+// The finder's summit elevation (rad) in the degrees of the scans here.
+double SummitDegrees(const Pass& pass) { return pass.highest.look.elevation * kDegreesPerRadian; }
+
 // The passes the program lists: those that reach the minimum.
 std::vector<Pass> Listed(const ZvSatelliteData& set, const Station& station, double min_el,
                          std::int64_t from, std::int64_t to) {
   const PassFinder finder(set, station, false, min_el);
   std::vector<Pass> kept;
   for (const Pass& pass : finder.PassesIn(from, to)) {
-    if (pass.highest.look.elevation >= min_el) kept.push_back(pass);
+    if (SummitDegrees(pass) >= min_el) kept.push_back(pass);
   }
   return kept;
 }
@@ -179,7 +182,7 @@ int CheckAgainstDenseScan(const DenseScan& scan, double min_el, std::int64_t fro
     }
     // A pass without a set has its summit looked for in the window only.
     if (holding->los) {
-      EXPECT_GE(holding->highest.look.elevation, run.highest - 1e-9);
+      EXPECT_GE(SummitDegrees(*holding), run.highest - 1e-9);
     }
   }
   return qualifying;
@@ -258,10 +261,9 @@ TEST(PassFinder, GivesTheSummitBetweenTheSeconds) {
           finest = std::max(finest, ElevationBetweenSeconds(scan.orbit(), station, top, i / 100.0));
         }
         SCOPED_TRACE("summit at " + std::to_string(top));
-        EXPECT_NEAR(pass.highest.look.elevation, finest, 0.0005);
-        EXPECT_GE(pass.highest.look.elevation, scan.ElevationAt(top) - 1e-9);
-        high += pass.highest.look.elevation > 80.0 &&
-                pass.highest.look.elevation - scan.ElevationAt(top) > 0.01;
+        EXPECT_NEAR(SummitDegrees(pass), finest, 0.0005);
+        EXPECT_GE(SummitDegrees(pass), scan.ElevationAt(top) - 1e-9);
+        high += SummitDegrees(pass) > 80.0 && SummitDegrees(pass) - scan.ElevationAt(top) > 0.01;
       }
     }
   }

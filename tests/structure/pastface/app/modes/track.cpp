@@ -1,0 +1,2 @@
+#include "sky/look.h"
+#include "tletrack.h"
