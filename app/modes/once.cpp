@@ -74,7 +74,11 @@ void AppendTextRow(std::string* chunk, const Orbit& orbit, const ZvSatelliteData
     // 0, no rise within the day, is shown as such.
     next_aos = SearchNextAos(orbit, clock_time, station);
   }
-  chunk->append(TableRow(evaluated, look, mode, next_aos));
+  // The table is the display's: its narrow name column keeps the display's
+  // cut at the first '('.
+  ZvSatelliteData shown = evaluated;
+  CleanName(shown.name);
+  chunk->append(TableRow(shown, look, mode, next_aos));
   // The highlight has no colour here: a mark beyond the 40 columns.
   if (Highlighted(evaluated, look)) chunk->append(" *");
   chunk->push_back('\n');
@@ -84,8 +88,11 @@ int WriteText(const std::vector<ZvSatelliteData>& records, const Options& option
               const Observer& station, std::int64_t clock_time) {
   const TableMode mode = ModeOf(options.aos_mode, options.subsat_mode);
   RecordWriter writer(stdout, Format::text, {});
-  const Frame frame{options.station_file, TrackerLine(options.tracker_quality), mode,
-                    options.local_time};
+  Frame frame;
+  frame.station_file = options.station_file;
+  frame.tracker_line = TrackerLine(options.tracker_quality);
+  frame.mode = mode;
+  frame.local_clock = options.local_time;
   for (const std::string& line : FrameLines(frame, clock_time)) writer.Put(line + "\n");
   WriteInOrder(&writer, records, options, clock_time,
                [&](const Orbit& orbit, const ZvSatelliteData& evaluated, std::string* chunk) {

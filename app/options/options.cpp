@@ -422,7 +422,7 @@ const LongOption kLongOptions[] = {
     {"--refraction", Value::none, kDisplay | kOnce | kEphemeris | kPasses | kFollow,
      SetFlag<&Options::refraction>},
     {"--visible", Value::none, kPasses, SetFlag<&Options::visible_only>},
-    {"--local", Value::none, kDisplay | kBatch | kFollow, SetFlag<&Options::local_time>},
+    {"--local", Value::none, kDisplay | kBatch | kFollow | kMap, SetFlag<&Options::local_time>},
     {"--min-el", Value::text, kPasses | kFollow | kWide | kMap,
      [](Parsing& p, const std::string& text, std::string* error) {
        double degrees = 0;
@@ -768,17 +768,29 @@ bool ReadConfigFile(const ConfigPlace& place, Parsing& parsing, std::string* err
   const std::size_t slash = place.path.rfind('/');
   parsing.folder = slash == std::string::npos ? "." : place.path.substr(0, slash);
   parsing.home = place.home;
-  int number = 0;
-  for (std::string line; std::getline(file, line);) {
-    ++number;
-    parsing.origin = place.path + ":" + std::to_string(number);
-    std::vector<std::string> words;
-    std::string problem;
-    if (!SplitConfigLine(line, &words, &problem) || !ParseWords(words, parsing, &problem)) {
-      *error = parsing.origin + ": " + problem;
-      return false;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  const auto parse = [&](Parsing& into) {
+    for (std::size_t number = 1; number <= lines.size(); ++number) {
+      into.origin = place.path + ":" + std::to_string(number);
+      std::vector<std::string> words;
+      std::string problem;
+      if (!SplitConfigLine(lines[number - 1], &words, &problem) ||
+          !ParseWords(words, into, &problem)) {
+        *error = into.origin + ": " + problem;
+        return false;
+      }
     }
-  }
+    return true;
+  };
+  // The word wide may follow the options of the wide display it lets in: a
+  // first reading finds it.
+  Options first_options = *parsing.options;
+  Parsing first = parsing;
+  first.options = &first_options;
+  if (!parse(first)) return false;
+  parsing.wide = parsing.wide || first_options.wide;
+  if (!parse(parsing)) return false;
   if (file.bad()) {
     // A folder opens, and fails at the first read.
     *error = "cannot read config file '" + place.path + "': " + std::strerror(errno);
@@ -928,7 +940,7 @@ const char* UsageText() {
          "                [--min-el DEG] [--refraction] [--format csv|json]\n"
          "       tletrack --map FILE.svg [better|best] [sun] [moon] [geodetic] [keps FILE]\n"
          "                [station FILE ...] [--clock TIME] [--select LIST]\n"
-         "                [--track MINUTES] [--min-el DEG] [--size WxH]\n"
+         "                [--track MINUTES] [--min-el DEG] [--size WxH] [--local]\n"
          "  --select, --max-element-age, --max-age and --insecure serve every mode; any\n"
          "  other long option is refused (status 2) by a mode not shown with it here.\n"
          "\n"

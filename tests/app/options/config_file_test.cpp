@@ -58,6 +58,22 @@ TEST(ConfigFile, ComesBeforeTheCommandLineWhichOverridesIt) {
   EXPECT_EQ(overridden.options.format, Format::csv);
 }
 
+TEST(ConfigFile, SetsTheWideDisplayAndTheOptionsItTakesInAnyOrder) {
+  const TempFile config("--min-el 10\nwide\n");
+  const Parsed display = Parse(config, {});
+  ASSERT_TRUE(display.ok) << display.error;
+  EXPECT_TRUE(display.options.wide);
+  EXPECT_EQ(display.options.min_el, 10.0);
+  // Without the word the display skips the option, as a mode that does not use it.
+  const TempFile plain("--min-el 10\n");
+  const Parsed skipped = Parse(plain, {});
+  ASSERT_TRUE(skipped.ok) << skipped.error;
+  EXPECT_EQ(skipped.options.min_el, 0.0);
+  const Parsed from_the_command_line = Parse(plain, {"wide"});
+  ASSERT_TRUE(from_the_command_line.ok) << from_the_command_line.error;
+  EXPECT_EQ(from_the_command_line.options.min_el, 10.0);
+}
+
 TEST(ConfigFile, NoConfigReadsNoneAndHelpNeedsNone) {
   const TempFile config("best\n--min-el 10\n");
   const Parsed parsed = Parse(config, {"--passes", "--no-config"});
@@ -262,14 +278,14 @@ TEST(ConfigFileProgram, ShowsEachSettingInEffectWithWhereItWasSet) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::string at = "# " + config.path() + ":";
+  // Settings are padded to 32 columns, and a longer one is one blank from its origin.
+  std::string keps = "keps " + kData + "/sample.tle ";
+  if (keps.size() < 32) keps.resize(32, ' ');
   EXPECT_EQ(r.out, "# config file " + config.path() +
                        "\n"
                        "# the settings of --passes\n"
                        "geodetic                        " +
-                       at +
-                       "1\n"
-                       "keps " +
-                       kData + "/sample.tle " + at +
+                       at + "1\n" + keps + at +
                        "2\n"
                        "--clock 2026-12-22T03:00:00Z    " +
                        at +

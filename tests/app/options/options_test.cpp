@@ -292,7 +292,7 @@ TEST(CommandLineTest, EachLongOptionServesOnlyTheModesThatUseIt) {
       {{"--frame", "look"}, "e"},
       {{"--refraction"}, "doepf"},
       {{"--visible"}, "p"},
-      {{"--local"}, "doepf"},
+      {{"--local"}, "doepfm"},
       {{"--min-el", "10"}, "pfm"},
       {{"--sort", "time"}, "p"},
       {{"--max-age", "1h"}, "doepfm"},
