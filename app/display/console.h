@@ -64,6 +64,10 @@ class Terminal : public Console {
   virtual bool TakeResize() = 0;
   // The signal that asked the program to stop, or 0.
   virtual int StopSignal() const = 0;
+  // Whether text colours show (else highlighted text is reverse video), and
+  // whether characters beyond ASCII do.
+  virtual bool HasColours() const = 0;
+  virtual bool HasUnicode() const = 0;
 };
 
 // The window, cursor and colour bookkeeping shared by every terminal: what

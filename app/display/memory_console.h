@@ -48,6 +48,11 @@ class MemoryConsole : public CellTerminal {
   void Wait(int milliseconds) override;
   bool TakeResize() override;
   int StopSignal() const override { return stop_signal_; }
+  bool HasColours() const override { return colours; }
+  bool HasUnicode() const override { return unicode; }
+  // What the screen is taken to show.
+  bool colours = true;
+  bool unicode = true;
 
  protected:
   void PutCell(int column, int row, char c, int foreground, int background) override;

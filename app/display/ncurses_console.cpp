@@ -3,6 +3,7 @@
 // The wide-character calls, for names beyond ASCII.
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <langinfo.h>
 #include <term.h>
 #include <unistd.h>
 // curses' getch() macro would swallow the console operation of that name.
@@ -236,5 +237,10 @@ bool NcursesConsole::TakeResize() {
 }
 
 int NcursesConsole::StopSignal() const { return stop_signal; }
+
+bool NcursesConsole::HasUnicode() const {
+  const char* codeset = nl_langinfo(CODESET);
+  return MB_CUR_MAX > 1 && codeset != nullptr && std::string(codeset) == "UTF-8";
+}
 
 }  // namespace tletrack::display

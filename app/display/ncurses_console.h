@@ -39,6 +39,8 @@ class NcursesConsole : public CellTerminal {
   void Wait(int milliseconds) override;
   bool TakeResize() override;
   int StopSignal() const override;
+  bool HasColours() const override { return colours_; }
+  bool HasUnicode() const override;
 
  protected:
   void PutCell(int column, int row, char c, int foreground, int background) override;

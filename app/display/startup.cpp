@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -13,6 +14,7 @@
 #include "input/element_age.h"
 #include "input/tracked_objects.h"
 #include "options/time_text.h"
+#include "output/coastlines.h"
 #include "output/fail.h"
 
 namespace tletrack::display {
@@ -56,6 +58,24 @@ int TrackWide(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
   settings.local = options.local_time;
   settings.downlink = options.downlink;
   settings.min_elevation = options.min_el;
+  // The same land as the picture map's, read before the screen is taken.
+  std::shared_ptr<cli::Coastlines> coast;
+  try {
+    coast = std::make_shared<cli::Coastlines>(cli::Coastlines::Load(cli::FindCoastlineFile()));
+  } catch (const std::exception& failure) {
+    return cli::Fail(1, std::string("cannot draw the land: ") + failure.what());
+  }
+  for (const cli::LandRing& ring : coast->Rings()) {
+    // Shores of the land and of the great lakes: a cell's dots cannot show
+    // the smaller ones, which would only speckle the map.
+    const double extent = std::max(ring.east - ring.west, ring.north - ring.south);
+    if (ring.level > 2 || extent < (ring.level == 1 ? 1.0 : 3.0)) continue;
+    std::vector<GroundPoint> points;
+    points.reserve(ring.points.size());
+    for (const cli::LonLat& p : ring.points) points.push_back({p.lat, p.lon});
+    settings.coast.push_back(std::move(points));
+  }
+  settings.land_mask = [coast](int columns, int rows) { return coast->LandMask(columns, rows); };
   NcursesConsole terminal;
   const LoopEnd end = RunWideDisplay(terminal, rows, settings, clock);
   terminal.textbackground(kBlack);

@@ -22,6 +22,7 @@ struct WideValues {
   double azimuth = 0, elevation = 0, range = 0;
   double range_rate = 0;                           // NaN for the Sun and the Moon
   double latitude = 0, longitude = 0, height = 0;  // the sub-satellite point
+  double distance = 0;                             // from the Earth's centre
   double age_days = 0;                             // since the element epoch; NaN: no epoch
   // The pass under way or the next within the search window.
   bool pass_known = false;  // searched

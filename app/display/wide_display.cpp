@@ -6,6 +6,7 @@
 #include <ctime>
 #include <vector>
 
+#include "display/text_map.h"
 #include "display/wide_order.h"
 #include "output/table_rows.h"
 
@@ -30,6 +31,9 @@ constexpr int kEscape = 27;
 constexpr int kChromeRows = 3;
 constexpr int kSmallestColumns = 24;
 constexpr int kSmallestRows = 4;
+// Map cells written at once: braille takes three bytes, the console's
+// text at most 1023.
+constexpr int kLongestRun = 300;
 
 // Pass searches of objects off the screen get this much of each second, and
 // this much while the next-AOS order waits for them.
@@ -107,7 +111,11 @@ class WideView {
       return;
     }
     DrawHeader(now, width);
-    DrawTable(now, width);
+    if (map_) {
+      DrawMapView(now, width, height);
+    } else {
+      DrawTable(now, width);
+    }
     DrawFooter(width, height);
   }
 
@@ -136,6 +144,8 @@ class WideView {
         break;
       case 'n':
       case 'N': FindFrom(found_, Place() + 1); break;
+      case 'm':
+      case 'M': map_ = !map_; break;
       case kKeyUp: MoveTo(Place() - 1); break;
       case kKeyDown: MoveTo(Place() + 1); break;
       case kKeyPageUp:
@@ -270,7 +280,6 @@ class WideView {
   }
 
   void DrawTable(std::int64_t now, int width) {
-    if (map_) return;  // the map takes these rows
     const std::vector<Column> columns = ColumnsThatFit(width, *context_);
     Colours(kYellow, kBlack);
     Line(2, LabelLine(columns, *context_), width);
@@ -297,16 +306,83 @@ class WideView {
     }
   }
 
+  // The map in the rows between header and footer, centred; the objects up
+  // and the cursor's carry their row's number.
+  void DrawMapView(std::int64_t now, int width, int height) {
+    const MapSize size = FitMap(width, height - 2);
+    if (size.columns == 0) return;
+    MapScene scene;
+    scene.braille = terminal_.HasUnicode();
+    scene.colours = terminal_.HasColours();
+    if (scene.braille) {
+      scene.coast = settings_.coast;
+    } else if (settings_.land_mask) {
+      if (land_columns_ != size.columns || land_rows_ != size.rows) {
+        land_ = settings_.land_mask(size.columns, size.rows);
+        land_columns_ = size.columns;
+        land_rows_ = size.rows;
+      }
+      scene.land = land_;
+    }
+    scene.sun = rows_.SunPoint(now);
+    scene.station = rows_.StationPoint();
+    const std::vector<WideValues>& values = rows_.Values();
+    for (std::size_t place = 0; place < order_.size(); ++place) {
+      const int object = order_[place];
+      const WideValues& v = values[static_cast<std::size_t>(object)];
+      if (v.status != EvaluationStatus::ok || (!v.up && object != cursor_)) continue;
+      scene.markers.push_back(
+          {{v.latitude, v.longitude}, std::to_string(place + 1), object == cursor_});
+    }
+    if (cursor_ >= 0) {
+      const WideValues& v = values[static_cast<std::size_t>(cursor_)];
+      if (track_object_ != cursor_ || track_time_ != now) {
+        track_ = rows_.GroundTrack(static_cast<std::size_t>(cursor_), now);
+        track_object_ = cursor_;
+        track_time_ = now;
+      }
+      scene.track = track_;
+      if (v.status == EvaluationStatus::ok) {
+        scene.footprint = Footprint({v.latitude, v.longitude}, v.distance, v.distance - v.height,
+                                    settings_.min_elevation);
+      }
+    }
+    const std::vector<MapCell> cells = DrawMap(scene, size);
+    const int left = 1 + (width - size.columns) / 2;
+    const int top = 2 + (height - 2 - size.rows) / 2;
+    for (int row = 0; row < size.rows; ++row) {
+      // Runs of one colour, each written at once.
+      int start = 0;
+      while (start < size.columns) {
+        const MapCell& first = cells[Index(row * size.columns + start)];
+        std::string text;
+        int end = start;
+        while (end < size.columns) {
+          const MapCell& cell = cells[Index(row * size.columns + end)];
+          if (cell.foreground != first.foreground || cell.background != first.background) break;
+          if (end - start >= kLongestRun) break;
+          text += cell.glyph;
+          ++end;
+        }
+        Colours(first.foreground, first.background);
+        terminal_.window(left + start, top + row, left + end - 1, top + row);
+        terminal_.cprintf("%s", text.c_str());
+        start = end;
+      }
+    }
+  }
+
   void DrawFooter(int width, int height) {
     std::string text;
     switch (footer_) {
       case Footer::keys:
-        text = std::string(" ? keys   q quit   s order: ") + OrderName(order_kind_) + "   / find";
+        text = std::string(" ? keys   q quit   s order: ") + OrderName(order_kind_) +
+               "   / find   m " + (map_ ? "table" : "map");
         break;
       case Footer::help:
         text =
             " Up Down PgUp PgDn Home End move   s order   / find (Enter keeps, Esc cancels)   "
-            "n next   q Esc quit";
+            "n next   m map or table   q Esc quit";
         break;
       case Footer::search: text = " Find: " + typed_ + "_"; break;
     }
@@ -329,6 +405,11 @@ class WideView {
   int before_search_ = -1;
   bool no_match_ = false;
   bool map_ = false;
+  std::vector<unsigned char> land_;  // the land mask of the last map size
+  int land_columns_ = 0, land_rows_ = 0;
+  std::vector<std::vector<GroundPoint>> track_;  // the cursor's, at track_time_
+  int track_object_ = -1;
+  std::int64_t track_time_ = 0;
 };
 }  // namespace
 

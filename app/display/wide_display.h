@@ -3,8 +3,10 @@
 // and on every key until `q` or Escape.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "display/console.h"
 #include "display/tracking_display.h"
@@ -19,6 +21,10 @@ struct WideSettings {
   bool local = false;              // the clock and the rises in local time
   std::optional<double> downlink;  // Hz
   double min_elevation = 0;        // degrees: the footprint's edge on the map
+  // The land of the map: outlines, and the land of each cell of a map of
+  // that many columns and rows (row-major, 1 for land); either may be empty.
+  std::vector<std::vector<GroundPoint>> coast;
+  std::function<std::vector<unsigned char>(int columns, int rows)> land_mask;
 };
 
 // The header's coordinates of the station: "52.2053N 0.1218E".

@@ -5,24 +5,16 @@
 #include <cstring>
 #include <numbers>
 
-#include "input/tracked_objects.h"
 #include "output/table_rows.h"
 
 namespace tletrack::display {
 
 namespace {
-constexpr double kDegree = std::numbers::pi / 180.0;
 // Most objects that rise do so within a few hours: a short search first
 // spares the rest of the day's scan.
 constexpr std::int64_t kFirstWindow = 4 * 3600;
 // Points of a ground track per orbit.
 constexpr int kTrackSteps = 240;
-
-Orbit SunOrbit() {
-  std::vector<ZvSatelliteData> sun;
-  cli::AddSunAndMoon(&sun, true, false);
-  return Orbit::OfRecord(sun.front());
-}
 
 std::vector<Orbit> OrbitsOf(const std::vector<ZvSatelliteData>& records) {
   std::vector<Orbit> orbits;
@@ -32,7 +24,8 @@ std::vector<Orbit> OrbitsOf(const std::vector<ZvSatelliteData>& records) {
 }
 
 GroundPoint PointOf(const ZvSatelliteData& evaluated) {
-  return {evaluated.GeodeticLat / kDegree, std::remainder(evaluated.lon / kDegree, 360.0)};
+  return {evaluated.GeodeticLat * kDegreesPerRadian,
+          std::remainder(evaluated.lon * kDegreesPerRadian, 360.0)};
 }
 }  // namespace
 
@@ -49,7 +42,7 @@ struct WideRows::Kept {
 WideRows::WideRows(const std::vector<ZvSatelliteData>& records, const Observer& observer)
     : observer_(observer),
       batch_(OrbitsOf(records)),
-      sun_(SunOrbit()),
+      sun_(Orbit::Sun()),
       kept_(records.size()),
       evaluated_(records.size()),
       values_(records.size()) {}
@@ -66,13 +59,14 @@ void WideRows::Evaluate(std::int64_t now) {
     v.name.assign(e.name, strnlen(e.name, sizeof e.name));
     v.status = cli::RowStatus(e, look);
     v.up = cli::Highlighted(e, look);
-    v.azimuth = look.azimuth / kDegree;
-    v.elevation = look.elevation / kDegree;
+    v.azimuth = look.azimuth * kDegreesPerRadian;
+    v.elevation = look.elevation * kDegreesPerRadian;
     v.range = look.range;
     v.range_rate = e.sat_id < 0 ? std::nan("") : look.range_rate;
-    v.latitude = e.GeodeticLat / kDegree;
-    v.longitude = std::remainder(e.lon / kDegree, 360.0);
+    v.latitude = e.GeodeticLat * kDegreesPerRadian;
+    v.longitude = std::remainder(e.lon * kDegreesPerRadian, 360.0);
     v.height = e.GeodeticAltitude;
+    v.distance = e.alt;
     const double epoch = batch_[i].Epoch();
     v.age_days = e.sat_id < 0 ? std::nan("") : (static_cast<double>(now) - epoch) / 86400.0;
     Merge(i);
@@ -186,7 +180,8 @@ std::vector<std::vector<GroundPoint>> WideRows::GroundTrack(std::size_t object,
 GroundPoint WideRows::SunPoint(std::int64_t now) const { return PointOf(sun_.RecordAt(now)); }
 
 GroundPoint WideRows::StationPoint() const {
-  return {observer_.station.latitude / kDegree, observer_.station.longitude / kDegree};
+  return {observer_.station.latitude * kDegreesPerRadian,
+          observer_.station.longitude * kDegreesPerRadian};
 }
 
 }  // namespace tletrack::display

@@ -5,20 +5,14 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
+#include "display/text_map.h"
 #include "display/wide_columns.h"
 #include "options/station_file.h"
 #include "tletrack.h"
 
 namespace tletrack::display {
-
-// A point of the Earth's surface, degrees (east longitude in [-180, 180]).
-struct GroundPoint {
-  double latitude = 0;
-  double longitude = 0;
-};
 
 // How far ahead a pass search looks for the next rise.
 constexpr std::int64_t kPassWindow = 86400;

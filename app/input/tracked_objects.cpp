@@ -20,6 +20,15 @@ void CleanName(char* name) {
   for (std::size_t i = std::strlen(name); i > 0 && name[i - 1] == ' '; --i) name[i - 1] = '\0';
 }
 
+void TrimName(char* name) {
+  std::size_t start = 0;
+  while (name[start] == ' ' || name[start] == '\t') ++start;
+  std::size_t end = std::strlen(name);
+  while (end > start && (name[end - 1] == ' ' || name[end - 1] == '\t')) --end;
+  std::memmove(name, name + start, end - start);
+  name[end - start] = '\0';
+}
+
 int TrackerForFamily(int parsed_tracker, int tracker_quality) {
   if (tracker_quality == 0) return kTrackerSgp;
   if (tracker_quality == 2) return parsed_tracker + 2;
@@ -136,7 +145,12 @@ bool LoadTrackedObjects(const Options& options, std::vector<ZvSatelliteData>* re
                        options.keps_name)) {
     return false;
   }
-  for (std::size_t i = first; i < records->size(); ++i) CleanName((*records)[i].name);
+  // Only the display's narrow table cuts the names; everything else, and
+  // what is given back to --select, is the whole name.
+  const bool cut = options.mode == Mode::display;
+  for (std::size_t i = first; i < records->size(); ++i) {
+    (cut ? CleanName : TrimName)((*records)[i].name);
+  }
   ParseAll(records, options.tracker_quality, options.jobs.value_or(DefaultJobs()));
   return true;
 }

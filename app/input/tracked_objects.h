@@ -11,8 +11,13 @@
 
 namespace tletrack::cli {
 
-// Blanks everything from the first '(' and removes trailing blanks.
+// Blanks everything from the first '(' and removes trailing blanks: the
+// name as the display's narrow table shows it.
 void CleanName(char* name);
+
+// Removes leading and trailing blanks: the whole name, as everything but the
+// display's table writes it ("ISS (ZARYA)", "GPS BIIF-12  (PRN 32)").
+void TrimName(char* name);
 
 // Maps the parser's tracker code (1 or 2) to the family's.
 int TrackerForFamily(int parsed_tracker, int tracker_quality);
@@ -38,7 +43,8 @@ bool ReadElementSets(const std::string& path, const std::string& select, std::FI
                      std::vector<ZvSatelliteData>* records, std::string* error,
                      const std::string& name = "");
 
-// The whole sequence for the batch modes. On failure returns false with the
+// The whole sequence for the batch modes: whole names, trimmed (the
+// display's, cut as CleanName cuts them). On failure returns false with the
 // message for "tletrack: MESSAGE".
 bool LoadTrackedObjects(const Options& options, std::vector<ZvSatelliteData>* records,
                         std::string* error);

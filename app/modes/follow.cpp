@@ -115,7 +115,7 @@ bool LoadFollowed(const Options& options, ZvSatelliteData* followed, std::string
   for (const ZvSatelliteData& record : records) {
     if (Selected(options.follow_id, record)) matching.push_back(record);
   }
-  for (ZvSatelliteData& record : matching) CleanName(record.name);
+  for (ZvSatelliteData& record : matching) TrimName(record.name);
   ParseAll(&matching, options.tracker_quality);
   if (matching.empty()) {
     const std::string& source = options.keps_name.empty() ? options.keps_file : options.keps_name;

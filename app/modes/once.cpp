@@ -74,7 +74,11 @@ void AppendTextRow(std::string* chunk, const Orbit& orbit, const ZvSatelliteData
     // 0, no rise within the day, is shown as such.
     next_aos = SearchNextAos(orbit, clock_time, station);
   }
-  chunk->append(TableRow(evaluated, look, mode, next_aos));
+  // The table is the display's: its narrow name column keeps the display's
+  // cut at the first '('.
+  ZvSatelliteData shown = evaluated;
+  CleanName(shown.name);
+  chunk->append(TableRow(shown, look, mode, next_aos));
   // The highlight has no colour here: a mark beyond the 40 columns.
   if (Highlighted(evaluated, look)) chunk->append(" *");
   chunk->push_back('\n');

@@ -40,15 +40,17 @@ std::string Marker(const std::string& name, const SkyEvent& at, double r, const 
          fill + "\" stroke=\"" + stroke + "\" stroke-width=\"2\"/>";
 }
 
-// A time beside its marker, on the side away from the plot's centre.
-std::string TimeLabel(const SkyEvent& at, const std::string& text, const char* colour) {
-  const double x = PlotX(at.azimuth, at.elevation), y = PlotY(at.azimuth, at.elevation);
-  const bool left = x < kCentreX - 1;
-  return "<text x=\"" + SvgNumber(left ? x - 8 : x + 8) + "\" y=\"" + SvgNumber(y - 6) +
-         "\" font-size=\"12\" fill=\"" + colour + "\"" + (left ? " text-anchor=\"end\"" : "") +
-         " stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\">" + XmlEscaped(text) +
-         "</text>";
+std::string LabelAttributes(const char* colour) {
+  return std::string("fill=\"") + colour +
+         "\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\"";
 }
+
+struct TimeLabel {
+  SkyEvent at;
+  double r;
+  std::string text;
+  const char* colour;
+};
 }  // namespace
 
 std::string SkyPlotSvg(const SkyPlotFrame& frame, const std::vector<SkyPass>& passes) {
@@ -101,6 +103,7 @@ std::string SkyPlotSvg(const SkyPlotFrame& frame, const std::vector<SkyPass>& pa
 
   std::string legend = "<g font-size=\"13\" fill=\"#102030\">";
   double legend_y = 80;
+  std::vector<TimeLabel> times;
   for (std::size_t i = 0; i < passes.size(); ++i) {
     const SkyPass& pass = passes[i];
     const char* colour = kColours[i % kMostPlottedPasses];
@@ -124,14 +127,14 @@ std::string SkyPlotSvg(const SkyPlotFrame& frame, const std::vector<SkyPass>& pa
     }
     if (pass.aos) {
       svg.Add(Marker("aos:" + id + ":" + number, *pass.aos, 5, colour, "#ffffff"));
-      svg.Add(TimeLabel(*pass.aos, Clock(pass.aos->time, frame.local_time), colour));
+      times.push_back({*pass.aos, 5, Clock(pass.aos->time, frame.local_time), colour});
     }
     svg.Add(Marker("max:" + id + ":" + number, pass.summit, 6, "#ffffff", colour));
-    svg.Add(
-        TimeLabel(pass.summit, number + "  " + Clock(pass.summit.time, frame.local_time), colour));
+    times.push_back(
+        {pass.summit, 6, number + "  " + Clock(pass.summit.time, frame.local_time), colour});
     if (pass.los) {
       svg.Add(Marker("los:" + id + ":" + number, *pass.los, 5, colour, "#000000"));
-      svg.Add(TimeLabel(*pass.los, Clock(pass.los->time, frame.local_time), colour));
+      times.push_back({*pass.los, 5, Clock(pass.los->time, frame.local_time), colour});
     }
     char highest[32];
     std::snprintf(highest, sizeof highest, "%.0f\xC2\xB0", pass.summit.elevation);
@@ -143,6 +146,17 @@ std::string SkyPlotSvg(const SkyPlotFrame& frame, const std::vector<SkyPass>& pa
                          highest + (pass.visible ? ", visible" : "")) +
               "</text>";
     legend_y += 22;
+  }
+  // The times where they cover no marker and no other time.
+  LabelPlacer placer(kWidth, kHeight);
+  for (const TimeLabel& label : times) {
+    placer.TakeMarker(PlotX(label.at.azimuth, label.at.elevation),
+                      PlotY(label.at.azimuth, label.at.elevation), label.r);
+  }
+  for (const TimeLabel& label : times) {
+    svg.Add(placer.Place(PlotX(label.at.azimuth, label.at.elevation),
+                         PlotY(label.at.azimuth, label.at.elevation), label.r, label.text, 12,
+                         LabelAttributes(label.colour)));
   }
   legend_y += 10;
   const std::string key[] = {

@@ -260,15 +260,10 @@ std::string Circle(const std::string& marker, double x, double y, double r, cons
          "\" stroke-width=\"" + SvgNumber(stroke_width) + "\"/>";
 }
 
-// A name beside its marker, on the side away from the nearer edge, with a
-// halo that keeps it readable over land, sea and night.
-std::string Label(const Projection& map, double x, double y, const std::string& text,
-                  const char* colour) {
-  const bool left = x > map.width - 120;
-  return "<text x=\"" + SvgNumber(left ? x - 8 : x + 8) + "\" y=\"" + SvgNumber(y + 4) +
-         "\" font-size=\"12\" fill=\"" + colour + "\"" + (left ? " text-anchor=\"end\"" : "") +
-         " stroke=\"#ffffff\" stroke-width=\"3\" stroke-opacity=\"0.8\" paint-order=\"stroke\">" +
-         XmlEscaped(text) + "</text>";
+// A name with a halo that keeps it readable over land, sea and night.
+std::string LabelAttributes(const char* colour) {
+  return std::string("fill=\"") + colour +
+         "\" stroke=\"#ffffff\" stroke-width=\"3\" stroke-opacity=\"0.8\" paint-order=\"stroke\"";
 }
 
 struct MapObject {
@@ -384,23 +379,36 @@ int RunMap(const Options& options) {
             "\" stroke-width=\"1.6\" d=\"" + ahead + "\"/>");
   }
 
-  svg.Add(Circle("sun", map.X(sun_below.lon), map.Y(sun_below.lat), 9, kSun, "#9a6a00", 1.5));
-  svg.Add(Label(map, map.X(sun_below.lon) + 3, map.Y(sun_below.lat), "Sun", "#6a4a00"));
+  // Every marker first, then the names where they cover none of them.
+  struct Placed {
+    std::string marker, name;
+    double x, y, r;
+    const char *fill, *stroke, *text_colour;
+  };
+  std::vector<Placed> placed;
+  placed.push_back(
+      {"sun", "Sun", map.X(sun_below.lon), map.Y(sun_below.lat), 9, kSun, "#9a6a00", "#6a4a00"});
   if (options.moon) {
     const GroundPoint below = GroundOf(moon, options.geodetic);
-    svg.Add(Circle("moon", map.X(below.lon), map.Y(below.lat), 8, kMoon, "#505050", 1.5));
-    svg.Add(Label(map, map.X(below.lon) + 3, map.Y(below.lat), "Moon", "#404040"));
+    placed.push_back(
+        {"moon", "Moon", map.X(below.lon), map.Y(below.lat), 8, kMoon, "#505050", "#404040"});
   }
   for (const NamedStation& s : stations) {
-    const double x = map.X(s.station.longitude / kDegree), y = map.Y(s.station.latitude / kDegree);
-    svg.Add(Circle("station:" + s.name, x, y, 5, kStation, "#ffffff", 1.5));
-    svg.Add(Label(map, x, y, s.name, kStation));
+    placed.push_back({"station:" + s.name, s.name, map.X(s.station.longitude / kDegree),
+                      map.Y(s.station.latitude / kDegree), 5, kStation, "#ffffff", kStation});
   }
   for (const MapObject& object : objects) {
-    const double x = map.X(object.below.lon), y = map.Y(object.below.lat);
-    svg.Add(Circle("object:" + std::to_string(object.stored->sat_id), x, y, 4.5, kObject, "#000000",
-                   1.5));
-    svg.Add(Label(map, x, y, PrintableName(object.stored->name), "#000000"));
+    placed.push_back({"object:" + std::to_string(object.stored->sat_id),
+                      PrintableName(object.stored->name), map.X(object.below.lon),
+                      map.Y(object.below.lat), 4.5, kObject, "#000000", "#000000"});
+  }
+  LabelPlacer labels(map.width, map.height);
+  for (const Placed& p : placed) {
+    svg.Add(Circle(p.marker, p.x, p.y, p.r, p.fill, p.stroke, 1.5));
+    labels.TakeMarker(p.x, p.y, p.r);
+  }
+  for (const Placed& p : placed) {
+    svg.Add(labels.Place(p.x, p.y, p.r, p.name, 12, LabelAttributes(p.text_colour)));
   }
 
   // The title and the legend over the map's lower left corner, where the

@@ -778,17 +778,29 @@ bool ReadConfigFile(const ConfigPlace& place, Parsing& parsing, std::string* err
   const std::size_t slash = place.path.rfind('/');
   parsing.folder = slash == std::string::npos ? "." : place.path.substr(0, slash);
   parsing.home = place.home;
-  int number = 0;
-  for (std::string line; std::getline(file, line);) {
-    ++number;
-    parsing.origin = place.path + ":" + std::to_string(number);
-    std::vector<std::string> words;
-    std::string problem;
-    if (!SplitConfigLine(line, &words, &problem) || !ParseWords(words, parsing, &problem)) {
-      *error = parsing.origin + ": " + problem;
-      return false;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  const auto parse = [&](Parsing& into) {
+    for (std::size_t number = 1; number <= lines.size(); ++number) {
+      into.origin = place.path + ":" + std::to_string(number);
+      std::vector<std::string> words;
+      std::string problem;
+      if (!SplitConfigLine(lines[number - 1], &words, &problem) ||
+          !ParseWords(words, into, &problem)) {
+        *error = into.origin + ": " + problem;
+        return false;
+      }
     }
-  }
+    return true;
+  };
+  // The word wide may follow the options of the wide display it lets in: a
+  // first reading finds it.
+  Options first_options = *parsing.options;
+  Parsing first = parsing;
+  first.options = &first_options;
+  if (!parse(first)) return false;
+  parsing.wide = parsing.wide || first_options.wide;
+  if (!parse(parsing)) return false;
   if (file.bad()) {
     // A folder opens, and fails at the first read.
     *error = "cannot read config file '" + place.path + "': " + std::strerror(errno);

@@ -36,6 +36,29 @@ class SvgDocument {
   std::vector<std::string> elements_;
 };
 
+// Puts each text label beside its marker where it covers no marker and no
+// label placed before it, trying right, left, above and below in turn; when
+// every place is taken it keeps the least crowded. Sizes are estimates from
+// the font size: no font is measured.
+class LabelPlacer {
+ public:
+  LabelPlacer(double width, double height) : width_(width), height_(height) {}
+  // A marker of radius `r` at (x, y) that labels must leave visible.
+  void TakeMarker(double x, double y, double r);
+  // The <text> element of `text` beside the marker at (x, y); `attributes`
+  // (fill, font-size ...) go into the element as they are.
+  std::string Place(double x, double y, double r, const std::string& text, double font_size,
+                    const std::string& attributes);
+
+ private:
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  double Overlap(const Box& box) const;
+  double width_, height_;
+  std::vector<Box> taken_;
+};
+
 // Writes `text` to `path`; false with the reason in `error` when it cannot.
 bool WriteTextFile(const std::string& path, const std::string& text, std::string* error);
 

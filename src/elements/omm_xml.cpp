@@ -99,12 +99,19 @@ class XmlReader {
     bool has_elements;
   };
 
+  // A NUL ends the document, as it ends the text of a C string.
+  int Peek() {
+    const int c = input_->Peek();
+    return c == 0 ? -1 : c;
+  }
   int Get() {
-    const int c = input_->Get();
-    if (c >= 0) ++offset_;
+    const int c = Peek();
+    if (c >= 0) {
+      input_->Get();
+      ++offset_;
+    }
     return c;
   }
-  int Peek() { return input_->Peek(); }
 
   bool Fail(const char* problem) {
     problem_ = problem;

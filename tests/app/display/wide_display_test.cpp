@@ -399,5 +399,40 @@ TEST(WideDisplayTest, TheClockTurnsTheCountdownsAndTheHeader) {
   }
 }
 
+TEST(WideDisplayTest, TheMapMarksEachObjectUpWithItsNumberAtItsSubSatellitePoint) {
+  WideRun run(160, 50);
+  run.Go([](WideRun& r, int wait) {
+    if (wait == 1) r.screen.PressKeys({'m'});
+    if (wait == 2) r.screen.PressKeys({'m'});
+    if (wait == 3) r.screen.PressKeys({'q'});
+  });
+  ASSERT_EQ(run.snapshots.size(), 3u);
+  const MemoryConsole& map = run.snapshots[1];
+  EXPECT_NE(map.RowText(50).find("m table"), std::string::npos) << map.RowText(50);
+  // 160 columns hold a world of 160 by 40 cells, centred in rows 2 to 49.
+  const int left = 1, top = 6, columns = 160, rows = 40;
+  int up = 0;
+  for (std::size_t i = 0; i < run.records.size(); ++i) {
+    const ZvSatelliteData e = testing_support::ViewpointAt(run.records[i], run.now);
+    const auto look = testing_support::IndependentLook(Cambridge().latitude, Cambridge().longitude,
+                                                       Cambridge().height, e);
+    // The Sun, the first object, carries the cursor: it is marked wherever it is.
+    if (look.elevation <= 0 && i != 0) continue;
+    ++up;
+    const double lat = e.GeodeticLat / kRadians, lon = std::remainder(e.lon / kRadians, 360.0);
+    const int column = left + static_cast<int>(std::floor((lon + 180) / 360 * columns));
+    const int row = top + static_cast<int>(std::floor((90 - lat) / 180 * rows));
+    const std::string label = std::to_string(i + 1);
+    EXPECT_EQ(map.Text(row, column, column + static_cast<int>(label.size()) - 1), label)
+        << e.name << " at " << lat << ", " << lon;
+  }
+  EXPECT_GE(up, 4);
+  // The station, Cambridge, on the meridian's cell.
+  EXPECT_EQ(map.Text(top + static_cast<int>((90 - 52.2053) / 180 * rows), left + 80, left + 80),
+            "+");
+  // Back to the table.
+  EXPECT_NE(run.snapshots[2].RowText(2).find("Azim."), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tletrack::display

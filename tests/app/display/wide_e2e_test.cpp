@@ -58,5 +58,28 @@ TEST(WideTerminalTest, TypedSearchMovesTheCursorAndEscapeQuits) {
   EXPECT_EQ(session.Query("#{alternate_on}"), "0");
 }
 
+TEST(WideTerminalTest, TheMapDrawsBrailleInAUtf8LocaleAndPlainCharactersOtherwise) {
+  SKIP_WITHOUT_TMUX();
+  for (const bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "C");
+    TmuxSession session(kData, std::string("env LC_ALL=") + (utf8 ? "C.UTF-8 " : "C ") + kWide, 160,
+                        50);
+    ASSERT_TRUE(session.WaitForRow(1, "14 objects")) << session.Tmux("capture-pane -p -t main");
+    session.Keys("m");
+    ASSERT_TRUE(session.WaitForRow(50, "m table")) << session.Tmux("capture-pane -p -t main");
+    bool braille = false, land = false;
+    for (const std::string& row : session.Screen()) {
+      braille = braille || row.find("\xe2\xa0") != std::string::npos ||
+                row.find("\xe2\xa1") != std::string::npos ||
+                row.find("\xe2\xa3") != std::string::npos;
+      land = land || row.find("....") != std::string::npos;
+    }
+    EXPECT_EQ(braille, utf8);
+    EXPECT_EQ(land, !utf8);
+    session.Keys("q");
+    EXPECT_EQ(session.ExitLine(), "EXIT=0");
+  }
+}
+
 }  // namespace
 }  // namespace tletrack

@@ -76,7 +76,7 @@ TEST(ElementInputCommand, ReadsStandardInputInTheBatchModesAndRefusesItInTheDisp
                                 "2018-01-21T00:00:00Z", "--format", "csv"},
                                kIss);
   EXPECT_EQ(once.status, 0) << once.err;
-  EXPECT_EQ(CsvFields(Lines(once.out).at(1))[1], "ISS");
+  EXPECT_EQ(CsvFields(Lines(once.out).at(1))[1], "ISS (ZARYA)");
   const auto passes = RunProgram(
       {"--passes", "keps", "-", "station", kStation, "--from", "2018-01-21T00:00:00Z"}, kIss);
   EXPECT_EQ(passes.status, 0) << passes.err;

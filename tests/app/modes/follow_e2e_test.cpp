@@ -227,7 +227,7 @@ TEST(FollowTest, PrintsALineAtTheClockPlusEachMultipleOfTheInterval) {
     ASSERT_EQ(f.size(), 11u) << lines[k + 1];
     EXPECT_EQ(f[kTime], std::string("2026-12-22T") + kTimes[k] + "Z");
     EXPECT_EQ(f[kId], "25544");
-    EXPECT_EQ(f[kName], "ISS");
+    EXPECT_EQ(f[kName], "ISS (ZARYA)");
     EXPECT_TRUE(std::regex_match(f[kAzimuth], two)) << lines[k + 1];
     EXPECT_TRUE(std::regex_match(f[kElevation], two)) << lines[k + 1];
     EXPECT_TRUE(std::regex_match(f[kRange], three)) << lines[k + 1];
@@ -323,7 +323,8 @@ TEST(FollowTest, JsonWritesOneObjectPerLine) {
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 3u) << run.out;
   const std::regex object(
-      "\\{\"time\": \"2026-12-22T01:07:40\\.[0-9]{3}Z\", \"id\": 25544, \"name\": \"ISS\", "
+      "\\{\"time\": \"2026-12-22T01:07:40\\.[0-9]{3}Z\", \"id\": 25544, \"name\": \"ISS "
+      "\\(ZARYA\\)\", "
       "\"azimuth\": [0-9.]+, \"elevation\": [0-9.]+, \"range\": [0-9.]+, \"range_rate\": "
       "-?[0-9.]+, \"downlink\": null, \"uplink\": [0-9]+, \"aos_in\": null, \"status\": "
       "\"ok\"\\}");
@@ -337,7 +338,7 @@ TEST(FollowTest, ANamePatternThatMatchesOneSetChoosesIt) {
     const auto rows = Rows(run.out);
     ASSERT_EQ(rows.size(), 2u) << pattern;
     EXPECT_EQ(rows[0][kId], "25544") << pattern;
-    EXPECT_EQ(rows[0][kName], "ISS") << pattern;
+    EXPECT_EQ(rows[0][kName], "ISS (ZARYA)") << pattern;
   }
 }
 

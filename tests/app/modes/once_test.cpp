@@ -128,7 +128,11 @@ TEST(OnceTest, CsvHasOneLinePerObjectAndNumbersOnlyForUsableOnes) {
     const std::vector<std::string> f = Fields(lines[i]);
     ASSERT_EQ(f.size(), 12u) << lines[i];
     const std::string& row = rows[4 + i];
-    EXPECT_EQ(f[1], row.substr(0, f[1].size()));
+    // The data has the whole name; the table, as the display's, cuts it at
+    // its first '('.
+    std::string cut = f[1].substr(0, f[1].find('('));
+    while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+    EXPECT_EQ(row.substr(0, cut.size() + 1), cut + " ") << f[1];
     if (f[11] != "ok") {
       EXPECT_TRUE(f[11] == "decayed" || f[11] == "invalid") << lines[i];
       for (std::size_t k = 2; k <= 9; ++k) EXPECT_EQ(f[k], "") << lines[i];
@@ -188,7 +192,7 @@ TEST(OnceTest, JsonHoldsTheSameKeysWithNullsForMissingValues) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.front(), '[');
   EXPECT_NE(run.out.find("\"id\": 25544"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("\"name\": \"ISS\""), std::string::npos);
+  EXPECT_NE(run.out.find("\"name\": \"ISS (ZARYA)\""), std::string::npos);
   EXPECT_NE(run.out.find("\"next_aos\": null"), std::string::npos);
   EXPECT_NE(run.out.find("\"status\": \"ok\""), std::string::npos);
 }

@@ -159,7 +159,7 @@ TEST(PassesCommand, ListsConsistentPassesOfTheSpaceStation) {
   std::int64_t previous_los = from;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.aos);
-    EXPECT_EQ(row.name, "ISS");
+    EXPECT_EQ(row.name, "ISS (ZARYA)");
     EXPECT_EQ(row.status, "ok");
     const std::int64_t aos = Seconds(row.aos);
     const std::int64_t top = Seconds(row.max_time);
@@ -262,7 +262,7 @@ TEST(PassesCommand, GeostationaryObjectsEndTheScan) {
   // never sets; from 85 degrees north it never rises.
   const std::vector<Row> rows = SampleRows(40732, "--days 2 --from " + kFrom);
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].name, "METEOSAT-11");
+  EXPECT_EQ(rows[0].name, "METEOSAT-11 (MSG-4)");
   EXPECT_EQ(rows[0].aos, "");
   EXPECT_EQ(rows[0].los, "");
   const ZvSatelliteData meteosat = Loaded(40732, 0);
@@ -309,7 +309,7 @@ TEST(PassesCommand, WritesTheSameKeysAsJson) {
        at = json.out.find('{', at + 1))
     ++objects;
   EXPECT_EQ(objects, rows);
-  EXPECT_NE(json.out.find("{\"id\": 25544, \"name\": \"ISS\", \"aos\": \"2026-12-2"),
+  EXPECT_NE(json.out.find("{\"id\": 25544, \"name\": \"ISS (ZARYA)\", \"aos\": \"2026-12-2"),
             std::string::npos);
   for (const char* key : {"\"aos_az\": ", "\"max_time\": \"", "\"max_el\": ", "\"los\": \"",
                           "\"los_az\": ", "\"visible\": \"", "\"status\": \"ok\"}"}) {
@@ -317,7 +317,8 @@ TEST(PassesCommand, WritesTheSameKeysAsJson) {
   }
   // The geostationary satellite that never sets has null times.
   EXPECT_NE(
-      json.out.find("\"id\": 40732, \"name\": \"METEOSAT-11\", \"aos\": null, \"aos_az\": null"),
+      json.out.find(
+          "\"id\": 40732, \"name\": \"METEOSAT-11 (MSG-4)\", \"aos\": null, \"aos_az\": null"),
       std::string::npos);
   EXPECT_NE(json.out.find("\"los\": null, \"los_az\": null, \"visible\": \""), std::string::npos);
 }

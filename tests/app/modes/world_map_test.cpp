@@ -234,7 +234,8 @@ TEST(WorldMap, FootprintRunsAcrossTheDateLineAndRoundAPole) {
   const FootprintSeen near_date_line = RenderFootprint("25544", iss->first, "map_date_line");
   ASSERT_EQ(near_date_line.with.width, kWidth);
   const Ground at = iss->second;
-  EXPECT_GT(near_date_line.Tint(at.lat, at.lon - 10), 12);
+  // West of it, below the whole name written at the marker's left.
+  EXPECT_GT(near_date_line.Tint(at.lat - 6, at.lon - 10), 12);
   EXPECT_GT(near_date_line.Tint(at.lat, at.lon + 12), 12) << "east of the meridian";
   EXPECT_LT(near_date_line.Tint(at.lat, at.lon + 45), 5);
   EXPECT_LT(near_date_line.Tint(at.lat, at.lon - 45), 5);

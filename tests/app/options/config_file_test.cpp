@@ -58,6 +58,22 @@ TEST(ConfigFile, ComesBeforeTheCommandLineWhichOverridesIt) {
   EXPECT_EQ(overridden.options.format, Format::csv);
 }
 
+TEST(ConfigFile, SetsTheWideDisplayAndTheOptionsItTakesInAnyOrder) {
+  const TempFile config("--min-el 10\nwide\n");
+  const Parsed display = Parse(config, {});
+  ASSERT_TRUE(display.ok) << display.error;
+  EXPECT_TRUE(display.options.wide);
+  EXPECT_EQ(display.options.min_el, 10.0);
+  // Without the word the display skips the option, as a mode that does not use it.
+  const TempFile plain("--min-el 10\n");
+  const Parsed skipped = Parse(plain, {});
+  ASSERT_TRUE(skipped.ok) << skipped.error;
+  EXPECT_EQ(skipped.options.min_el, 0.0);
+  const Parsed from_the_command_line = Parse(plain, {"wide"});
+  ASSERT_TRUE(from_the_command_line.ok) << from_the_command_line.error;
+  EXPECT_EQ(from_the_command_line.options.min_el, 10.0);
+}
+
 TEST(ConfigFile, NoConfigReadsNoneAndHelpNeedsNone) {
   const TempFile config("best\n--min-el 10\n");
   const Parsed parsed = Parse(config, {"--passes", "--no-config"});

@@ -82,6 +82,9 @@ TEST(OmmXmlReader, RefusesXmlThatIsNotWellFormedOrNestedBeyondItsBound) {
       {"<ndm>" + Omm("<OBJECT_NAME><![CDATA[X</OBJECT_NAME>") + "</ndm>",
        "not valid XML (a CDATA section"},
       {"<?xml version=\"1.0\"?><!-- only -->", "not valid XML (no element"},
+      // A NUL ends the text, here inside a value.
+      {std::string("<ndm a=\"x\0y\">", 14) + Omm("<OBJECT_NAME>X</OBJECT_NAME>") + "</ndm>",
+       "not valid XML (an attribute value is not closed"},
       {"<root><body>" + Omm("<OBJECT_NAME>X</OBJECT_NAME>") + "</body></root>",
        "XML without ndm or omm elements"},
       {deep, "XML nested deeper than 64 levels"},
