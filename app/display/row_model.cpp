@@ -17,6 +17,7 @@ RowModel ObserveRow(TrackingState& state, int bird, std::int64_t clock_time,
   row.evaluated = state.orbits[at].RecordAt(evaluation_time);
   row.look = LookOf(state.observer, row.evaluated);
   row.highlighted = cli::Highlighted(row.evaluated, row.look);
+  row.stale = at < state.stale.size() && state.stale[at];
   if (cli::LayoutOf(state.frame.mode, cli::RowStatus(row.evaluated, row.look),
                     row.look.elevation) != cli::RowLayout::next_aos) {
     return row;
@@ -43,7 +44,10 @@ void SearchRowAos(TrackingState& state, int bird, std::int64_t clock_time, RowMo
 }
 
 std::string RowText(const TrackingState& state, const RowModel& row) {
-  return cli::TableRow(row.evaluated, row.look, state.frame.mode, row.next_aos);
+  if (!row.stale) return cli::TableRow(row.evaluated, row.look, state.frame.mode, row.next_aos);
+  ZvSatelliteData marked = row.evaluated;
+  cli::MarkStale(&marked);
+  return cli::TableRow(marked, row.look, state.frame.mode, row.next_aos);
 }
 
 }  // namespace tletrack::display

@@ -20,6 +20,7 @@ struct TrackingState {
   std::vector<Orbit> orbits;          // one prepared orbit per stored record
   std::vector<std::int64_t> AOS;      // next AOS per record, 0 while unknown
   std::vector<bool> NoAos;            // the kept entry stands for no rise in a day
+  std::vector<bool> stale;            // far from the clock at the start (marked "~")
   cli::Frame frame;
   // Where the options put the station (on the sphere unless `geodetic`).
   Observer observer;
@@ -36,6 +37,7 @@ struct RowModel {
   // The layout shows the next AOS, and the kept one is unknown or has passed.
   bool aos_search_due = false;
   std::int64_t next_aos = 0;  // 0: none within the day, or not shown
+  bool stale = false;         // the name gets the "~" of a stale set
 };
 
 // The record `bird` evaluated at `evaluation_time` and observed from the

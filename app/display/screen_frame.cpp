@@ -43,14 +43,16 @@ void DrawTrackerLine(Console& console, const std::string& tracker_line) {
   Draw(console, cli::TrackerPlacement(tracker_line));
 }
 
-void DrawHeadings(Console& console, TableMode mode) {
-  for (const cli::Placement& piece : cli::HeadingPlacements(mode)) Draw(console, piece);
+void DrawHeadings(Console& console, TableMode mode, const std::string& footer_note) {
+  for (const cli::Placement& piece : cli::HeadingPlacements(mode, footer_note)) {
+    Draw(console, piece);
+  }
 }
 
 void DrawFrame(Console& console, const Frame& frame) {
   SetUpScreen(console, frame.station_file);
   DrawTrackerLine(console, frame.tracker_line);
-  DrawHeadings(console, frame.mode);
+  DrawHeadings(console, frame.mode, frame.footer_note);
 }
 
 void DrawClockLine(Console& console, std::int64_t clock_time, bool local) {

@@ -30,7 +30,7 @@ void Centre(Console& console, const std::string& text, int row, int right);
 void SetUpScreen(Console& console, const std::string& station_file);
 void DrawTrackerLine(Console& console, const std::string& tracker_line);
 // Mode header, column labels and footer.
-void DrawHeadings(Console& console, TableMode mode);
+void DrawHeadings(Console& console, TableMode mode, const std::string& footer_note = "");
 // All of the above, as after a change of the screen size.
 void DrawFrame(Console& console, const Frame& frame);
 

@@ -114,8 +114,15 @@ int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
   cli::AddSunAndMoon(&Keps, options.sun, options.moon);
   state.Keps = std::move(Keps);
   state.AOS.assign(state.Keps.size(), 0);
+  for (const ZvSatelliteData& record : state.Keps) {
+    state.stale.push_back(cli::IsStale(cli::ElementAgeDays(record, static_cast<double>(clock())),
+                                       options.max_element_age));
+  }
+  if (std::find(state.stale.begin(), state.stale.end(), true) != state.stale.end()) {
+    state.frame.footer_note = cli::StaleFooter(options.max_element_age);
+  }
   PrepareOrbits(state);
-  DrawHeadings(terminal, state.frame.mode);
+  DrawHeadings(terminal, state.frame.mode, state.frame.footer_note);
 
   const LoopEnd end = RunTrackingLoop(terminal, state, clock);
   terminal.textbackground(kBlack);

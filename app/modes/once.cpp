@@ -88,7 +88,11 @@ int WriteText(const std::vector<ZvSatelliteData>& records, const Options& option
               const Observer& station, const std::string& heading, std::int64_t clock_time) {
   const TableMode mode = ModeOf(options.aos_mode, options.subsat_mode);
   RecordWriter writer(stdout, Format::text, {});
-  const Frame frame{heading, TrackerLine(options.tracker_quality), mode, options.local_time};
+  Frame frame;
+  frame.station_file = heading;
+  frame.tracker_line = TrackerLine(options.tracker_quality);
+  frame.mode = mode;
+  frame.local_clock = options.local_time;
   for (const std::string& line : FrameLines(frame, clock_time)) writer.Put(line + "\n");
   WriteInOrder(&writer, records, options, clock_time,
                [&](const Orbit& orbit, const ZvSatelliteData& evaluated, std::string* chunk) {

@@ -328,7 +328,7 @@ int RunMap(const Options& options) {
   }
   const bool tracks = options.track_minutes || objects.size() <= kMostTracked;
 
-  const std::string when = IsoTime(clock);
+  const std::string when = TimeText(clock, options.local_time);
   SvgDocument svg(options.picture_width, options.picture_height, "tletrack world map at " + when);
   svg.Add("<rect width=\"" + SvgNumber(map.width) + "\" height=\"" + SvgNumber(map.height) +
           "\" fill=\"" + kSea + "\"/>");

@@ -429,7 +429,7 @@ const LongOption kLongOptions[] = {
        p.options->stations.push_back({text, false});
        return true;
      }},
-    {"--local", Value::none, kDisplay | kBatch | kFollow, SetFlag<&Options::local_time>},
+    {"--local", Value::none, kDisplay | kBatch | kFollow | kMap, SetFlag<&Options::local_time>},
     {"--min-el", Value::text, kPasses | kFollow | kWide | kMap,
      [](Parsing& p, const std::string& text, std::string* error) {
        double degrees = 0;
@@ -952,7 +952,7 @@ const char* UsageText() {
          "                [--min-el DEG] [--refraction] [--format csv|json]\n"
          "       tletrack --map FILE.svg [better|best] [sun] [moon] [geodetic] [keps FILE]\n"
          "                [station FILE ...] [--clock TIME] [--select LIST]\n"
-         "                [--track MINUTES] [--min-el DEG] [--size WxH]\n"
+         "                [--track MINUTES] [--min-el DEG] [--size WxH] [--local]\n"
          "  --select, --max-element-age, --max-age and --insecure serve every mode; any\n"
          "  other long option is refused (status 2) by a mode not shown with it here.\n"
          "\n"

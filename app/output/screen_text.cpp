@@ -44,7 +44,18 @@ Placement ClockPlacement(std::int64_t clock_time, bool local) {
                  kAreaColumns);
 }
 
-std::vector<Placement> HeadingPlacements(TableMode mode) {
+std::string StaleFooter(double max_age_days) {
+  char days[32];
+  std::snprintf(days, sizeof days, "%g", max_age_days);
+  // 39 columns at most, as the hint it replaces: the 40th would wrap.
+  constexpr std::size_t kRoom = kAreaColumns - 1;
+  const std::string note = std::string("~ elements >") + days + " days old";
+  const std::string full = note + "; arrows scroll";
+  if (full.size() < kRoom) return " " + full;
+  return note.substr(0, kRoom);
+}
+
+std::vector<Placement> HeadingPlacements(TableMode mode, const std::string& footer_note) {
   std::vector<Placement> pieces;
   switch (mode) {
     case TableMode::aos:
@@ -62,8 +73,15 @@ std::vector<Placement> HeadingPlacements(TableMode mode) {
   pieces.push_back(Label(24, "Azim.", highlighted));
   pieces.push_back(Label(16, "Elev.", highlighted));
   pieces.push_back(Label(35, "Range", highlighted));
-  pieces.push_back(
-      {1, kFooterRow, kAreaColumns, kFooterRow + 1, "  Use arrows, page up/down to scroll.  "});
+  if (footer_note.empty()) {
+    pieces.push_back(
+        {1, kFooterRow, kAreaColumns, kFooterRow + 1, "  Use arrows, page up/down to scroll.  "});
+  } else {
+    // Blanks to the hint's width: the note replaces it.
+    std::string note = footer_note;
+    if (note.size() < 39) note.resize(39, ' ');
+    pieces.push_back({1, kFooterRow, kAreaColumns, kFooterRow + 1, note});
+  }
   return pieces;
 }
 
@@ -74,7 +92,9 @@ std::vector<std::string> FrameLines(const Frame& frame, std::int64_t clock_time)
       kFrameRows, std::vector<std::string>(kAreaColumns, std::string(1, ' ')));
   std::vector<Placement> pieces = {StationPlacement(frame.station_file),
                                    TrackerPlacement(frame.tracker_line)};
-  for (Placement& piece : HeadingPlacements(frame.mode)) pieces.push_back(std::move(piece));
+  for (Placement& piece : HeadingPlacements(frame.mode, frame.footer_note)) {
+    pieces.push_back(std::move(piece));
+  }
   pieces.push_back(ClockPlacement(clock_time, frame.local_clock));
   for (const Placement& piece : pieces) {
     int x = 1, y = 1;

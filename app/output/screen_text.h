@@ -24,7 +24,14 @@ struct Frame {
   std::string tracker_line;  // row 3
   TableMode mode = TableMode::look_angles;
   bool local_clock = false;  // row 2 in the local zone (--local)
+  // Row 16 instead of the scrolling hint when not empty: what the mark of
+  // stale element sets means.
+  std::string footer_note = {};
 };
+
+// The footer that explains the "~" before the names of sets more than
+// `max_age_days` from the clock.
+std::string StaleFooter(double max_age_days);
 
 // "SGP Tracker in use.", "SGP4/SDP4 Trackers in use." or "SGP8/SDP8 ...".
 std::string TrackerLine(int tracker_quality);
@@ -48,7 +55,7 @@ Placement StationPlacement(const std::string& station_file);
 Placement TrackerPlacement(const std::string& tracker_line);
 Placement ClockPlacement(std::int64_t clock_time, bool local = false);
 // Mode header, column labels and footer, in the order they are written.
-std::vector<Placement> HeadingPlacements(TableMode mode);
+std::vector<Placement> HeadingPlacements(TableMode mode, const std::string& footer_note = "");
 
 // Lays `text` out from the cursor (x, y: 1-based within a window of
 // `width` x `height`) as the console writes it: '\r' to the row's start,

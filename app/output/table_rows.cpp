@@ -1,5 +1,6 @@
 #include "output/table_rows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -69,6 +70,14 @@ RowLayout LayoutOf(TableMode mode, EvaluationStatus status, double elevation) {
 
 bool Highlighted(const ZvSatelliteData& evaluated, const Look& look) {
   return RowStatus(evaluated, look) == EvaluationStatus::ok && look.elevation > 0;
+}
+
+void MarkStale(ZvSatelliteData* evaluated) {
+  char* name = evaluated->name;
+  const std::size_t length = strnlen(name, sizeof evaluated->name - 1);
+  std::memmove(name + 1, name, length);
+  name[0] = '~';
+  name[std::min(length + 1, sizeof evaluated->name - 1)] = '\0';
 }
 
 std::string TableRow(const ZvSatelliteData& evaluated, const Look& look, TableMode mode,

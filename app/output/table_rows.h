@@ -27,6 +27,9 @@ RowLayout LayoutOf(TableMode mode, EvaluationStatus status, double elevation);
 // or the look holds a value that is not a number.
 EvaluationStatus RowStatus(const ZvSatelliteData& evaluated, const Look& look);
 
+// A "~" before the copy's name: the row of a stale element set.
+void MarkStale(ZvSatelliteData* evaluated);
+
 // Rows of objects above the horizon are drawn highlighted.
 bool Highlighted(const ZvSatelliteData& evaluated, const Look& look);
 

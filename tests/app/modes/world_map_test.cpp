@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -315,6 +316,21 @@ TEST(WorldMap, RefusesSizesItCannotDraw) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, c.message);
   }
+}
+
+TEST(WorldMap, TitleGivesTheClockTimeInUtcOrWithLocalInTheLocalZone) {
+  const std::string file = MapFile("map_title");
+  const std::vector<std::string> args = {"keps",  kSample,   "--select",
+                                         "25544", "--clock", "2026-12-22T03:00:00Z"};
+  EXPECT_EQ(std::string(Map(file, args).child("svg").child("title").text().get()),
+            "tletrack world map at 2026-12-22T03:00:00Z");
+  std::vector<std::string> local = args;
+  local.push_back("--local");
+  setenv("TZ", "Asia/Tokyo", 1);
+  const pugi::xml_document doc = Map(file, local);
+  unsetenv("TZ");
+  EXPECT_EQ(std::string(doc.child("svg").child("title").text().get()),
+            "tletrack world map at 2026-12-22T12:00:00+09:00");
 }
 
 TEST(WorldMap, DrawsAtTheAskedSize) {

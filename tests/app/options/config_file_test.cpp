@@ -278,14 +278,14 @@ TEST(ConfigFileProgram, ShowsEachSettingInEffectWithWhereItWasSet) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::string at = "# " + config.path() + ":";
+  // Settings are padded to 32 columns, and a longer one is one blank from its origin.
+  std::string keps = "keps " + kData + "/sample.tle ";
+  if (keps.size() < 32) keps.resize(32, ' ');
   EXPECT_EQ(r.out, "# config file " + config.path() +
                        "\n"
                        "# the settings of --passes\n"
                        "geodetic                        " +
-                       at +
-                       "1\n"
-                       "keps " +
-                       kData + "/sample.tle " + at +
+                       at + "1\n" + keps + at +
                        "2\n"
                        "--clock 2026-12-22T03:00:00Z    " +
                        at +

@@ -294,7 +294,7 @@ TEST(CommandLineTest, EachLongOptionServesOnlyTheModesThatUseIt) {
       {{"--visible"}, "p"},
       {{"--mutual"}, "p"},
       {{"--station", "JO02"}, "doepfm"},
-      {{"--local"}, "doepf"},
+      {{"--local"}, "doepfm"},
       {{"--min-el", "10"}, "pfm"},
       {{"--sort", "time"}, "p"},
       {{"--max-age", "1h"}, "doepfm"},
