@@ -8,6 +8,7 @@
 
 #include "options/time_text.h"
 #include "support/run_program.h"
+#include "support/temp_file.h"
 
 namespace tletrack {
 namespace {
@@ -16,6 +17,8 @@ using testing_support::CsvFields;
 using testing_support::Lines;
 using testing_support::ProgramResult;
 using testing_support::RunProgram;
+using testing_support::Slurp;
+using testing_support::TempFile;
 
 const std::string kData = TLETRACK_SAMPLE_DATA;
 const std::string kSample = kData + "/sample.tle";
@@ -91,6 +94,16 @@ TEST_F(LocalZone, EveryModeThatPrintsTimesWritesTheSameMomentsLocally) {
       RunProgram({"--follow", "25544", "keps", kSample, "station", kStation, "--clock",
                   "2026-12-22T03:00:00Z", "--for", "1", "--local"});
   EXPECT_EQ(Column(follow.out, "time").at(0), "2026-12-22T08:30:00.000+05:30");
+}
+
+TEST_F(LocalZone, TheMapIsTitledWithTheLocalTime) {
+  const TempFile map("", ".svg");
+  const ProgramResult r = RunProgram(
+      {"--map", map.path(), "keps", kSample, "--clock", "2026-12-22T03:00:00Z", "--local"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string svg = Slurp(map.path());
+  EXPECT_NE(svg.find("world map at 2026-12-22T08:30:00+05:30"), std::string::npos);
+  EXPECT_EQ(svg.find("2026-12-22T03:00:00Z"), std::string::npos);
 }
 
 TEST_F(LocalZone, TheOnceTableShowsTheLocalClock) {
