@@ -1,5 +1,6 @@
 // The batch evaluation beside the one-at-a-time one: the catalogue's
-// near-earth and deep-space sets ("better" family) at one moment, and one
+// near-earth and deep-space sets ("better" family), and all of them with
+// SGP, at one moment, and one
 // orbit over a day's grid, on each vector target this processor runs
 // (forced in turn; the label names it, argument 0 is the best). Items are
 // evaluations.
@@ -18,8 +19,16 @@ using tletrack::bench::CatalogueSets;
 
 constexpr double kDay = 1440.0;
 
+// Parsed tracker code 1 or 2: those sets in the "better" family; 0: every
+// set in the SGP family.
 std::vector<tletrack::Orbit> Orbits(benchmark::State& state, int parsed) {
   std::vector<tletrack::Orbit> orbits;
+  if (parsed == 0) {
+    for (const tletrack::ZvSatelliteData& set : tletrack::bench::ParsedCatalogue(state)) {
+      orbits.emplace_back(set, tletrack::Family::sgp);
+    }
+    return orbits;
+  }
   for (const tletrack::ZvSatelliteData& set : CatalogueSets(state, parsed)) {
     orbits.emplace_back(set, tletrack::Family::better);
   }
@@ -43,7 +52,8 @@ struct ForcedTarget {
   bool ok = false;
 };
 
-// Argument: parsed tracker code (1 near-earth, 2 deep-space).
+// Argument: parsed tracker code (1 near-earth, 2 deep-space; 0 every set
+// with SGP).
 void BM_CatalogueOneByOne(benchmark::State& state) {
   const std::vector<tletrack::Orbit> orbits = Orbits(state, static_cast<int>(state.range(0)));
   if (orbits.empty()) return;
@@ -57,7 +67,7 @@ void BM_CatalogueOneByOne(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(orbits.size()));
 }
-BENCHMARK(BM_CatalogueOneByOne)->Arg(1)->Arg(2)->ArgName("deep");
+BENCHMARK(BM_CatalogueOneByOne)->Arg(0)->Arg(1)->Arg(2)->ArgName("deep");
 
 // Arguments: parsed tracker code, target index.
 void BM_CatalogueBatch(benchmark::State& state) {
@@ -77,7 +87,9 @@ void BM_CatalogueBatch(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(orbits.size()));
 }
-BENCHMARK(BM_CatalogueBatch)->ArgsProduct({{1, 2}, {0, 1, 2, 3, 4}})->ArgNames({"deep", "target"});
+BENCHMARK(BM_CatalogueBatch)
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4}})
+    ->ArgNames({"deep", "target"});
 
 // One orbit over a day in one-minute steps, one by one and in one call;
 // argument: target index (batch only).

@@ -1,11 +1,11 @@
 // Many evaluations in one call: many prepared orbits at one moment, or one
 // orbit at many moments. Every result is bit for bit, status for status, the
-// one Orbit::At or Orbit::RecordAt gives, on every machine. Near-earth SGP4
-// orbits ("better" family, a period under 225 minutes) run several at a time
-// in the processor's vector units, chosen when the program runs (SSE4, AVX2,
-// AVX-512 on x86-64, NEON on Arm, plain code elsewhere); an evaluation that
-// leaves their common path (a model run out, a state near the ground, a rare
-// Kepler iteration) and every other orbit take the scalar path of Orbit.
+// one Orbit::At or Orbit::RecordAt gives, on every machine. SGP orbits (the
+// default family) and near-earth SGP4 ones ("better", a period under 225
+// minutes) run several at a time in the processor's vector units, chosen when the program runs
+// (SSE4, AVX2, AVX-512 on x86-64, NEON on Arm, plain code elsewhere); an evaluation that leaves
+// their common path (a model run out, a state near the ground, a rare Kepler iteration) and every
+// other orbit take the scalar path of Orbit.
 //
 // Units as Orbit's: minutes since the element epoch, clock times in whole
 // seconds since 1970-01-01 00:00 UTC, positions in km and velocities in km/s
@@ -23,7 +23,7 @@ namespace tletrack {
 
 // A fixed list of prepared orbits, evaluated together. It shares the orbits'
 // prepared state and keeps the vector lanes' constants of those that take
-// them (about 260 bytes each). Immutable: its members may be called from many
+// them (at most 256 bytes each). Immutable: its members may be called from many
 // threads at once.
 class OrbitBatch {
  public:
@@ -44,10 +44,15 @@ class OrbitBatch {
   void RecordsAt(std::int64_t TimeT, std::span<ZvSatelliteData> records) const;
 
  private:
+  // The orbits of one model that take the vector lanes, and their
+  // constants quantity by quantity, `stride` entries each (padded).
+  struct Lanes {
+    std::vector<std::size_t> orbits;
+    std::vector<double> constants;
+    std::size_t stride = 0;
+  };
   std::vector<Orbit> orbits_;
-  std::vector<std::size_t> lanes_;   // the orbits that take the vector lanes
-  std::vector<double> constants_;    // their constants, quantity by quantity
-  std::size_t stride_ = 0;           // entries per quantity (lanes_ padded)
+  Lanes sgp4_, sgp_;
   std::vector<std::size_t> scalar_;  // the others
 };
 

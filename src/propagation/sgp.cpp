@@ -55,10 +55,17 @@ SgpSecular SgpSecularOf(const ZvSatelliteData& elements, const SgpEpoch& epoch, 
   // The drag acts through the mean motion's derivatives.
   const double xn = k.xno + (2 * k.xndt2o + 3 * k.xndd6o * tsince) * tsince;
   s.ran_out = !(xn > 0);
-  // The power 2/3 as the cube root of the square: an ulp or two from pow at
-  // a third of its cost.
-  const double ratio = k.xno / xn;
-  s.a = epoch.ao * std::cbrt(ratio * ratio);
+  // (xno / xn)^(2/3). Drag moves xn from xno by less than a part in a
+  // thousand for years: there the binomial series in u = (xn - xno) / xno,
+  // whose terms left out lie a hundredth of an ulp down, as ResonantAxis
+  // takes it; beyond, the cube root of the square (an ulp or two from pow).
+  const double u = (xn - k.xno) / k.xno;
+  if (std::fabs(u) <= kSeriesReach) {
+    s.a = epoch.ao * TwoThirdsPowerSeries(u);
+  } else {
+    const double ratio = k.xno / xn;
+    s.a = epoch.ao * std::cbrt(ratio * ratio);
+  }
   s.e = kTolerance;
   if (s.a > epoch.qo) s.e = 1 - epoch.qo / s.a;
   s.p = s.a * (1 - s.e * s.e);

@@ -8,6 +8,7 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "constants/model_constants.h"
 #include "earth/ellipsoid.h"
@@ -167,9 +168,61 @@ HWY_INLINE KeplerV KeplerLanes(D d, V capu, V axn, V ayn, M* leave) {
   return k;
 }
 
+struct StateV {
+  V x, y, z, xdot, ydot, zdot;
+};
+
+// WriteOrientedState and WriteScaledState: lanes whose state the scalar path
+// would mark invalid or decayed are flagged.
+HWY_INLINE StateV OrientedState(D d, V rk, SinCosV uk, SinCosV nodek, SinCosV inck, V rdotk,
+                                V rfdotk, M* leave) {
+  auto c = [d](double v) { return hn::Set(d, v); };
+  const V xmx = hn::Neg(nodek.sin) * inck.cos;
+  const V xmy = nodek.cos * inck.cos;
+  const V ux = xmx * uk.sin + nodek.cos * uk.cos;
+  const V uy = xmy * uk.sin + nodek.sin * uk.cos;
+  const V uz = inck.sin * uk.sin;
+  const V vx = xmx * uk.cos - nodek.cos * uk.sin;
+  const V vy = xmy * uk.cos - nodek.sin * uk.sin;
+  const V vz = inck.sin * uk.cos;
+  *leave = hn::Or(*leave, hn::Not(hn::Le(rk * c(xkmper), c(kFarthestStateKm))));
+  *leave = hn::Or(*leave, hn::Lt(rk, c(1)));
+  return {rk * ux * c(xkmper),
+          rk * uy * c(xkmper),
+          rk * uz * c(xkmper),
+          (rdotk * ux + rfdotk * vx) * c(kVelocityFactor),
+          (rdotk * uy + rfdotk * vy) * c(kVelocityFactor),
+          (rdotk * uz + rfdotk * vz) * c(kVelocityFactor)};
+}
+
+// Stores lanes i ..: the state, the mean orbit, and whether each lane kept
+// to the common path, which ends with StatusOfState's first test: ok
+// without further work.
+HWY_INLINE void StoreState(D d, const StateV& s, M leave, V a, V e, V least_e,
+                           const LaneResults& out, std::size_t i) {
+  auto c = [d](double v) { return hn::Set(d, v); };
+  constexpr double kClear = earth::kEllipsoidRadius + 1.0;
+  const V r2 = s.x * s.x + s.y * s.y + s.z * s.z;
+  const M ok = hn::And(hn::And(hn::Gt(r2, c(kClear * kClear)), hn::Lt(r2, c(1.0e200))),
+                       hn::IsFinite(s.xdot + s.ydot + s.zdot));
+  leave = hn::Or(leave, hn::Not(ok));
+  hn::StoreU(s.x, d, out.x + i);
+  hn::StoreU(s.y, d, out.y + i);
+  hn::StoreU(s.z, d, out.z + i);
+  hn::StoreU(s.xdot, d, out.xdot + i);
+  hn::StoreU(s.ydot, d, out.ydot + i);
+  hn::StoreU(s.zdot, d, out.zdot + i);
+  hn::StoreU(a, d, out.mean_a + i);
+  hn::StoreU(e, d, out.mean_e + i);
+  hn::StoreU(least_e, d, out.least_e + i);
+  alignas(64) double common[kSgp4LaneBlock];
+  hn::Store(hn::IfThenZeroElse(leave, c(1)), d, common);
+  for (std::size_t j = 0; j < hn::Lanes(d); ++j) out.common[i + j] = common[j] != 0 ? 1 : 0;
+}
+
 template <bool kShared>
 void EvaluateBlocks(const double* const constants[kSgp4LaneFields], const double* tsince,
-                    std::size_t count, const Sgp4LaneResults& out) {
+                    std::size_t count, const LaneResults& out) {
   const D d;
   auto c = [d](double v) { return hn::Set(d, v); };
   const std::size_t lanes = hn::Lanes(d);
@@ -280,48 +333,170 @@ void EvaluateBlocks(const double* const constants[kSgp4LaneFields], const double
     const SinCosV inck = TurnedBy({sinio, cosio}, SmallAngle(d, dinc));
     const SinCosV nodek = SinCosLanes(d, xnodek, &leave);
 
-    // Orientation and scaling.
-    const V xmx = hn::Neg(nodek.sin) * inck.cos;
-    const V xmy = nodek.cos * inck.cos;
-    const V ux = xmx * uk.sin + nodek.cos * uk.cos;
-    const V uy = xmy * uk.sin + nodek.sin * uk.cos;
-    const V uz = inck.sin * uk.sin;
-    const V vx = xmx * uk.cos - nodek.cos * uk.sin;
-    const V vy = xmy * uk.cos - nodek.sin * uk.sin;
-    const V vz = inck.sin * uk.cos;
-    leave = hn::Or(leave, hn::Not(hn::Le(rk * c(xkmper), c(kFarthestStateKm))));
-    leave = hn::Or(leave, hn::Lt(rk, c(1)));
-    const V x = rk * ux * c(xkmper);
-    const V y = rk * uy * c(xkmper);
-    const V z = rk * uz * c(xkmper);
-    const V xdot = (rdotk * ux + rfdotk * vx) * c(kVelocityFactor);
-    const V ydot = (rdotk * uy + rfdotk * vy) * c(kVelocityFactor);
-    const V zdot = (rdotk * uz + rfdotk * vz) * c(kVelocityFactor);
+    const StateV state = OrientedState(d, rk, uk, nodek, inck, rdotk, rfdotk, &leave);
+    StoreState(d, state, leave, a, e, least_e, out, i);
+  }
+}
 
-    // StatusOfState's first test: ok without further work.
-    constexpr double kClear = earth::kEllipsoidRadius + 1.0;
-    const V r2 = x * x + y * y + z * z;
-    const M ok = hn::And(hn::And(hn::Gt(r2, c(kClear * kClear)), hn::Lt(r2, c(1.0e200))),
-                         hn::IsFinite(xdot + ydot + zdot));
-    leave = hn::Or(leave, hn::Not(ok));
+// SolveSgpKepler, lane by lane: corrections cut to one radian, until one
+// falls under the tolerance; lanes whose corrections run out, or that would
+// take the library's sine, are flagged.
+struct SgpKeplerV {
+  V sineo1, coseo1;
+};
+HWY_INLINE SgpKeplerV SgpKeplerLanes(D d, V u, V axnsl, V aynsl, M* leave) {
+  constexpr double kTolerance = 1.0e-12;
+  auto c = [d](double v) { return hn::Set(d, v); };
+  V eo1 = u;
+  V tem5 = c(1);
+  SinCosV at = SinCosLanes(d, eo1, leave);
+  SgpKeplerV k{at.sin, at.cos};
+  M active = hn::Not(*leave);
+  for (int corrections = 0;; ++corrections) {
+    k.sineo1 = hn::IfThenElse(active, at.sin, k.sineo1);
+    k.coseo1 = hn::IfThenElse(active, at.cos, k.coseo1);
+    active = hn::AndNot(hn::Lt(hn::Abs(tem5), c(kTolerance)), active);
+    if (hn::AllFalse(d, active)) break;
+    if (corrections >= kKeplerPasses) {
+      *leave = hn::Or(*leave, active);
+      break;
+    }
+    V step = (u - aynsl * k.coseo1 + axnsl * k.sineo1 - eo1) /
+             (c(1) - k.coseo1 * axnsl - k.sineo1 * aynsl);
+    const V size_of_step = hn::Abs(step);
+    step = hn::IfThenElse(hn::Gt(size_of_step, c(1)), size_of_step / step, step);
+    const V next = eo1 + step;
+    const V moved = next - eo1;
+    const V size = hn::Abs(moved);
+    const M tiny = hn::Le(size, c(kTinyAngle));
+    const M small = hn::Le(size, c(kSmallAngle));
+    const M wide = hn::Le(size, c(kWideSmallAngle));
+    SinVersineV turn = SmallAngle(d, moved);
+    const SinVersineV t = TinyAngle(d, moved);
+    turn = {hn::IfThenElse(tiny, t.sin, turn.sin), hn::IfThenElse(tiny, t.versine, turn.versine)};
+    if (!hn::AllFalse(d, hn::AndNot(small, active))) {
+      const SinVersineV w = WideSmallAngle(d, moved);
+      turn = {hn::IfThenElse(small, turn.sin, w.sin),
+              hn::IfThenElse(small, turn.versine, w.versine)};
+    }
+    SinCosV turned = TurnedBy(at, turn);
+    if (!hn::AllFalse(d, hn::AndNot(wide, active))) {
+      // Only the lanes that moved that far read these, and flag themselves
+      // where the series do not take the angle.
+      M far = hn::FirstN(d, 0);
+      const SinCosV afresh = SinCosLanes(d, next, &far);
+      const M fresh = hn::AndNot(wide, active);
+      *leave = hn::Or(*leave, hn::And(far, fresh));
+      turned = {hn::IfThenElse(wide, turned.sin, afresh.sin),
+                hn::IfThenElse(wide, turned.cos, afresh.cos)};
+    }
+    at = {hn::IfThenElse(active, turned.sin, at.sin), hn::IfThenElse(active, turned.cos, at.cos)};
+    eo1 = hn::IfThenElse(active, next, eo1);
+    tem5 = hn::IfThenElse(active, step, tem5);
+    active = hn::AndNot(*leave, active);
+  }
+  return k;
+}
 
-    hn::StoreU(x, d, out.x + i);
-    hn::StoreU(y, d, out.y + i);
-    hn::StoreU(z, d, out.z + i);
-    hn::StoreU(xdot, d, out.xdot + i);
-    hn::StoreU(ydot, d, out.ydot + i);
-    hn::StoreU(zdot, d, out.zdot + i);
-    hn::StoreU(a, d, out.mean_a + i);
-    hn::StoreU(e, d, out.mean_e + i);
-    hn::StoreU(least_e, d, out.least_e + i);
-    alignas(64) double common[kSgp4LaneBlock];
-    hn::Store(hn::IfThenZeroElse(leave, c(1)), d, common);
-    for (std::size_t j = 0; j < lanes; ++j) out.common[i + j] = common[j] != 0 ? 1 : 0;
+// rem() of model_constants.h.
+HWY_INLINE V RemLanes(D d, V angle) {
+  const V turns = angle * hn::Set(d, 1 / kTwoPi);
+  return angle - hn::Set(d, kTwoPi) * hn::CopySign(hn::Trunc(turns), turns);
+}
+
+template <bool kShared>
+void EvaluateSgpBlocks(const double* const constants[kSgpLaneFields], const double* tsince,
+                       std::size_t count, const LaneResults& out) {
+  const D d;
+  auto c = [d](double v) { return hn::Set(d, v); };
+  const std::size_t lanes = hn::Lanes(d);
+  for (std::size_t i = 0; i < count; i += lanes) {
+    auto load = [&](int field) {
+      return kShared ? hn::Set(d, constants[field][0]) : hn::LoadU(d, constants[field] + i);
+    };
+    const V t = hn::LoadU(d, tsince + i);
+    M leave = hn::Not(hn::Le(hn::Abs(t), c(kLongestTsinceMinutes)));
+
+    // The secular update, drag through the mean motion's derivatives.
+    const V xno = load(kSgpXno);
+    const V xndt2o = load(kSgpXndt2o);
+    const V xn = xno + (c(2) * xndt2o + load(kSgpXndd6o3) * t) * t;
+    leave = hn::Or(leave, hn::Not(hn::Gt(xn, hn::Zero(d))));
+    const V u_drag = (xn - xno) / xno;
+    leave = hn::Or(leave, hn::Not(hn::Le(hn::Abs(u_drag), c(kSeriesReach))));
+    const V series =
+        c(1) + u_drag * (c(-2.0 / 3) +
+                         u_drag * (c(5.0 / 9) +
+                                   u_drag * (c(-40.0 / 81) +
+                                             u_drag * (c(110.0 / 243) - u_drag * c(308.0 / 729)))));
+    const V a = load(kSgpAo) * series;
+    const V qo = load(kSgpQo);
+    const V e = hn::IfThenElse(hn::Gt(a, qo), c(1) - qo / a, c(1.0e-12));
+    const V p = a * (c(1) - e * e);
+    const V xnodes = load(kSgpXnodeo) + load(kSgpXnodot) * t;
+    const V omgas = load(kSgpOmegao) + load(kSgpOmgdt) * t;
+    const V xls =
+        RemLanes(d, load(kSgpXlo) + (load(kSgpRates) + (xndt2o + load(kSgpXndd6o) * t) * t) * t);
+    // MeanOrbitRunOut: the scalar path writes the decayed mark.
+    leave = hn::Or(leave, hn::Not(hn::Ge(a, c(0.95))));
+    leave = hn::Or(leave, hn::Not(hn::Ge(e, c(-0.001))));
+
+    // Long-period periodics.
+    const SinCosV om = SinCosLanes(d, omgas, &leave);
+    const V axnsl = e * om.cos;
+    const V aynsl = e * om.sin - load(kSgpC6) / p;
+    const V xl = RemLanes(d, xls - load(kSgpC5) / p * axnsl);
+    const SgpKeplerV kepler = SgpKeplerLanes(d, RemLanes(d, xl - xnodes), axnsl, aynsl, &leave);
+    const V sineo1 = kepler.sineo1;
+    const V coseo1 = kepler.coseo1;
+
+    // Short-period preliminaries.
+    const V ecose = axnsl * coseo1 + aynsl * sineo1;
+    const V esine = axnsl * sineo1 - aynsl * coseo1;
+    const V el2 = axnsl * axnsl + aynsl * aynsl;
+    const V pl = a * (c(1) - el2);
+    const V pl2 = pl * pl;
+    const V r = a * (c(1) - ecose);
+    leave = hn::Or(leave, hn::Not(hn::Gt(pl, hn::Zero(d))));
+    leave = hn::Or(leave, hn::Not(hn::Gt(r, hn::Zero(d))));
+    const V rdot = c(xke) * hn::Sqrt(a) / r * esine;
+    const V rvdot = c(xke) * hn::Sqrt(pl) / r;
+    const V temp = esine / (c(1) + hn::Sqrt(c(1) - el2));
+    const V sinu = a / r * (sineo1 - aynsl - axnsl * temp);
+    const V cosu = a / r * (coseo1 - axnsl + aynsl * temp);
+
+    // Short-period perturbations.
+    const V sin2u = (cosu + cosu) * sinu;
+    const V cos2u = c(1) - c(2) * sinu * sinu;
+    const V rk = r + load(kSgpD1o) / pl * cos2u;
+    const V du = load(kSgpD2o) / pl2 * sin2u;
+    const V xnodek = xnodes + load(kSgpD3o) * sin2u / pl2;
+    const V dinc = load(kSgpD4o) / pl2 * cos2u;
+    const V norm2 = sinu * sinu + cosu * cosu;
+    leave = hn::Or(leave, hn::Not(hn::Le(hn::Abs(du), c(kSmallAngle))));
+    leave = hn::Or(leave, hn::Not(hn::Le(hn::Abs(norm2 - c(1)), c(1.0e-8))));
+    const V scale = c(1.5) - c(0.5) * norm2;
+    const SinCosV uk = TurnedBy({sinu * scale, cosu * scale}, SmallAngle(d, hn::Neg(du)));
+    leave = hn::Or(leave, hn::Not(hn::Le(hn::Abs(dinc), c(kSmallAngle))));
+    const SinCosV inck = TurnedBy({load(kSgpSinio), load(kSgpCosio)}, SmallAngle(d, dinc));
+    const SinCosV nodek = SinCosLanes(d, xnodek, &leave);
+
+    const StateV state = OrientedState(d, rk, uk, nodek, inck, rdot, rvdot, &leave);
+    StoreState(d, state, leave, a, e, c(std::numeric_limits<double>::quiet_NaN()), out, i);
+  }
+}
+
+void EvaluateSgpLanesHere(const double* const constants[kSgpLaneFields], bool shared_orbit,
+                          const double* tsince, std::size_t count, const LaneResults& results) {
+  if (shared_orbit) {
+    EvaluateSgpBlocks<true>(constants, tsince, count, results);
+  } else {
+    EvaluateSgpBlocks<false>(constants, tsince, count, results);
   }
 }
 
 void EvaluateLanes(const double* const constants[kSgp4LaneFields], bool shared_orbit,
-                   const double* tsince, std::size_t count, const Sgp4LaneResults& results) {
+                   const double* tsince, std::size_t count, const LaneResults& results) {
   if (shared_orbit) {
     EvaluateBlocks<true>(constants, tsince, count, results);
   } else {
@@ -338,11 +513,46 @@ HWY_AFTER_NAMESPACE();
 namespace tletrack::model {
 
 HWY_EXPORT(EvaluateLanes);
+HWY_EXPORT(EvaluateSgpLanesHere);
 HWY_EXPORT(LaneTarget);
 
 void EvaluateSgp4Lanes(const double* const constants[kSgp4LaneFields], bool shared_orbit,
-                       const double* tsince, std::size_t count, const Sgp4LaneResults& results) {
+                       const double* tsince, std::size_t count, const LaneResults& results) {
   HWY_DYNAMIC_DISPATCH(EvaluateLanes)(constants, shared_orbit, tsince, count, results);
+}
+
+void EvaluateSgpLanes(const double* const constants[kSgpLaneFields], bool shared_orbit,
+                      const double* tsince, std::size_t count, const LaneResults& results) {
+  HWY_DYNAMIC_DISPATCH(EvaluateSgpLanesHere)(constants, shared_orbit, tsince, count, results);
+}
+
+bool SgpLanesTake(const SgpPrepared& prepared) { return prepared.usable; }
+
+void SgpLaneConstants(const ZvSatelliteData& elements, const SgpPrepared& p,
+                      double constants[kSgpLaneFields]) {
+  const SgpEpoch& ep = p.epoch;
+  double* c = constants;
+  c[kSgpXno] = elements.xno;
+  c[kSgpXndt2o] = elements.xndt2o;
+  c[kSgpXndd6o] = elements.xndd6o;
+  c[kSgpXndd6o3] = 3 * elements.xndd6o;
+  c[kSgpAo] = ep.ao;
+  c[kSgpQo] = ep.qo;
+  c[kSgpXnodeo] = elements.xnodeo;
+  c[kSgpOmegao] = elements.omegao;
+  c[kSgpXnodot] = ep.xnodot;
+  c[kSgpOmgdt] = ep.omgdt;
+  c[kSgpXlo] = ep.xlo;
+  c[kSgpRates] = elements.xno + ep.omgdt + ep.xnodot;
+  c[kSgpC5] = ep.c5;
+  c[kSgpC6] = ep.c6;
+  c[kSgpXincl] = elements.xincl;
+  c[kSgpD1o] = ep.d1o;
+  c[kSgpD2o] = ep.d2o;
+  c[kSgpD3o] = ep.d3o;
+  c[kSgpD4o] = ep.d4o;
+  c[kSgpSinio] = ep.sinio;
+  c[kSgpCosio] = ep.cosio;
 }
 
 const char* VectorTarget() { return HWY_DYNAMIC_DISPATCH(LaneTarget)(); }

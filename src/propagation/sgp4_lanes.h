@@ -1,7 +1,7 @@
-// Near-earth SGP4 for several evaluations at once, in the processor's vector
-// lanes (chosen when the program runs): many orbits at one moment each, or
-// one orbit at many moments. Every lane takes the very operations of
-// EvaluateSgp4 in the same order, with the models' own series sine and
+// Near-earth SGP4, and SGP, for several evaluations at once, in the
+// processor's vector lanes (chosen when the program runs): many orbits at one
+// moment each, or one orbit at many moments. Every lane takes the very
+// operations of EvaluateSgp4 (EvaluateSgp) in the same order, with the models' own series sine and
 // cosine and no fused multiply-add, so a lane's state has the scalar path's
 // bits. A lane whose evaluation leaves the common path (the simplified drag
 // terms, a mean orbit run out, Kepler's equation not settled within its
@@ -66,7 +66,7 @@ void Sgp4LaneConstants(const ZvSatelliteData& elements, const Sgp4Prepared& prep
 // What each lane gives: the state (km, km/s), the mean orbit for the decay
 // rule, and whether the lane stayed on the common path (1) or must take
 // the scalar one (0; its other outputs are then meaningless).
-struct Sgp4LaneResults {
+struct LaneResults {
   double *x, *y, *z, *xdot, *ydot, *zdot;
   double *mean_a, *mean_e, *least_e;
   unsigned char* common;
@@ -81,7 +81,39 @@ constexpr std::size_t kSgp4LaneBlock = 8;
 // constants array (one orbit, many moments); otherwise evaluation i reads
 // element i (many orbits).
 void EvaluateSgp4Lanes(const double* const constants[kSgp4LaneFields], bool shared_orbit,
-                       const double* tsince, std::size_t count, const Sgp4LaneResults& results);
+                       const double* tsince, std::size_t count, const LaneResults& results);
+
+// SGP's constants, one array per quantity.
+enum SgpLaneField : int {
+  kSgpXno,
+  kSgpXndt2o,
+  kSgpXndd6o,
+  kSgpXndd6o3,  // 3 xndd6o, as the secular update forms it first
+  kSgpAo,
+  kSgpQo,
+  kSgpXnodeo,
+  kSgpOmegao,
+  kSgpXnodot,
+  kSgpOmgdt,
+  kSgpXlo,
+  kSgpRates,  // xno + omgdt + xnodot, as the mean longitude's sum forms it
+  kSgpC5,
+  kSgpC6,
+  kSgpXincl,
+  kSgpD1o,
+  kSgpD2o,
+  kSgpD3o,
+  kSgpD4o,
+  kSgpSinio,
+  kSgpCosio,
+  kSgpLaneFields
+};
+bool SgpLanesTake(const SgpPrepared& prepared);
+void SgpLaneConstants(const ZvSatelliteData& elements, const SgpPrepared& prepared,
+                      double constants[kSgpLaneFields]);
+// As EvaluateSgp4Lanes; least_e is NaN (SGP's eccentricity does not swing).
+void EvaluateSgpLanes(const double* const constants[kSgpLaneFields], bool shared_orbit,
+                      const double* tsince, std::size_t count, const LaneResults& results);
 
 // The vector target the lanes run on now ("AVX3", "AVX2", "SSE4", ...).
 const char* VectorTarget();

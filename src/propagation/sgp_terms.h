@@ -26,6 +26,13 @@ struct SgpSecular {
 };
 SgpSecular SgpSecularOf(const ZvSatelliteData& elements, const SgpEpoch& epoch, double tsince);
 
+// (1 + u)^(-2/3) for |u| <= kSeriesReach, by its binomial series to u^5.
+constexpr double kSeriesReach = 1.0e-3;
+inline double TwoThirdsPowerSeries(double u) {
+  return 1 +
+         u * (-2.0 / 3 + u * (5.0 / 9 + u * (-40.0 / 81 + u * (110.0 / 243 - u * (308.0 / 729)))));
+}
+
 // Kepler's equation for u = rem(xl - xnodes) and the long-period components
 // axnsl, aynsl: at most kKeplerPasses corrections, each cut to +-1 radian;
 // sineo1 and coseo1 belong to the final eo1; converged is false when the

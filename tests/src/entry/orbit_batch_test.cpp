@@ -193,42 +193,71 @@ TEST(OrbitBatch, EvaluatesOnlyWhatEverySpanHolds) {
   EXPECT_TRUE(SameState(states.back(), untouched));
 }
 
-// Near-earth SGP4 lanes stay on their common path for nearly every set a
-// day from the epoch: the comparisons above exercise the vector code, not
-// only its way back to the scalar one.
-TEST(Sgp4Lanes, KeepNearlyEveryNearEarthSetOnTheCommonPath) {
-  std::vector<double> constants;
-  std::size_t count = 0;
-  for (const ZvSatelliteData& set : LoadParsed(TLETRACK_CATALOG)) {
-    if (set.tracker != kTrackerSgp4) continue;
-    const model::Sgp4Prepared prepared = model::PrepareSgp4(set);
-    if (!model::Sgp4LanesTake(prepared)) continue;
-    double column[model::kSgp4LaneFields];
-    model::Sgp4LaneConstants(set, prepared, column);
-    constants.insert(constants.end(), column, column + model::kSgp4LaneFields);
-    ++count;
+// The lanes stay on their common path for nearly every set a day from the
+// epoch: the comparisons above exercise the vector code, not only its way
+// back to the scalar one. Each model's constants, laid out quantity by
+// quantity as the batch lays them out.
+struct LaneCase {
+  const char* model;
+  int fields;
+  // The set's constants when it takes the lanes.
+  bool (*constants)(const ZvSatelliteData& set, double* column);
+  void (*evaluate)(const double* const* constants, bool shared, const double* tsince,
+                   std::size_t count, const model::LaneResults& results);
+};
+const LaneCase kLaneCases[] = {
+    {"SGP4", model::kSgp4LaneFields,
+     [](const ZvSatelliteData& set, double* column) {
+       if (set.tracker != kTrackerSgp4) return false;
+       const model::Sgp4Prepared prepared = model::PrepareSgp4(set);
+       if (!model::Sgp4LanesTake(prepared)) return false;
+       model::Sgp4LaneConstants(set, prepared, column);
+       return true;
+     },
+     model::EvaluateSgp4Lanes},
+    {"SGP", model::kSgpLaneFields,
+     [](const ZvSatelliteData& set, double* column) {
+       const model::SgpPrepared prepared = model::PrepareSgp(set);
+       if (!model::SgpLanesTake(prepared)) return false;
+       model::SgpLaneConstants(set, prepared, column);
+       return true;
+     },
+     model::EvaluateSgpLanes},
+};
+
+TEST(ModelLanes, KeepNearlyEverySetOnTheCommonPath) {
+  for (const LaneCase& c : kLaneCases) {
+    SCOPED_TRACE(c.model);
+    std::vector<double> constants;
+    std::size_t count = 0;
+    std::vector<double> column(static_cast<std::size_t>(c.fields));
+    for (const ZvSatelliteData& set : LoadParsed(TLETRACK_CATALOG)) {
+      if (!c.constants(set, column.data())) continue;
+      constants.insert(constants.end(), column.begin(), column.end());
+      ++count;
+    }
+    ASSERT_GT(count, 700u);
+    const std::size_t padded = count / model::kSgp4LaneBlock * model::kSgp4LaneBlock;
+    const auto fields = static_cast<std::size_t>(c.fields);
+    std::vector<std::vector<double>> by_field(fields, std::vector<double>(padded));
+    std::vector<const double*> field_of(fields);
+    for (std::size_t f = 0; f < fields; ++f) {
+      for (std::size_t i = 0; i < padded; ++i) by_field[f][i] = constants[i * fields + f];
+      field_of[f] = by_field[f].data();
+    }
+    std::vector<double> tsince(padded, kDay), out[9];
+    for (auto& o : out) o.resize(padded);
+    std::vector<unsigned char> common(padded);
+    const model::LaneResults results{out[0].data(), out[1].data(), out[2].data(), out[3].data(),
+                                     out[4].data(), out[5].data(), out[6].data(), out[7].data(),
+                                     out[8].data(), common.data()};
+    OnEveryTarget([&] {
+      c.evaluate(field_of.data(), false, tsince.data(), padded, results);
+      std::size_t kept = 0;
+      for (const unsigned char on_path : common) kept += on_path;
+      EXPECT_GT(kept, padded * 99 / 100);
+    });
   }
-  ASSERT_GT(count, 700u);
-  const std::size_t padded = count / model::kSgp4LaneBlock * model::kSgp4LaneBlock;
-  std::vector<std::vector<double>> fields(model::kSgp4LaneFields, std::vector<double>(padded));
-  const double* field_of[model::kSgp4LaneFields];
-  for (int f = 0; f < model::kSgp4LaneFields; ++f) {
-    for (std::size_t i = 0; i < padded; ++i)
-      fields[f][i] = constants[i * model::kSgp4LaneFields + f];
-    field_of[f] = fields[f].data();
-  }
-  std::vector<double> tsince(padded, kDay), out[9];
-  for (auto& o : out) o.resize(padded);
-  std::vector<unsigned char> common(padded);
-  const model::Sgp4LaneResults results{out[0].data(), out[1].data(), out[2].data(), out[3].data(),
-                                       out[4].data(), out[5].data(), out[6].data(), out[7].data(),
-                                       out[8].data(), common.data()};
-  OnEveryTarget([&] {
-    model::EvaluateSgp4Lanes(field_of, false, tsince.data(), padded, results);
-    std::size_t kept = 0;
-    for (const unsigned char c : common) kept += c;
-    EXPECT_GT(kept, padded * 99 / 100);
-  });
 }
 
 }  // namespace
