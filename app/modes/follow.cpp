@@ -382,7 +382,7 @@ int RunFollow(const Options& options) {
     return Fail(2, "missing station file: --follow needs 'station FILE'");
   }
   if (!options.rigctld.empty() && !options.downlink && !options.uplink) {
-    return Fail(2, "--rigctld needs --downlink HZ or --uplink HZ");
+    return Fail(2, "--rigctld needs --downlink FREQ or --uplink FREQ");
   }
   if (const std::string problem = FollowUsageProblem(options); !problem.empty()) {
     return Fail(2, problem);
