@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "constants/model_constants.h"
 #include "entry/entry.h"
@@ -126,22 +127,37 @@ LookVector HorizonView::LookAt(std::int64_t time) const {
     const ZvSatelliteData r = orbit_.RecordAt(time);
     return LookVectorOf(frame_, r.lat, r.lon, r.alt);
   }
-  const State s = orbit_.At(orbit_.MinutesSinceEpoch(time));
+  return LookWith(time, orbit_.At(orbit_.MinutesSinceEpoch(time)));
+}
+
+LookVector HorizonView::LookWith(std::int64_t time, const State& s) const {
   const EarthFixedPoint p = EarthFixedOf(s.position[0], s.position[1], s.position[2], time);
   return LookVectorOf(frame_, p.lat, p.lon, p.alt);
 }
 
 double HorizonView::ElevationAt(std::int64_t time, double* azimuth) const {
+  if (orbit_.record().sat_id >= 0) {
+    return ElevationWith(time, orbit_.At(orbit_.MinutesSinceEpoch(time)), azimuth);
+  }
   double elevation = 0;
   if (station_.model == StationModel::spherical) {
     const LookVector look = LookAt(time);
     if (azimuth) *azimuth = AzimuthOf(look);
     elevation = ElevationOf(look);
-  } else if (orbit_.record().sat_id < 0) {
+  } else {
     elevation = ElevationFrom(axes_, orbit_.RecordAt(time), azimuth);
+  }
+  return refraction_ ? ApparentElevation(elevation) : elevation;
+}
+
+double HorizonView::ElevationWith(std::int64_t time, const State& s, double* azimuth) const {
+  double elevation = 0;
+  if (station_.model == StationModel::spherical) {
+    const LookVector look = LookWith(time, s);
+    if (azimuth) *azimuth = AzimuthOf(look);
+    elevation = ElevationOf(look);
   } else {
     // The geodetic look needs only the position and the sidereal angle.
-    const State s = orbit_.At(orbit_.MinutesSinceEpoch(time));
     ZvSatelliteData placed;  // only what ElevationFrom reads is set
     placed.sat_id = orbit_.record().sat_id;
     placed.x = s.position[0];
@@ -177,6 +193,10 @@ HorizonView::Rough HorizonView::RoughLookAt(std::int64_t time) const {
   rough.up = dx * frame_.xu + dy * frame_.yu + dz * frame_.zu;
   rough.range = std::sqrt(dx * dx + dy * dy + dz * dz);
   return rough;
+}
+
+bool HorizonView::Meets(std::int64_t time, const State& state, Crossing crossing) const {
+  return MeetsCrossingCondition(ElevationWith(time, state), crossing);
 }
 
 bool HorizonView::Meets(std::int64_t time, Crossing crossing, double* below_for) const {
@@ -291,6 +311,12 @@ std::int64_t NextCrossing(const HorizonView& view, std::int64_t StartTime, std::
   return NextCrossing(view, view.RecordAt(StartTime), StartTime, EndTime, crossing, step);
 }
 
+namespace {
+// Samples of a scan evaluated in one call: the first block, and the most.
+constexpr std::size_t kFirstBlock = 8;
+constexpr std::size_t kLongestBlock = 128;
+}  // namespace
+
 bool ScanForCrossing(const HorizonView& view, const ZvSatelliteData& start, std::int64_t StartTime,
                      std::int64_t EndTime, Crossing crossing, std::int64_t step,
                      CrossingBracket* bracket) {
@@ -301,7 +327,35 @@ bool ScanForCrossing(const HorizonView& view, const ZvSatelliteData& start, std:
   // Samples before `below_until` are known to lie below the horizon, from
   // the bound on how fast the object can climb: they need no evaluation.
   std::int64_t below_until = StartTime;
+  // A view that evaluates every sample takes the samples ahead in blocks,
+  // each in one call, growing while no crossing turns up.
+  const Orbit& orbit = view.orbit();
+  std::vector<std::int64_t> times;
+  std::vector<double> minutes;
+  std::vector<State> states;
+  std::size_t taken = 0, block = kFirstBlock;
+  auto sample_ahead = [&](std::int64_t t) {
+    if (taken == times.size() || times[taken] != t) {
+      times.assign(1, t);
+      while (times.size() < block) {
+        const std::int64_t later = Advance(times.back(), delta_t, EndTime);
+        if (later >= EndTime) break;
+        times.push_back(later);
+      }
+      block = std::min(2 * block, kLongestBlock);
+      minutes.resize(times.size());
+      for (std::size_t i = 0; i < times.size(); ++i) minutes[i] = orbit.MinutesSinceEpoch(times[i]);
+      states.resize(times.size());
+      AtMoments(orbit, minutes, states);
+      taken = 0;
+    }
+    const bool meets = view.Meets(t, states[taken], crossing);
+    ++taken;
+    return meets;
+  };
+  const bool ahead = view.EvaluatesEverySample();
   auto sample = [&](std::int64_t t) {
+    if (ahead) return sample_ahead(t);
     if (t < below_until) return crossing == Crossing::set;
     double below_for = 0;
     const bool meets = view.Meets(t, crossing, &below_for);

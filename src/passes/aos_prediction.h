@@ -53,6 +53,12 @@ class HorizonView {
   // `time` on (0 when it is not below or no bound is known): its distance
   // below the horizon plane over the most it can climb in a second.
   bool Meets(std::int64_t time, Crossing crossing, double* below_for) const;
+  // Whether Meets evaluates the orbit at every moment it is asked (no bound
+  // lets it pass over moments): a satellite, and a station off the sphere or
+  // with refraction. Such a view answers the same from the orbit's state at
+  // `time`, as orbit().At gives it.
+  bool EvaluatesEverySample() const { return !Plain() && orbit_.record().sat_id >= 0; }
+  bool Meets(std::int64_t time, const State& state, Crossing crossing) const;
 
   // For a station on the sphere without refraction: the sine of the
   // elevation to within kRoughSineError of the exact look's, for comparing
@@ -85,6 +91,9 @@ class HorizonView {
   double BelowFor(const Rough& rough, double margin) const;
   // The spherical station's exact look vector at `time`.
   sky::LookVector LookAt(std::int64_t time) const;
+  // A satellite's look and elevation from its state at `time`.
+  sky::LookVector LookWith(std::int64_t time, const State& state) const;
+  double ElevationWith(std::int64_t time, const State& state, double* azimuth = nullptr) const;
   bool Plain() const { return station_.model == StationModel::spherical && !refraction_; }
   static bool Bounded(const ZvSatelliteData& record);
 
