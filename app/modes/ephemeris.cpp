@@ -106,8 +106,6 @@ bool ClockTimes(const Options& options, std::vector<double>* times, std::string*
   return true;
 }
 
-constexpr double kDegrees = 180.0 / 3.14159265358979323846;
-
 // The columns of each frame after the lead (id, name, tracker, time, tsince)
 // and before the status.
 std::vector<std::string> FrameKeys(const Options& options, bool several_stations) {
@@ -183,11 +181,11 @@ void AppendFrameCells(const Options& options, bool several_stations, const Frame
       longitude = point.longitude;
       height = point.height;
     }
-    longitude *= kDegrees;
+    longitude *= kDegreesPerRadian;
     // The longitude in (-180, 180]: the meridian itself is east.
     if (longitude <= -180.0) longitude += 360.0;
-    cells->insert(cells->end(),
-                  {number(latitude * kDegrees, 6), number(longitude, 6), number(height, 3)});
+    cells->insert(cells->end(), {number(latitude * kDegreesPerRadian, 6), number(longitude, 6),
+                                 number(height, 3)});
   }
   cells->push_back(Cell::Text(StatusText(status)));
 }

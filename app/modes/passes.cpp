@@ -94,7 +94,7 @@ SkyPass PlotPass(const ZvSatelliteData& record, const std::string& name, const P
     const Look look = LookAt(body, seen, at);
     if (look.status == EvaluationStatus::ok) {
       const bool dark = LookAt(sun, seen, at).elevation <= -6.0 * kDegree;
-      plotted.path.push_back({look.azimuth / kDegree, look.elevation / kDegree,
+      plotted.path.push_back({look.azimuth * kDegreesPerRadian, look.elevation * kDegreesPerRadian,
                               record.sat_id >= 0 && dark && Sunlit(body, at)});
     }
     if (t >= last) break;

@@ -5,11 +5,11 @@
 
 #include "options/time_text.h"
 #include "output/svg.h"
+#include "tletrack.h"
 
 namespace tletrack::cli {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kWidth = 1120, kHeight = 810;
 constexpr double kCentreX = 400, kCentreY = 420, kRadius = 330;
 // Twelve colours apart from each other on a white ground.
@@ -18,10 +18,10 @@ constexpr const char* kColours[kMostPlottedPasses] = {"#1f77b4", "#d62728", "#2c
                                                       "#7f7f7f", "#bcbd22", "#393b79", "#637939"};
 
 double PlotX(double azimuth, double elevation) {
-  return kCentreX + kRadius * (90.0 - elevation) / 90.0 * std::sin(azimuth * kPi / 180.0);
+  return kCentreX + kRadius * (90.0 - elevation) / 90.0 * std::sin(azimuth * kDegree);
 }
 double PlotY(double azimuth, double elevation) {
-  return kCentreY - kRadius * (90.0 - elevation) / 90.0 * std::cos(azimuth * kPi / 180.0);
+  return kCentreY - kRadius * (90.0 - elevation) / 90.0 * std::cos(azimuth * kDegree);
 }
 
 std::string Clock(std::int64_t time, bool local) { return TimeText(time, local).substr(11, 5); }
@@ -80,7 +80,7 @@ std::string SkyPlotSvg(const SkyPlotFrame& frame, const std::vector<SkyPass>& pa
   std::string ticks;
   std::string labels = "<g font-size=\"13\" fill=\"#34495e\" text-anchor=\"middle\">";
   for (int azimuth = 0; azimuth < 360; azimuth += 30) {
-    const double s = std::sin(azimuth * kPi / 180.0), c = std::cos(azimuth * kPi / 180.0);
+    const double s = std::sin(azimuth * kDegree), c = std::cos(azimuth * kDegree);
     ticks += "M" + SvgNumber(kCentreX + kRadius * s) + " " + SvgNumber(kCentreY - kRadius * c) +
              "L" + SvgNumber(kCentreX + (kRadius + 10) * s) + " " +
              SvgNumber(kCentreY - (kRadius + 10) * c);

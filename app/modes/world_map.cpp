@@ -22,8 +22,6 @@
 namespace tletrack::cli {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegree = kPi / 180.0;
 // Beyond this many objects the map shows only where they are, unless --track asks.
 constexpr std::size_t kMostTracked = 50;
 constexpr int kTrackSamples = 360;  // per side of the clock time
@@ -59,9 +57,9 @@ double Wrapped(double lon) {
 GroundPoint GroundOf(const ZvSatelliteData& evaluated, bool geodetic) {
   if (geodetic) {
     const MapPoint point = Wgs84PointOf(EarthFixedStateOf(evaluated).position);
-    return {point.latitude / kDegree, Wrapped(point.longitude / kDegree)};
+    return {point.latitude * kDegreesPerRadian, Wrapped(point.longitude * kDegreesPerRadian)};
   }
-  return {evaluated.GeodeticLat / kDegree, Wrapped(evaluated.lon / kDegree)};
+  return {evaluated.GeodeticLat * kDegreesPerRadian, Wrapped(evaluated.lon * kDegreesPerRadian)};
 }
 
 // A ring drawn at every turn that brings part of it onto the map, so that
@@ -157,17 +155,16 @@ void DrawNight(const Projection& map, const GroundPoint& sun, SvgDocument* svg) 
       const double hour = (lon - sun.lon) * kDegree;
       const double a = std::sin(declination);
       const double b = std::cos(declination) * std::cos(hour);
-      const double nearest = std::atan2(a, b) / kDegree;
+      const double nearest = std::atan2(a, b) * kDegreesPerRadian;
       const double reach = std::hypot(a, b);
       const double ratio = std::clamp(std::sin(altitude * kDegree) / reach, -1.0, 1.0);
-      const double spread = std::acos(ratio) / kDegree;
+      const double spread = std::acos(ratio) * kDegreesPerRadian;
       north.emplace_back(map.X(lon), map.Y(std::min(90.0, nearest + spread)));
       south.emplace_back(map.X(lon), map.Y(std::max(-90.0, nearest - spread)));
     }
     if (altitude == 0.0) {
       // The terminator: the two halves meet where the circle turns.
-      std::vector<SvgPoint> line = north;
-      terminator = SvgPath(line, false) + SvgPath(south, false);
+      terminator = SvgPath(north, false) + SvgPath(south, false);
     }
     north.emplace_back(map.width, 0);
     north.emplace_back(0, 0);
@@ -210,7 +207,7 @@ FootprintRing Footprint(const GroundPoint& below, double distance, double min_el
     // Kept continuous: a circle round a pole runs on through a whole turn.
     lon = previous + std::remainder(lon - previous, 360.0);
     previous = lon;
-    ring.push_back({lat / kDegree, lon});
+    ring.push_back({lat * kDegreesPerRadian, lon});
   }
   return {ring, std::fabs(ring.back().lon - ring.front().lon) > 180.0};
 }
@@ -303,7 +300,8 @@ int RunMap(const Options& options) {
   const ZvSatelliteData moon = Orbit::OfRecord(bodies[1]).RecordAt(clock);
   // The night is cut by the Sun's direction; its marker stands where it is
   // overhead, on the globe of the other points.
-  const GroundPoint sun_direction{sun.lat / kDegree, Wrapped(sun.lon / kDegree)};
+  const GroundPoint sun_direction{sun.lat * kDegreesPerRadian,
+                                  Wrapped(sun.lon * kDegreesPerRadian)};
   const GroundPoint sun_below = GroundOf(sun, options.geodetic);
 
   std::vector<MapObject> objects;
@@ -347,7 +345,7 @@ int RunMap(const Options& options) {
         AddTurns(map, footprint.edge, !footprint.round_a_pole, &edges);
       }
       // One orbit either side: the period from the mean motion (rad/min).
-      const double minutes = options.track_minutes.value_or(2 * kPi / object.stored->xno);
+      const double minutes = options.track_minutes.value_or(360.0 * kDegree / object.stored->xno);
       const double span = std::min(minutes, 10080.0) * 60.0;
       // The track's moments, behind and ahead in turn, evaluated in one call.
       std::vector<std::int64_t> times;
@@ -394,8 +392,9 @@ int RunMap(const Options& options) {
         {"moon", "Moon", map.X(below.lon), map.Y(below.lat), 8, kMoon, "#505050", "#404040"});
   }
   for (const NamedStation& s : stations) {
-    placed.push_back({"station:" + s.name, s.name, map.X(s.station.longitude / kDegree),
-                      map.Y(s.station.latitude / kDegree), 5, kStation, "#ffffff", kStation});
+    placed.push_back({"station:" + s.name, s.name, map.X(s.station.longitude * kDegreesPerRadian),
+                      map.Y(s.station.latitude * kDegreesPerRadian), 5, kStation, "#ffffff",
+                      kStation});
   }
   for (const MapObject& object : objects) {
     placed.push_back({"object:" + std::to_string(object.stored->sat_id),
