@@ -39,6 +39,9 @@ constexpr int kLongestRun = 300;
 // this much while the next-AOS order waits for them.
 constexpr double kIdleSearchSeconds = 0.004;
 constexpr double kOrderSearchSeconds = 0.25;
+// How old the values of the objects off the screen may grow while the view
+// does not show them.
+constexpr std::int64_t kEveryObjectSeconds = 5;
 
 int WaitBeforeNextSecond() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -85,13 +88,26 @@ class WideView {
     KeepCursorShown();
   }
 
-  void SearchPasses(std::int64_t now) {
+  // The objects on the screen: the table's rows and the cursor's.
+  std::vector<int> Shown() const {
     std::vector<int> shown;
     const int last = std::min(top_ + TableRows(), static_cast<int>(order_.size()));
     for (int place = top_; place < last; ++place) shown.push_back(order_[Index(place)]);
     if (cursor_ >= 0) shown.push_back(cursor_);
+    return shown;
+  }
+
+  // Whether the view shows what every object does now: the orders that
+  // follow the sky and the map's markers.
+  bool NeedsEveryObject() const {
+    return map_ || order_kind_ == WideOrder::elevation || order_kind_ == WideOrder::next_aos;
+  }
+
+  void SearchPasses(std::int64_t now, bool background) {
+    const std::vector<int> shown = Shown();
     const bool waiting = order_kind_ == WideOrder::next_aos && !rows_.PassesComplete(now);
-    rows_.UpdatePasses(now, shown, waiting ? kOrderSearchSeconds : kIdleSearchSeconds);
+    const double budget = !background ? 0 : waiting ? kOrderSearchSeconds : kIdleSearchSeconds;
+    rows_.UpdatePasses(now, shown, budget);
     if (order_kind_ == WideOrder::next_aos) Reorder();
   }
 
@@ -426,17 +442,25 @@ LoopEnd RunWideDisplay(Terminal& terminal, WideRows& rows, const WideSettings& s
   WideView view(terminal, rows, settings);
   terminal._setcursortype(kNoCursor);
   bool evaluated = false;
-  std::int64_t evaluated_at = 0;
+  std::int64_t evaluated_at = 0, all_at = 0;
   bool clear = true;
   for (;;) {
     const std::int64_t now = clock();
-    if (!evaluated || now != evaluated_at) {
+    // Everything once every few seconds for the header's count, or each
+    // second when the view needs it; the objects on the screen in between.
+    const bool all = !evaluated || now < all_at || now - all_at >= kEveryObjectSeconds ||
+                     (view.NeedsEveryObject() && now != all_at);
+    if (all) {
       rows.Evaluate(now);
-      evaluated = true;
-      evaluated_at = now;
+      all_at = now;
       view.Reorder();
-      view.SearchPasses(now);
+    } else {
+      rows.Evaluate(now, view.Shown());
     }
+    // The rows on the screen at once, the others in the background once a second.
+    view.SearchPasses(now, !evaluated || now != evaluated_at);
+    evaluated = true;
+    evaluated_at = now;
     view.Draw(now, clear);
     clear = false;
     terminal.Flush();

@@ -45,32 +45,44 @@ WideRows::WideRows(const std::vector<ZvSatelliteData>& records, const Observer& 
       sun_(Orbit::Sun()),
       kept_(records.size()),
       evaluated_(records.size()),
-      values_(records.size()) {}
+      values_(records.size()) {
+  for (std::size_t i = 0; i < batch_.size(); ++i) epochs_.push_back(batch_[i].Epoch());
+}
 
 WideRows::~WideRows() = default;
 
 void WideRows::Evaluate(std::int64_t now) {
   batch_.RecordsAt(now, evaluated_);
-  for (std::size_t i = 0; i < evaluated_.size(); ++i) {
-    const ZvSatelliteData& e = evaluated_[i];
-    const Look look = LookOf(observer_, e);
-    WideValues& v = values_[i];
-    v.id = e.sat_id;
-    v.name.assign(e.name, strnlen(e.name, sizeof e.name));
-    v.status = cli::RowStatus(e, look);
-    v.up = cli::Highlighted(e, look);
-    v.azimuth = look.azimuth * kDegreesPerRadian;
-    v.elevation = look.elevation * kDegreesPerRadian;
-    v.range = look.range;
-    v.range_rate = e.sat_id < 0 ? std::nan("") : look.range_rate;
-    v.latitude = e.GeodeticLat * kDegreesPerRadian;
-    v.longitude = std::remainder(e.lon * kDegreesPerRadian, 360.0);
-    v.height = e.GeodeticAltitude;
-    v.distance = e.alt;
-    const double epoch = batch_[i].Epoch();
-    v.age_days = e.sat_id < 0 ? std::nan("") : (static_cast<double>(now) - epoch) / 86400.0;
-    Merge(i);
+  for (std::size_t i = 0; i < evaluated_.size(); ++i) Fill(i, now);
+}
+
+void WideRows::Evaluate(std::int64_t now, const std::vector<int>& objects) {
+  for (int object : objects) {
+    const auto i = static_cast<std::size_t>(object);
+    if (i >= evaluated_.size()) continue;
+    evaluated_[i] = batch_[i].RecordAt(now);
+    Fill(i, now);
   }
+}
+
+void WideRows::Fill(std::size_t i, std::int64_t now) {
+  const ZvSatelliteData& e = evaluated_[i];
+  const Look look = LookOf(observer_, e);
+  WideValues& v = values_[i];
+  v.id = e.sat_id;
+  v.name.assign(e.name, strnlen(e.name, sizeof e.name));
+  v.status = cli::RowStatus(e, look);
+  v.up = cli::Highlighted(e, look);
+  v.azimuth = look.azimuth * kDegreesPerRadian;
+  v.elevation = look.elevation * kDegreesPerRadian;
+  v.range = look.range;
+  v.range_rate = e.sat_id < 0 ? std::nan("") : look.range_rate;
+  v.latitude = e.GeodeticLat * kDegreesPerRadian;
+  v.longitude = std::remainder(e.lon * kDegreesPerRadian, 360.0);
+  v.height = e.GeodeticAltitude;
+  v.distance = e.alt;
+  v.age_days = e.sat_id < 0 ? std::nan("") : (static_cast<double>(now) - epochs_[i]) / 86400.0;
+  Merge(i);
 }
 
 int WideRows::UpCount() const {

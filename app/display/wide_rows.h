@@ -26,8 +26,9 @@ class WideRows {
   WideRows& operator=(const WideRows&) = delete;
 
   std::size_t size() const { return values_.size(); }
-  // Every object at `now`, with the pass kept for it.
+  // Every object at `now`, with the pass kept for it; or only `objects`.
   void Evaluate(std::int64_t now);
+  void Evaluate(std::int64_t now, const std::vector<int>& objects);
   const std::vector<WideValues>& Values() const { return values_; }
   int UpCount() const;
 
@@ -50,11 +51,13 @@ class WideRows {
   bool Due(std::size_t object, std::int64_t now) const;
   void Search(std::size_t object, std::int64_t now);
   void Merge(std::size_t object);
+  void Fill(std::size_t object, std::int64_t now);
 
   Observer observer_;
   OrbitBatch batch_;
   Orbit sun_;
   std::vector<Kept> kept_;
+  std::vector<double> epochs_;
   std::vector<ZvSatelliteData> evaluated_;
   std::vector<WideValues> values_;
   std::size_t next_ = 0;  // where the background search goes on
