@@ -621,6 +621,28 @@ TEST(FollowTest, TheRotatorHearsOfTheSatelliteOnlyWhenItHasMovedAStep) {
   EXPECT_LT(counts[2], counts[1]);
 }
 
+TEST(FollowTest, ARotatorThatCannotSayWhereItStandsLeavesItsColumnsEmpty) {
+  // Its first answer is read before the run; then it refuses every question.
+  std::atomic<int> asked{0};
+  FakeDaemon rotator([&](const std::string& line) {
+    if (line == "p" && ++asked > 1) return std::string("RPRT -11\n");
+    return GoodRotator(line);
+  });
+  const ProgramResult run =
+      RunProgram(Follow("25544", kIssTop, "1", {"--rotctld", rotator.address()}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto rows = Rows(run.out);
+  ASSERT_EQ(rows.size(), 6u);
+  for (const auto& f : rows) {
+    EXPECT_EQ(f[kRotatorAzimuth], "");
+    EXPECT_EQ(f[kRotatorElevation], "");
+    EXPECT_EQ(f[kStatus], "ok");
+  }
+  // Said once, and the pointing goes on.
+  EXPECT_EQ(Count(run.err, "refused 'p': RPRT -11"), 1u) << run.err;
+  EXPECT_GE(Starting(rotator.received(), "P ").size(), 2u);
+}
+
 TEST(FollowTest, ParkSaysWhereTheRotatorWaitsBetweenPasses) {
   struct Case {
     const char* park;
