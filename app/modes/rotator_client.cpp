@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tletrack.h"
+
 namespace tletrack::cli {
 
 namespace {
@@ -101,15 +103,14 @@ double RotatorAzimuth(double azimuth, double near, const RotatorRange& range) {
 }
 
 double SkyAngle(double azimuth_a, double elevation_a, double azimuth_b, double elevation_b) {
-  constexpr double kRadian = 3.14159265358979323846 / 180.0;
-  const double a = azimuth_a * kRadian, e = elevation_a * kRadian;
-  const double b = azimuth_b * kRadian, f = elevation_b * kRadian;
+  const double a = azimuth_a * kDegree, e = elevation_a * kDegree;
+  const double b = azimuth_b * kDegree, f = elevation_b * kDegree;
   // Through the chord between the unit vectors: exact for small angles too.
   const double dx = std::cos(e) * std::sin(a) - std::cos(f) * std::sin(b);
   const double dy = std::cos(e) * std::cos(a) - std::cos(f) * std::cos(b);
   const double dz = std::sin(e) - std::sin(f);
   const double chord = std::sqrt(dx * dx + dy * dy + dz * dz);
-  return 2.0 * std::asin(std::min(1.0, chord / 2.0)) / kRadian;
+  return 2.0 * std::asin(std::min(1.0, chord / 2.0)) * kDegreesPerRadian;
 }
 
 void RotatorClient::BeginPass(const PassSweep& pass) {
