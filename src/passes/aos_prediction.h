@@ -59,6 +59,10 @@ class HorizonView {
   // `time`, as orbit().At gives it.
   bool EvaluatesEverySample() const { return !Plain() && orbit_.record().sat_id >= 0; }
   bool Meets(std::int64_t time, const State& state, Crossing crossing) const;
+  // ElevationAt from a satellite's state at `time`.
+  double ElevationAt(std::int64_t time, const State& state, double* azimuth = nullptr) const {
+    return ElevationWith(time, state, azimuth);
+  }
 
   // For a station on the sphere without refraction: the sine of the
   // elevation to within kRoughSineError of the exact look's, for comparing

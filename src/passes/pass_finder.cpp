@@ -1,6 +1,7 @@
 #include "passes/pass_finder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -66,11 +67,33 @@ class StationView {
 
   // The look's direction at `time`, from the view's own evaluation (without
   // the geodetic point, which a look does not use).
+  // The summit's searches ask for the same seconds again and again: the
+  // looks found are kept, by second.
   Look LookAt(std::int64_t time) const {
-    double azimuth = 0;
-    const double elevation = view_.ElevationAt(time, &azimuth);
-    if (azimuth < 0) azimuth += model::kTwoPi;
-    return {azimuth, elevation};
+    KeptLook& kept = looks_[static_cast<std::uint64_t>(time) % kKeptLooks];
+    if (!kept.known || kept.time != time) {
+      double azimuth = 0;
+      const double elevation = view_.ElevationAt(time, &azimuth);
+      kept = {time, LookFrom(azimuth, elevation), true};
+    }
+    return kept.look;
+  }
+
+  // The looks at `times` ahead of their use, in one batch call, where the
+  // view evaluates every look anyway.
+  void LookAhead(const std::vector<std::int64_t>& times) const {
+    if (!view_.EvaluatesEverySample()) return;
+    const Orbit& orbit = view_.orbit();
+    std::vector<double> minutes(times.size());
+    for (std::size_t i = 0; i < times.size(); ++i) minutes[i] = orbit.MinutesSinceEpoch(times[i]);
+    std::vector<State> states(times.size());
+    AtMoments(orbit, minutes, states);
+    for (std::size_t i = 0; i < times.size(); ++i) {
+      double azimuth = 0;
+      const double elevation = view_.ElevationAt(times[i], states[i], &azimuth);
+      looks_[static_cast<std::uint64_t>(times[i]) % kKeptLooks] = {
+          times[i], LookFrom(azimuth, elevation), true};
+    }
   }
 
   // Lit by the Sun, at least 10 degrees up, and the Sun 6 degrees or more
@@ -315,6 +338,10 @@ class StationView {
     };
     std::vector<Sample> samples(count);
     auto time_of = [&](std::size_t i) { return first + static_cast<std::int64_t>(i) * spacing; };
+    // Without rough sines every sample's look is compared.
+    std::vector<std::int64_t> times(count);
+    for (std::size_t i = 0; i < count; ++i) times[i] = time_of(i);
+    LookAhead(times);
     auto evaluate = [&](std::size_t i) {
       Sample& sample = samples[i];
       sample.evaluated = true;
@@ -499,6 +526,17 @@ class StationView {
   HorizonView view_;
   mutable std::optional<ZvSatelliteData> last_;
   mutable std::int64_t last_time_ = 0;
+  static Look LookFrom(double azimuth, double elevation) {
+    if (azimuth < 0) azimuth += model::kTwoPi;
+    return {azimuth, elevation};
+  }
+  struct KeptLook {
+    std::int64_t time = 0;
+    Look look{};
+    bool known = false;
+  };
+  static constexpr std::size_t kKeptLooks = 256;
+  mutable std::array<KeptLook, kKeptLooks> looks_{};
 };
 
 PassFinder::PassFinder(const Orbit& orbit, const Observer& observer, double min_el)
