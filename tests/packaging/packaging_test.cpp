@@ -56,7 +56,8 @@ TEST(BashCompletion, OffersTheOptionWordsTheValuesAndTheFiles) {
     Offer offered;
   };
   const Case cases[] = {
-      {{""}, {"aos", "best", "better", "geodetic", "keps", "moon", "station", "subsat", "sun"}},
+      {{""},
+       {"aos", "best", "better", "geodetic", "keps", "moon", "station", "subsat", "sun", "wide"}},
       {{"be"}, {"best", "better"}},
       {{"--passes", "s"}, {"station", "subsat", "sun"}},
       {{"--format", ""}, {"csv", "json"}},
@@ -71,7 +72,8 @@ TEST(BashCompletion, OffersTheOptionWordsTheValuesAndTheFiles) {
       {{"--", "station", "data/stat"}, {"data/station.txt"}},
       {{"--", "--"}, {}},  // no options after "--"
       {{"--", "--format", ""},
-       Offer{"aos", "best", "better", "geodetic", "keps", "moon", "station", "subsat", "sun"}},
+       Offer{"aos", "best", "better", "geodetic", "keps", "moon", "station", "subsat", "sun",
+             "wide"}},
       {{"--ver"}, {"--version"}},
   };
   for (const Case& c : cases) {
@@ -99,7 +101,7 @@ TEST(ManPage, NamesEveryOptionOfTheHelpAsRoffReadsIt) {
   for (const std::string& option : LongOptionsOfHelp()) {
     EXPECT_NE(text.find(option), std::string::npos) << option;
   }
-  for (const char* word : {"-h", "better", "best", "subsat", "geodetic", "keps FILE",
+  for (const char* word : {"-h", "better", "best", "subsat", "geodetic", "wide", "keps FILE",
                            "station FILE", "NO_COLOR", "EXIT STATUS"}) {
     EXPECT_NE(text.find(word), std::string::npos) << word;
   }

@@ -2,6 +2,8 @@
 // the keys, and the terminal given back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,42 @@ const std::string kWide = kProgram +
 
 #define SKIP_WITHOUT_TMUX() \
   if (!testing_support::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed"
+
+// Whether a captured screen (with its escapes) sets any text or background colour.
+bool AnyColour(const std::string& screen) {
+  static const std::regex sgr("\x1b\\[([0-9;]*)m");
+  for (auto it = std::sregex_iterator(screen.begin(), screen.end(), sgr);
+       it != std::sregex_iterator(); ++it) {
+    std::string parameters = (*it)[1];
+    std::size_t start = 0;
+    while (start <= parameters.size()) {
+      const std::size_t end = std::min(parameters.find(';', start), parameters.size());
+      const std::string value = parameters.substr(start, end - start);
+      const int n = value.empty() ? 0 : std::stoi(value);
+      if ((n >= 30 && n <= 38) || (n >= 40 && n <= 48) || (n >= 90 && n <= 107)) return true;
+      start = end + 1;
+    }
+  }
+  return false;
+}
+
+TEST(WideTerminalTest, NoColorDrawsTableAndMapWithoutColours) {
+  SKIP_WITHOUT_TMUX();
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "NO_COLOR=1" : "colours");
+    TmuxSession session(kData,
+                        std::string("env ") + (refused ? "NO_COLOR=1 " : "-u NO_COLOR ") +
+                            "LC_ALL=C.UTF-8 " + kWide,
+                        160, 50);
+    ASSERT_TRUE(session.WaitForRow(1, "14 objects")) << session.Tmux("capture-pane -p -t main");
+    EXPECT_EQ(AnyColour(session.Tmux("capture-pane -e -p -t main")), !refused);
+    session.Keys("m");
+    ASSERT_TRUE(session.WaitForRow(50, "m table"));
+    EXPECT_EQ(AnyColour(session.Tmux("capture-pane -e -p -t main")), !refused);
+    session.Keys("q");
+    EXPECT_EQ(session.ExitLine(), "EXIT=0");
+  }
+}
 
 TEST(WideTerminalTest, FillsTheWindowAndQGivesTheTerminalBack) {
   SKIP_WITHOUT_TMUX();
