@@ -52,7 +52,7 @@ int TrackWide(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
   cli::AddSunAndMoon(&Keps, options.sun, options.moon);
   WideRows rows(Keps, cli::ObserverOf(station, options.geodetic, options.refraction));
   WideSettings settings;
-  settings.station = cli::StationName(StationName);
+  settings.station = StationName;
   settings.coordinates = CoordinateText(rows.StationPoint());
   settings.family = FamilyName(options.tracker_quality);
   settings.local = options.local_time;
@@ -86,7 +86,7 @@ int TrackWide(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
 
 // The second half of the start-up and the loop, on the terminal.
 int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
-          const std::string& StationName, const Station& station) {
+          const std::string& StationName, const std::string& shown_name, const Station& station) {
   const std::int64_t clock_offset = options.clock ? *options.clock - cli::Now() : 0;
   const Clock clock = [clock_offset] { return cli::Now() + clock_offset; };
   {
@@ -96,7 +96,7 @@ int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
     cli::ParseAll(&parsed, options.tracker_quality);
     cli::WarnOfStaleElements(parsed, static_cast<double>(clock()), options.max_element_age);
   }
-  if (options.wide) return TrackWide(options, std::move(Keps), StationName, station, clock);
+  if (options.wide) return TrackWide(options, std::move(Keps), shown_name, station, clock);
 
   NcursesConsole terminal;
   if (const LoopEnd end = WaitForRoom(terminal); end >= 0) return ExitStatus(end);
@@ -179,13 +179,32 @@ int RunDisplay(const cli::Options& options) {
   if (!ReadKeps(options.keps_file, stdout, &Keps, &error, options.select, options.keps_name)) {
     return cli::Fail(2, error);
   }
-  std::string StationName = options.station_file;
+  // As with every option word, a later station overrides an earlier one (a
+  // file named but missing is asked for again). The classic screen's top
+  // line shows the station file's name as given, or the coordinates or
+  // locator of --station; the wide display the station's own name.
+  std::string StationName, shown_name;
   Station station;
-  if (!FindStation(&StationName, stdin, stdout, &station, &error, options.geodetic)) {
-    return cli::Fail(2, error);
+  if (!options.stations.empty() && !options.stations.back().file) {
+    cli::NamedStation named;
+    if (!cli::ParseStationText(options.stations.back().text, options.geodetic, &named, &error)) {
+      return cli::Fail(2, error);
+    }
+    StationName = shown_name = named.name;
+    station = named.station;
+  } else {
+    StationName = options.stations.empty() ? "" : options.stations.back().text;
+    if (!FindStation(&StationName, stdin, stdout, &station, &error, options.geodetic)) {
+      return cli::Fail(2, error);
+    }
+    std::vector<cli::NamedStation> named;
+    if (!cli::ReadStationList(StationName, options.geodetic, &named, &error)) {
+      return cli::Fail(2, error);
+    }
+    shown_name = named.front().name;
   }
   try {
-    return Track(options, std::move(Keps), StationName, station);
+    return Track(options, std::move(Keps), StationName, shown_name, station);
   } catch (const std::exception& failure) {
     // The terminal has been given back by now.
     return cli::Fail(1, failure.what());

@@ -219,16 +219,13 @@ int RunEphemeris(const Options& options) {
   // object, station and time, stations in the order named.
   std::vector<std::pair<std::string, Observer>> stations;
   if (options.frame == PositionFrame::look) {
-    if (options.station_files.empty()) {
+    if (options.stations.empty()) {
       return Fail(2, "missing station file: --frame look needs 'station FILE'");
     }
-    for (const std::string& path : options.station_files) {
-      Observer observer;
-      if (!ReadObserver(path, options.geodetic, options.refraction, &observer, &error)) {
-        return Fail(2, error);
-      }
-      stations.emplace_back(StationName(path), observer);
-    }
+    std::vector<NamedObserver> named;
+    if (!ReadStations(options, &named, &error)) return Fail(2, error);
+    for (const NamedObserver& station : named)
+      stations.emplace_back(station.name, station.observer);
   } else {
     stations.emplace_back("", Observer{});
   }

@@ -378,7 +378,7 @@ std::string FollowUsageProblem(const Options& options) {
 
 int RunFollow(const Options& options) {
   std::signal(SIGPIPE, SIG_IGN);
-  if (options.station_file.empty()) {
+  if (options.stations.empty()) {
     return Fail(2, "missing station file: --follow needs 'station FILE'");
   }
   if (!options.rigctld.empty() && !options.downlink && !options.uplink) {
@@ -388,11 +388,10 @@ int RunFollow(const Options& options) {
     return Fail(2, problem);
   }
   std::string error;
-  Observer observer;
-  if (!ReadObserver(options.station_file, options.geodetic, options.refraction, &observer,
-                    &error)) {
-    return Fail(2, error);
-  }
+  // One station is followed from: the first.
+  std::vector<NamedObserver> stations;
+  if (!ReadStations(options, &stations, &error)) return Fail(2, error);
+  const Observer observer = stations.front().observer;
   ZvSatelliteData followed{};
   if (!LoadFollowed(options, &followed, &error)) return Fail(2, error);
   // After the load, whose waits (a FIFO, a slow file) the default signal

@@ -85,11 +85,11 @@ void AppendTextRow(std::string* chunk, const Orbit& orbit, const ZvSatelliteData
 }
 
 int WriteText(const std::vector<ZvSatelliteData>& records, const Options& options,
-              const Observer& station, std::int64_t clock_time) {
+              const Observer& station, const std::string& heading, std::int64_t clock_time) {
   const TableMode mode = ModeOf(options.aos_mode, options.subsat_mode);
   RecordWriter writer(stdout, Format::text, {});
   Frame frame;
-  frame.station_file = options.station_file;
+  frame.station_file = heading;
   frame.tracker_line = TrackerLine(options.tracker_quality);
   frame.mode = mode;
   frame.local_clock = options.local_time;
@@ -103,11 +103,14 @@ int WriteText(const std::vector<ZvSatelliteData>& records, const Options& option
 
 void AppendRecord(const RecordWriter& writer, std::string* chunk, const Orbit& orbit,
                   const ZvSatelliteData& evaluated, TableMode mode, const Observer& station,
-                  const Options& options, std::int64_t clock_time) {
+                  const Options& options, std::int64_t clock_time,
+                  const std::string* station_name) {
   const Look look = LookOf(station, evaluated);
   const EvaluationStatus status = RowStatus(evaluated, look);
   const std::string name = PrintableName(evaluated.name);
   std::vector<Cell> cells = {Cell::Integer(evaluated.sat_id), Cell::Text(name)};
+  // With several stations, a row per station, its name after the object's.
+  if (station_name) cells.push_back(Cell::Text(*station_name));
   if (status == EvaluationStatus::ok) {
     cells.push_back(Cell::Fixed(look.elevation / kDegree, 2));
     cells.push_back(Cell::Fixed(look.azimuth / kDegree, 2));
@@ -145,16 +148,21 @@ void AppendRecord(const RecordWriter& writer, std::string* chunk, const Orbit& o
 }
 
 int WriteRecords(const std::vector<ZvSatelliteData>& records, const Options& options,
-                 const Observer& station, std::int64_t clock_time) {
+                 const std::vector<NamedObserver>& stations, std::int64_t clock_time) {
   const TableMode mode = ModeOf(options.aos_mode, options.subsat_mode);
   std::vector<std::string> keys = {"id",  "name", "elevation", "azimuth",  "range",    "range_rate",
                                    "lat", "lon",  "height",    "next_aos", "age_days", "status"};
   // The Doppler-shifted frequencies, when any was given.
   if (options.downlink || options.uplink) keys.insert(keys.end() - 2, {"downlink", "uplink"});
+  const bool several = stations.size() > 1;
+  if (several) keys.insert(keys.begin() + 2, "station");
   RecordWriter writer(stdout, *options.format, keys);
   WriteInOrder(&writer, records, options, clock_time,
                [&](const Orbit& orbit, const ZvSatelliteData& evaluated, std::string* chunk) {
-                 AppendRecord(writer, chunk, orbit, evaluated, mode, station, options, clock_time);
+                 for (const NamedObserver& station : stations) {
+                   AppendRecord(writer, chunk, orbit, evaluated, mode, station.observer, options,
+                                clock_time, several ? &station.name : nullptr);
+                 }
                });
   return writer.Finish();
 }
@@ -164,18 +172,19 @@ int RunOnce(const Options& options) {
   std::vector<ZvSatelliteData> records;
   std::string error;
   if (!LoadTrackedObjects(options, &records, &error)) return Fail(2, error);
-  if (options.station_file.empty()) {
+  if (options.stations.empty()) {
     return Fail(2, "no station file: --once needs 'station FILE'");
   }
-  Observer observer;
-  if (!ReadObserver(options.station_file, options.geodetic, options.refraction, &observer,
-                    &error)) {
-    return Fail(2, error);
-  }
+  std::vector<NamedObserver> stations;
+  if (!ReadStations(options, &stations, &error)) return Fail(2, error);
   const std::int64_t clock_time = options.clock ? *options.clock : Now();
   WarnOfStaleElements(records, static_cast<double>(clock_time), options.max_element_age);
-  return FinishStandardOutput(options.format ? WriteRecords(records, options, observer, clock_time)
-                                             : WriteText(records, options, observer, clock_time));
+  // The table is one station's: the first.
+  const StationArgument& first = options.stations.front();
+  const std::string& heading = first.file ? first.text : stations.front().name;
+  return FinishStandardOutput(
+      options.format ? WriteRecords(records, options, stations, clock_time)
+                     : WriteText(records, options, stations.front().observer, heading, clock_time));
 }
 
 }  // namespace tletrack::cli

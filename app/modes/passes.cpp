@@ -114,7 +114,8 @@ template <typename Emit>
 void ObjectLines(const RecordWriter& writer, const ZvSatelliteData& record,
                  const Observer& observer, const Options& options, std::int64_t start,
                  std::int64_t end, std::string* scratch, const Emit& emit,
-                 std::vector<std::pair<std::int64_t, SkyPass>>* plot = nullptr) {
+                 std::vector<std::pair<std::int64_t, SkyPass>>* plot = nullptr,
+                 const std::string* station = nullptr) {
   const bool local = options.local_time;
   const Orbit orbit = Orbit::OfRecord(record);
   const ZvSatelliteData first = orbit.RecordAt(start);
@@ -122,11 +123,15 @@ void ObjectLines(const RecordWriter& writer, const ZvSatelliteData& record,
   const std::string name_text = PrintableName(first.name);
   const Cell name = Cell::Text(name_text);
   const EvaluationStatus status = StatusOf(first);
+  // With several stations, the station's name follows the object's.
+  auto row = [&](std::vector<Cell> cells) {
+    if (station) cells.insert(cells.begin() + 2, Cell::Text(*station));
+    writer.FormatRow(scratch, cells);
+  };
   if (status != EvaluationStatus::ok) {
-    writer.FormatRow(scratch,
-                     {id, name, Cell::Empty(), Cell::Empty(), Cell::Empty(), Cell::Empty(),
-                      Cell::Empty(), Cell::Empty(), Cell::Empty(),
-                      AgeCell(record, static_cast<double>(start)), Cell::Text(StatusText(status))});
+    row({id, name, Cell::Empty(), Cell::Empty(), Cell::Empty(), Cell::Empty(), Cell::Empty(),
+         Cell::Empty(), Cell::Empty(), AgeCell(record, static_cast<double>(start)),
+         Cell::Text(StatusText(status))});
     emit(start);
     return;
   }
@@ -137,9 +142,7 @@ void ObjectLines(const RecordWriter& writer, const ZvSatelliteData& record,
     // The Sun and the Moon are not looked at against the sky.
     const Cell visible =
         record.sat_id < 0 ? Cell::Empty() : Cell::Text(pass.visible ? "yes" : "no");
-    writer.FormatRow(
-        scratch,
-        {id, name, pass.rise ? TimeCell(pass.rise->time.seconds, local, &aos_text) : Cell::Empty(),
+    row({id, name, pass.rise ? TimeCell(pass.rise->time.seconds, local, &aos_text) : Cell::Empty(),
          AzimuthCell(pass.rise), TimeCell(pass.summit.time.seconds, local, &max_text),
          Cell::Fixed(pass.summit.elevation * kDegreesPerRadian, 2),
          pass.set ? TimeCell(pass.set->time.seconds, local, &los_text) : Cell::Empty(),
@@ -213,16 +216,53 @@ int WritePassesAndPlot(Format format, const std::vector<ZvSatelliteData>& record
 }
 }  // namespace
 
+namespace {
+// --mutual: each object's windows seen from every station at once.
+int WriteMutual(Format format, const std::vector<ZvSatelliteData>& records,
+                const std::vector<NamedObserver>& stations, const Options& options,
+                std::int64_t start, std::int64_t end) {
+  std::vector<Observer> observers;
+  for (const NamedObserver& station : stations) observers.push_back(station.observer);
+  RecordWriter writer(stdout, format, {"id", "name", "start", "end", "duration_s", "min_el"});
+  ProduceInOrder(
+      records.size(), options.jobs.value_or(DefaultJobs()),
+      [&](std::size_t unit, std::string* chunk) {
+        const ZvSatelliteData& record = records[unit];
+        const Orbit orbit = Orbit::OfRecord(record);
+        const std::string name = PrintableName(orbit.RecordAt(start).name);
+        std::string start_text, end_text;  // local times only
+        for (const MutualWindow& window : MutualWindows(orbit, observers, Time{start, 0.0},
+                                                        Time{end, 0.0}, options.min_el * kDegree)) {
+          // Whole seconds as the pass list has them: the first second of
+          // the window, the first second after it.
+          const auto ceil = [](Time t) { return t.seconds + (t.fraction > 0 ? 1 : 0); };
+          const std::int64_t from = ceil(window.start), to = ceil(window.end);
+          writer.FormatRow(chunk,
+                           {Cell::Integer(record.sat_id), Cell::Text(name),
+                            TimeCell(from, options.local_time, &start_text),
+                            TimeCell(to, options.local_time, &end_text), Cell::Integer(to - from),
+                            Cell::Fixed(window.min_elevation * kDegreesPerRadian, 2)});
+        }
+      },
+      [&](const std::string& chunk) {
+        writer.Put(chunk);
+        return !writer.failed();
+      });
+  return FinishStandardOutput(writer.Finish());
+}
+}  // namespace
+
 int RunPasses(const Options& options) {
-  if (options.station_file.empty()) {
+  if (options.stations.empty()) {
     return Fail(2, "missing station file: --passes needs 'station FILE'");
   }
   std::string error;
-  Observer observer;
-  if (!ReadObserver(options.station_file, options.geodetic, options.refraction, &observer,
-                    &error)) {
-    return Fail(2, error);
+  std::vector<NamedObserver> stations;
+  if (!ReadStations(options, &stations, &error)) return Fail(2, error);
+  if (options.mutual && stations.size() < 2) {
+    return Fail(2, "--mutual needs two or more stations (station FILE, --station LAT,LON)");
   }
+  const Observer& observer = stations.front().observer;
   std::vector<ZvSatelliteData> records;
   if (!LoadTrackedObjects(options, &records, &error)) return Fail(2, error);
 
@@ -233,11 +273,24 @@ int RunPasses(const Options& options) {
   const Format format =
       options.format.value_or(Format::csv) == Format::json ? Format::json : Format::csv;
 
+  if (options.mutual) return WriteMutual(format, records, stations, options, start, end);
   if (!options.plot_file.empty()) {
+    // The sky plot is drawn for the first station.
     return WritePassesAndPlot(format, records, observer, options, start, end);
   }
-  RecordWriter writer(stdout, format, kKeys);
+  // Several stations: each station's lines in turn, a station column after
+  // the name.
+  const bool several = stations.size() > 1;
+  std::vector<std::string> keys = kKeys;
+  if (several) keys.insert(keys.begin() + 2, "station");
+  RecordWriter writer(stdout, format, keys);
   const int jobs = options.jobs.value_or(DefaultJobs());
+  const std::size_t units = records.size() * stations.size();
+  auto lines_of = [&](std::size_t unit, std::string* text, const auto& emit) {
+    const NamedObserver& station = stations[unit / records.size()];
+    ObjectLines(writer, records[unit % records.size()], station.observer, options, start, end, text,
+                emit, nullptr, several ? &station.name : nullptr);
+  };
   auto put = [&](const std::string& chunk) {
     writer.Put(chunk);
     return !writer.failed();
@@ -245,26 +298,22 @@ int RunPasses(const Options& options) {
   if (!options.sort_by_time) {
     // Each object's lines go out as one chunk, in the element file's order.
     ProduceInOrder(
-        records.size(), jobs,
-        [&](std::size_t unit, std::string* chunk) {
-          ObjectLines(writer, records[unit], observer, options, start, end, chunk,
-                      [](std::int64_t) {});
-        },
+        units, jobs,
+        [&](std::size_t unit, std::string* chunk) { lines_of(unit, chunk, [](std::int64_t) {}); },
         put);
     return FinishStandardOutput(writer.Finish());
   }
   // Sorted: every line is held back with its moment, per object, then all
   // are sorted; ties keep the element file's order.
-  std::vector<std::vector<Line>> held(records.size());
+  std::vector<std::vector<Line>> held(units);
   ProduceInOrder(
-      records.size(), jobs,
+      units, jobs,
       [&](std::size_t unit, std::string*) {
         std::string text;
-        ObjectLines(writer, records[unit], observer, options, start, end, &text,
-                    [&](std::int64_t sort_time) {
-                      held[unit].push_back({sort_time, text});
-                      text.clear();
-                    });
+        lines_of(unit, &text, [&](std::int64_t sort_time) {
+          held[unit].push_back({sort_time, text});
+          text.clear();
+        });
       },
       [](const std::string&) { return true; });
   std::vector<Line> lines;

@@ -279,13 +279,9 @@ int RunMap(const Options& options) {
     Station station;
   };
   std::vector<NamedStation> stations;
-  for (const std::string& path : options.station_files) {
-    Station station;
-    if (ReadStationFile(path, &station, &error, options.geodetic) != StationError::none) {
-      return Fail(2, error);
-    }
-    stations.push_back({StationName(path), station});
-  }
+  std::vector<NamedObserver> named;
+  if (!ReadStations(options, &named, &error)) return Fail(2, error);
+  for (const NamedObserver& s : named) stations.push_back({s.name, s.observer.station});
   Coastlines coast({});
   try {
     coast = Coastlines::Load(FindCoastlineFile());

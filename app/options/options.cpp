@@ -422,6 +422,13 @@ const LongOption kLongOptions[] = {
     {"--refraction", Value::none, kDisplay | kOnce | kEphemeris | kPasses | kFollow,
      SetFlag<&Options::refraction>},
     {"--visible", Value::none, kPasses, SetFlag<&Options::visible_only>},
+    {"--mutual", Value::none, kPasses, SetFlag<&Options::mutual>},
+    {"--station", Value::text, kTracking | kWide,
+     [](Parsing& p, const std::string& text, std::string*) {
+       // Checked where the stations are read, as station files are.
+       p.options->stations.push_back({text, false});
+       return true;
+     }},
     {"--local", Value::none, kDisplay | kBatch | kFollow | kMap, SetFlag<&Options::local_time>},
     {"--min-el", Value::text, kPasses | kFollow | kWide | kMap,
      [](Parsing& p, const std::string& text, std::string* error) {
@@ -652,7 +659,10 @@ bool ParseOptionWord(const std::vector<std::string>& words, std::size_t* i, Pars
     }
     const std::string name = FileName(parsing, words[++*i]);
     (option == "keps" ? options->keps_file : options->station_file) = name;
-    if (option == "station") options->station_files.push_back(name);
+    if (option == "station") {
+      options->station_files.push_back(name);
+      options->stations.push_back({name, true});
+    }
     Record(parsing, option, option + " " + Quoted(name));
     return true;
   }
@@ -848,9 +858,11 @@ bool ParseArguments(int argc, const char* const* argv, std::int64_t now, const C
   const auto drop_file_settings = [options](const std::string& key) {
     std::erase_if(options->settings, [&](const Setting& s) { return s.key == key; });
   };
-  if (!first_options.station_files.empty()) {
+  if (!first_options.stations.empty()) {
     options->station_files.clear();
+    options->stations.clear();
     drop_file_settings("station");
+    drop_file_settings("--station");
   }
   if (!first_options.tsince.empty()) {
     options->tsince.clear();
@@ -897,13 +909,13 @@ std::string ShowConfig(const Options& options) {
   bool station = false;
   for (std::size_t i = 0; i < options.settings.size(); ++i) {
     const Setting& setting = options.settings[i];
-    // --tsince adds to its list, and so do stations for the ephemeris; every
-    // other setting replaces its key's.
-    const bool adds =
-        setting.key == "--tsince" || (setting.key == "station" && options.mode == Mode::ephemeris);
+    // --tsince adds to its list, and so do the stations; every other setting
+    // replaces its key's.
+    const bool is_station = setting.key == "station" || setting.key == "--station";
+    const bool adds = setting.key == "--tsince" || is_station;
     if (!adds && overridden(i)) continue;
     keps = keps || setting.key == "keps";
-    station = station || setting.key == "station";
+    station = station || is_station;
     std::string line = setting.text;
     line.resize(std::max<std::size_t>(line.size() + 1, 32), ' ');
     line += "# " + setting.origin;
@@ -1033,6 +1045,13 @@ const char* UsageText() {
          "                (default 0: every pass that climbs to 1 degree is found);\n"
          "                --follow: the rotator is pointed while at or above DEG;\n"
          "                --map: the footprint is the ground that sees the object at DEG\n"
+         "  --station S   a station besides 'station FILE': LAT,LON[,HEIGHT_M] (degrees,\n"
+         "                metres) or a Maidenhead locator (JO02, IO91wm, FN31pr28), at the\n"
+         "                centre of its square; stations and station files may be given\n"
+         "                several times: --passes and --once list every station's rows\n"
+         "                with a station column, the other modes use the first\n"
+         "  --mutual      --passes: the windows in which the object is at or above\n"
+         "                --min-el from every station at once\n"
          "  --visible     --passes: only passes seen lit at 10 degrees or more in a dark sky\n"
          "  --sort time   --passes: all passes of all objects in order of AOS\n"
          "  --local       times in the local zone (TZ) with their offset, in every mode\n"

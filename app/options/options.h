@@ -23,6 +23,11 @@ struct Setting {
   bool used = true;    // false: a config file's option that the mode does not use
 };
 
+struct StationArgument {
+  std::string text;
+  bool file = true;  // a station file's path, else --station's value
+};
+
 struct Options {
   Mode mode = Mode::display;
   // Option words.
@@ -37,6 +42,11 @@ struct Options {
   // Every `station FILE` in order (the last one is station_file): the modes
   // that can show several stations take them all.
   std::vector<std::string> station_files;
+  // Every station named, `station FILE` and --station VALUE (LAT,LON[,HEIGHT_M]
+  // or a Maidenhead locator), in order: the modes read them all through
+  // ReadStations, and those that show one take the first.
+  std::vector<StationArgument> stations;
+  bool mutual = false;  // --passes --mutual: windows seen from every station at once
   // Long options (TIME values already resolved to clock seconds).
   std::vector<double> tsince;  // --tsince, minutes
   std::optional<std::int64_t> at;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "options/options.h"
 #include "tletrack.h"
 
 namespace tletrack::cli {
@@ -37,5 +39,37 @@ Observer ObserverOf(const Station& station, bool geodetic, bool refraction);
 // observer; false with `detail` set when the file cannot be used.
 bool ReadObserver(const std::string& path, bool geodetic, bool refraction, Observer* observer,
                   std::string* detail);
+
+// A station with the name the station column and the display show.
+struct NamedStation {
+  std::string name;
+  Station station;  // as ReadStationFile leaves it
+};
+
+// The centre of a Maidenhead locator's square (4, 6 or 8 characters, either
+// case), in degrees; false for anything else.
+bool LocatorCentre(const std::string& locator, double* latitude, double* longitude);
+
+// --station's value: LAT,LON[,HEIGHT_M] in degrees and metres, or a
+// Maidenhead locator; named by its coordinates ("52.2,0.12") or the
+// locator. False with the offending text in `error`.
+bool ParseStationText(const std::string& text, bool geodetic, NamedStation* station,
+                      std::string* error);
+
+// Every station of a station file, one a line: LAT LON [HEIGHT] [NAME],
+// lines that do not start with two numbers taken as remarks. A station's
+// name is the rest of its line, else the file's base name (one station) or
+// its coordinates as written. A file whose first line holds no station is
+// read as ReadStationFile reads it, as one station.
+bool ReadStationList(const std::string& path, bool geodetic, std::vector<NamedStation>* stations,
+                     std::string* error);
+
+// Every station the options name (`station FILE` and --station, in order),
+// as observers; false with the message when one cannot be used.
+struct NamedObserver {
+  std::string name;
+  Observer observer;
+};
+bool ReadStations(const Options& options, std::vector<NamedObserver>* stations, std::string* error);
 
 }  // namespace tletrack::cli

@@ -49,6 +49,23 @@ std::optional<Pass> NextPass(const Orbit& body, const Observer& observer, Time a
 Time ElevationReached(const Orbit& body, const Observer& observer, Time below, Time above,
                       double elevation);
 
+// A stretch of time in which the body stands at or above a minimum
+// elevation from every one of several observers at once: when two stations
+// can work each other through a satellite.
+struct MutualWindow {
+  Time start;  // every observer sees the body at or above the minimum from here, to 0.01 s
+  Time end;    // the first moment one of them no longer does
+  // The highest, over the window, of the lowest of the observers' elevations
+  // (rad), to the accuracy of a pass's summit.
+  double min_elevation = 0;
+};
+
+// The mutual windows of `observers` (two or more) that begin in [start, end),
+// and one under way at start, each followed to its end up to a day past
+// `end`; built on each observer's passes.
+std::vector<MutualWindow> MutualWindows(const Orbit& body, const std::vector<Observer>& observers,
+                                        Time start, Time end, double min_elevation = 0);
+
 // AOS_LOS on a prepared orbit and any observer: the same scan and halving,
 // the same answers.
 std::int64_t AOS_LOS(const Orbit& body, std::int64_t StartTime, std::int64_t EndTime,

@@ -1,5 +1,6 @@
 // The public pass finder: the station's passes as the pass search finds
 // them, in the library's units.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -92,6 +93,93 @@ Time ElevationReached(const Orbit& body, const Observer& observer, Time below, T
     (reached(below.Plus(middle)) ? high : low) = middle;
   }
   return below.Plus(high);
+}
+
+namespace {
+// The moments in (low, high] where the look goes from `below` being true to
+// false, to kReached: for a climb, the first moment at or above; for a
+// descent, the first below.
+template <typename Below>
+Time Halve(Time low, Time high, const Below& below) {
+  double lo = 0, hi = SecondsBetween(low, high);
+  while (hi - lo > kReached) {
+    const double middle = 0.5 * (lo + hi);
+    (below(low.Plus(middle)) ? lo : hi) = middle;
+  }
+  return low.Plus(hi);
+}
+
+struct Span {
+  Time start, end;
+};
+
+// Where one observer sees the body at or above `min_elevation`: each pass
+// that climbs to it, from the climb to the drop, to kReached.
+std::vector<Span> SpansAbove(const Orbit& body, const Observer& observer, Time start, Time end,
+                             double min_elevation) {
+  auto under = [&](Time t) {
+    const Look look = LookAt(body, observer, t);
+    return !(look.status == EvaluationStatus::ok && look.elevation >= min_elevation);
+  };
+  std::vector<Span> spans;
+  for (const Pass& pass : FindPasses(body, observer, start, end, min_elevation)) {
+    const Time top = pass.summit.time;
+    // A summit between the seconds may reach the minimum where no second does.
+    if (under(top)) continue;
+    const Time from = pass.rise ? pass.rise->time.Plus(-1.0) : start;
+    const Time rise = under(from) ? Halve(from, top, under) : from;
+    const Time last = pass.set ? pass.set->time : Time{WholeSecond(end), 0.0}.Plus(kSecondsPerDay);
+    const Time set = under(last) ? Halve(top, last, [&](Time t) { return !under(t); }) : last;
+    spans.push_back({rise, set});
+  }
+  return spans;
+}
+
+double LowestElevation(const Orbit& body, const std::vector<Observer>& observers, Time t) {
+  double lowest = 10.0;
+  for (const Observer& observer : observers) {
+    const Look look = LookAt(body, observer, t);
+    lowest = std::min(lowest, look.status == EvaluationStatus::ok ? look.elevation : -10.0);
+  }
+  return lowest;
+}
+}  // namespace
+
+std::vector<MutualWindow> MutualWindows(const Orbit& body, const std::vector<Observer>& observers,
+                                        Time start, Time end, double min_elevation) {
+  std::vector<MutualWindow> windows;
+  if (observers.empty()) return windows;
+  // The intersection of every observer's spans, one observer at a time.
+  std::vector<Span> common = SpansAbove(body, observers[0], start, end, min_elevation);
+  for (std::size_t k = 1; k < observers.size(); ++k) {
+    const std::vector<Span> spans = SpansAbove(body, observers[k], start, end, min_elevation);
+    std::vector<Span> both;
+    std::size_t i = 0, j = 0;
+    while (i < common.size() && j < spans.size()) {
+      const Time from = std::max(common[i].start, spans[j].start);
+      const Time to = std::min(common[i].end, spans[j].end);
+      if (from < to) both.push_back({from, to});
+      (common[i].end < spans[j].end ? i : j) += 1;
+    }
+    common = std::move(both);
+  }
+  for (const Span& span : common) {
+    if (!(span.start < end) && span.start != start) continue;
+    // The best second first, then hundredths about it: the lowest elevation
+    // of several smooth curves has its top at a kink, which no parabola fits.
+    const double length = SecondsBetween(span.start, span.end);
+    const double step = std::max(1.0, length / 20000.0);
+    double best = -10.0, at = 0;
+    for (double t = 0; t < length; t += step) {
+      const double lowest = LowestElevation(body, observers, span.start.Plus(t));
+      if (lowest > best) best = lowest, at = t;
+    }
+    for (double t = std::max(0.0, at - step); t <= std::min(length, at + step); t += kReached) {
+      best = std::max(best, LowestElevation(body, observers, span.start.Plus(t)));
+    }
+    windows.push_back({span.start, span.end, best});
+  }
+  return windows;
 }
 
 std::int64_t AOS_LOS(const Orbit& body, std::int64_t StartTime, std::int64_t EndTime,

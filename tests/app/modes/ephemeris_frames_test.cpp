@@ -2,8 +2,10 @@
 // follow mode's and --once's numbers at the same moments and against a
 // sub-satellite point worked out here from the inertial rows.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -275,7 +277,11 @@ TEST(EphemerisFrames, SunAtTheDecemberSolsticeStandsOverTheTropicOfCapricorn) {
 }
 
 TEST(EphemerisFrames, SeveralStationsGiveAStationColumnInTheirOrder) {
-  const std::string there = ::testing::TempDir() + "frames_quito.txt";
+  // In a folder of this process's own: another run of the tests may write at the same time.
+  const std::string folder =
+      ::testing::TempDir() + "tletrack_frames_" + std::to_string(::getpid()) + "/";
+  std::filesystem::create_directories(folder);
+  const std::string there = folder + "frames_quito.txt";
   {
     std::FILE* f = std::fopen(there.c_str(), "w");
     std::fputs("-0.18 -78.47 2850\n", f);

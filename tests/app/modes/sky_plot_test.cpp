@@ -2,6 +2,7 @@
 // summit and set where its azimuth and elevation put them on the dial, the
 // horizon round the zenith, and the document's titles, legend and limits.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <pugixml.hpp>
 
 #include <cmath>
@@ -28,7 +29,10 @@ const std::string kSample = std::string(TLETRACK_SAMPLE_DATA) + "/sample.tle";
 const std::string kStation = std::string(TLETRACK_SAMPLE_DATA) + "/station.txt";
 constexpr double kPi = 3.14159265358979323846;
 
-std::string PlotFile(const std::string& name) { return ::testing::TempDir() + name + ".svg"; }
+// Named by the process too: another run of the tests may draw at the same time.
+std::string PlotFile(const std::string& name) {
+  return ::testing::TempDir() + name + "_" + std::to_string(::getpid()) + ".svg";
+}
 
 struct Plotted {
   ProgramResult run;

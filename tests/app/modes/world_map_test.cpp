@@ -3,11 +3,13 @@
 // footprints that run across the 180-degree meridian and round a pole; and
 // the document itself: well formed, escaped, markers findable by scripts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <pugixml.hpp>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -38,7 +40,10 @@ constexpr int kWidth = 1440, kHeight = 720;
 double X(double lon) { return (lon + 180.0) / 360.0 * kWidth; }
 double Y(double lat) { return (90.0 - lat) / 180.0 * kHeight; }
 
-std::string MapFile(const std::string& name) { return ::testing::TempDir() + name + ".svg"; }
+// Named by the process too: another run of the tests may draw at the same time.
+std::string MapFile(const std::string& name) {
+  return ::testing::TempDir() + name + "_" + std::to_string(::getpid()) + ".svg";
+}
 
 // Writes the map with `args` after --map FILE; the document, parsed.
 pugi::xml_document Map(const std::string& file, const std::vector<std::string>& args) {
@@ -275,7 +280,9 @@ TEST(WorldMap, ManyObjectsGetMarkersOnlyUnlessTracksAreAskedFor) {
 }
 
 TEST(WorldMap, EscapesNamesAndStaysWellFormed) {
-  const std::string folder = ::testing::TempDir();
+  const std::string folder =
+      ::testing::TempDir() + "tletrack_map_names_" + std::to_string(::getpid()) + "/";
+  std::filesystem::create_directories(folder);
   const std::string station = folder + "o'r&<b>\"q\".txt";
   const std::string keps = folder + "map_names.tle";
   {

@@ -292,6 +292,8 @@ TEST(CommandLineTest, EachLongOptionServesOnlyTheModesThatUseIt) {
       {{"--frame", "look"}, "e"},
       {{"--refraction"}, "doepf"},
       {{"--visible"}, "p"},
+      {{"--mutual"}, "p"},
+      {{"--station", "JO02"}, "doepfm"},
       {{"--local"}, "doepfm"},
       {{"--min-el", "10"}, "pfm"},
       {{"--sort", "time"}, "p"},

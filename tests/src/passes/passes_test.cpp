@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/independent_look.h"
 #include "tletrack.h"
 
 namespace tletrack {
@@ -146,6 +147,90 @@ TEST(PublicPasses, PreparedOrbitsRiseAsTheRecordSearchDoes) {
           << body.id();
     }
   }
+}
+
+}  // namespace
+}  // namespace tletrack
+
+namespace tletrack {
+namespace {
+
+// Windows seen from two stations at once against a scan of every second of
+// both stations' elevations, each worked out from first principles.
+TEST(PublicPasses, MutualWindowsAgreeWithADenseScanOfBothStations) {
+  const std::vector<Orbit> catalog = Catalog();
+  struct Site {
+    double lat, lon, height_km;
+  } sites[] = {{52.2053, 0.1218, 0.020}, {48.8566, 2.3522, 0.035}};
+  std::vector<Observer> observers;
+  for (const Site& s : sites)
+    observers.push_back(Observer::Geodetic(s.lat, s.lon, 1000 * s.height_km));
+  const std::int64_t start = 1516492800;  // 2018-01-21T00:00:00Z
+  const std::int64_t end = start + 86400;
+  int compared = 0;
+  for (const int id : {25544, 41568, 28654}) {
+    const Orbit body = ById(catalog, id);
+    for (const double min_deg : {0.0, 10.0}) {
+      SCOPED_TRACE(std::to_string(id) + " above " + std::to_string(min_deg));
+      struct Run {
+        std::int64_t start, end;
+        double best;
+        std::int64_t best_at;
+      };
+      auto lowest_at = [&](Time t) {
+        const ZvSatelliteData e = body.RecordAt(t);
+        double lowest = 10;
+        for (const Site& s : sites) {
+          lowest = std::min(lowest, testing_support::IndependentLook(
+                                        s.lat * kDegree, s.lon * kDegree, s.height_km, e)
+                                        .elevation);
+        }
+        return lowest;
+      };
+      std::vector<Run> runs;
+      // A day and a pass's length on, so that a window at the end is whole.
+      for (std::int64_t t = start; t < end + 7200; ++t) {
+        const double lowest = lowest_at(Time{t, 0.0});
+        const bool up = lowest >= min_deg * kDegree;
+        if (up && (runs.empty() || runs.back().end != t)) runs.push_back({t, t + 1, lowest, t});
+        if (up) {
+          runs.back().end = t + 1;
+          if (lowest > runs.back().best) runs.back().best = lowest, runs.back().best_at = t;
+        }
+      }
+      std::erase_if(runs, [&](const Run& r) { return r.start >= end; });
+      const std::vector<MutualWindow> windows =
+          MutualWindows(body, observers, Time{start, 0.0}, Time{end, 0.0}, min_deg * kDegree);
+      // Every window is one of the scan's runs: its first second up and first
+      // second down against the moments to a hundredth, the best of the
+      // lowest that of a scan of hundredths about the run's best second.
+      for (const MutualWindow& window : windows) {
+        const auto run = std::find_if(runs.begin(), runs.end(), [&](const Run& r) {
+          return std::fabs(window.start.InSeconds() - static_cast<double>(r.start)) <= 1.0 &&
+                 std::fabs(window.end.InSeconds() - static_cast<double>(r.end)) <= 1.0;
+        });
+        ASSERT_NE(run, runs.end()) << "window at " << UtcText(window.start, 2);
+        double finest = run->best;
+        for (int k = -100; k <= 100; ++k) {
+          finest = std::max(finest, lowest_at(Time{run->best_at, 0.0}.Plus(k * 0.01)));
+        }
+        EXPECT_NEAR(window.min_elevation, finest, 0.002 * kDegree);
+        ++compared;
+      }
+      // And every run is found that climbs a degree above the minimum (the
+      // pass search promises no lower pass).
+      for (const Run& run : runs) {
+        if (run.best < (min_deg + 1) * kDegree) continue;
+        EXPECT_TRUE(std::any_of(windows.begin(), windows.end(),
+                                [&](const MutualWindow& w) {
+                                  return std::fabs(w.start.InSeconds() -
+                                                   static_cast<double>(run.start)) <= 1.0;
+                                }))
+            << "missed the run from " << run.start;
+      }
+    }
+  }
+  EXPECT_GT(compared, 5);
 }
 
 }  // namespace
