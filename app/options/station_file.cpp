@@ -89,14 +89,6 @@ Observer ObserverOf(const Station& station, bool geodetic, bool refraction) {
   return observer;
 }
 
-bool ReadObserver(const std::string& path, bool geodetic, bool refraction, Observer* observer,
-                  std::string* detail) {
-  Station station;
-  if (ReadStationFile(path, &station, detail, geodetic) != StationError::none) return false;
-  *observer = ObserverOf(station, geodetic, refraction);
-  return true;
-}
-
 namespace {
 // The size of a locator's field, square, subsquare and extended square, in
 // degrees of longitude; latitude has half of each.

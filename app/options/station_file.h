@@ -35,11 +35,6 @@ std::string StationName(const std::string& path);
 // apparent ones.
 Observer ObserverOf(const Station& station, bool geodetic, bool refraction);
 
-// ReadStationFile and ObserverOf at once, for the modes that need only the
-// observer; false with `detail` set when the file cannot be used.
-bool ReadObserver(const std::string& path, bool geodetic, bool refraction, Observer* observer,
-                  std::string* detail);
-
 // A station with the name the station column and the display show.
 struct NamedStation {
   std::string name;

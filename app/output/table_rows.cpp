@@ -206,13 +206,6 @@ std::int64_t KeptAos(std::int64_t found, std::int64_t clock_time) {
   return found == 0 ? clock_time + kAosWindow : found;
 }
 
-std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_time,
-                           double StationLat, double StationLon) {
-  // The station goes in double precision: narrowing it would only move it
-  // by up to a few metres.
-  return AOS_LOS(evaluated, clock_time, clock_time + kAosWindow, StationLat, StationLon, 1);
-}
-
 std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, double StationLat,
                            double StationLon) {
   const Observer sphere{{StationLat, StationLon, 0.0, StationModel::spherical}, false};
@@ -221,12 +214,6 @@ std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, double S
 
 std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, const Observer& observer) {
   return AOS_LOS(orbit, clock_time, clock_time + kAosWindow, observer, 1);
-}
-
-std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_time,
-                           const Observer& observer) {
-  return AOS_LOS(evaluated, clock_time, clock_time + kAosWindow, observer.station, 1,
-                 observer.refraction);
 }
 
 }  // namespace tletrack::cli

@@ -59,13 +59,10 @@ std::string TableRow(const ZvSatelliteData& evaluated, const Look& look, TableMo
 constexpr std::int64_t kAosWindow = 86400;
 bool AosSearchDue(std::int64_t kept, std::int64_t clock_time);
 std::int64_t KeptAos(std::int64_t found, std::int64_t clock_time);
-std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_time,
-                           double StationLat, double StationLon);
-std::int64_t SearchNextAos(const ZvSatelliteData& evaluated, std::int64_t clock_time,
-                           const Observer& observer);
 // Shown in place of the date when no rise falls within the day.
 constexpr const char* kNoAosText = "none within 24 h";
-// The same on the record's prepared orbit.
+// The next rise within the day, as AOS_LOS finds it, on the record's
+// prepared orbit.
 std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, double StationLat,
                            double StationLon);
 std::int64_t SearchNextAos(const Orbit& orbit, std::int64_t clock_time, const Observer& observer);
