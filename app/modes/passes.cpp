@@ -262,6 +262,14 @@ int RunPasses(const Options& options) {
   if (options.mutual && stations.size() < 2) {
     return Fail(2, "--mutual needs two or more stations (station FILE, --station LAT,LON)");
   }
+  // The windows are no passes: nothing of a pass's own applies to them.
+  if (options.mutual &&
+      (options.visible_only || options.sort_by_time || !options.plot_file.empty())) {
+    return Fail(2, std::string("conflicting options: --mutual cannot go with ") +
+                       (options.visible_only   ? "--visible"
+                        : options.sort_by_time ? "--sort"
+                                               : "--plot"));
+  }
   const Observer& observer = stations.front().observer;
   std::vector<ZvSatelliteData> records;
   if (!LoadTrackedObjects(options, &records, &error)) return Fail(2, error);

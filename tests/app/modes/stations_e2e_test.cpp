@@ -93,6 +93,10 @@ TEST(SeveralStations, MutualWindowsNeedTwoStationsAndReachTheMinimum) {
   EXPECT_EQ(one.err,
             "tletrack: --mutual needs two or more stations (station FILE, --station "
             "LAT,LON)\n");
+  const auto visible = RunProgram({"--passes", "keps", kSample, "station", kStation, "--station",
+                                   "JO02", "--mutual", "--visible"});
+  EXPECT_EQ(visible.status, 2);
+  EXPECT_EQ(visible.err, "tletrack: conflicting options: --mutual cannot go with --visible\n");
   const auto bad = RunProgram({"--passes", "keps", kSample, "--station", "JZ02"});
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("'JZ02'"), std::string::npos) << bad.err;
