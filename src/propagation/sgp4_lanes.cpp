@@ -1,6 +1,11 @@
 // Compiled once per vector target (foreach_target); the target is chosen
 // when the program runs. Each step below is the scalar step of
 // sgp4.cpp / sgp4_terms.cpp / tracker_output.h, operation for operation.
+// The lanes are written with arithmetic operators, which Highway's scalable
+// vectors (SVE, RISC-V V) do not have: Arm runs them with NEON instead.
+#ifndef HWY_DISABLED_TARGETS
+#define HWY_DISABLED_TARGETS (HWY_SVE | HWY_SVE2 | HWY_SVE_256 | HWY_SVE2_128 | HWY_RVV)
+#endif
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "propagation/sgp4_lanes.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
