@@ -34,6 +34,7 @@ constexpr int kSmallestRows = 4;
 // Map cells written at once: braille takes three bytes, the console's
 // text at most 1023.
 constexpr int kLongestRun = 300;
+const std::string kEllipsis = "\u2026";
 
 // Pass searches of objects off the screen get this much of each second, and
 // this much while the next-AOS order waits for them.
@@ -260,8 +261,15 @@ class WideView {
   }
 
   void Line(int row, const std::string& text, int width) {
+    std::string fitted = Fitted(text, width);
+    if (!terminal_.HasUnicode()) {
+      // The ellipsis of a cut name or an unsearched pass, where it cannot show.
+      for (std::size_t at; (at = fitted.find(kEllipsis)) != std::string::npos;) {
+        fitted.replace(at, kEllipsis.size(), "~");
+      }
+    }
     terminal_.window(1, row, width, row);
-    terminal_.cprintf("%s", Fitted(text, width).c_str());
+    terminal_.cprintf("%s", fitted.c_str());
   }
 
   // The most the width holds of: the station and its coordinates, the

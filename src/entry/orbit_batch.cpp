@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "entry/orbit_prepared.h"
-#include "propagation/decay_search.h"
 #include "propagation/model_time.h"
 #include "propagation/prepared_trackers.h"
 #include "propagation/sgp4_lanes.h"
@@ -62,13 +61,9 @@ struct LaneChunk {
   std::array<unsigned char, kChunk> common;
 
   // Whether lane j's state is the scalar path's: it kept to the common path
-  // (which ends with a plainly ok state), and the decay rule, which the
-  // lanes do not apply, has nothing to say at its moment.
-  bool Stands(std::size_t j) const {
-    if (common[j] == 0) return false;
-    if (tsince[j] == 0) return true;
-    return !model::MeanPerigeeNearSurface({mean_a[j], mean_e[j], least_e[j]});
-  }
+  // (which ends with a plainly ok state, and where the decay rule has
+  // nothing to say).
+  bool Stands(std::size_t j) const { return common[j] != 0; }
   State StateOf(std::size_t j) const {
     return {{x[j], y[j], z[j]}, {xdot[j], ydot[j], zdot[j]}, EvaluationStatus::ok};
   }

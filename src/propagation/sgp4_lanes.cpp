@@ -17,6 +17,7 @@
 
 #include "constants/model_constants.h"
 #include "earth/ellipsoid.h"
+#include "propagation/decay_search.h"
 #include "propagation/sgp4_lanes.h"
 #include "propagation/tracker_output.h"
 
@@ -203,9 +204,18 @@ HWY_INLINE StateV OrientedState(D d, V rk, SinCosV uk, SinCosV nodek, SinCosV in
 // Stores lanes i ..: the state, the mean orbit, and whether each lane kept
 // to the common path, which ends with StatusOfState's first test: ok
 // without further work.
-HWY_INLINE void StoreState(D d, const StateV& s, M leave, V a, V e, V least_e,
+HWY_INLINE void StoreState(D d, const StateV& s, M leave, V t, V a, V e, V least_e,
                            const LaneResults& out, std::size_t i) {
   auto c = [d](double v) { return hn::Set(d, v); };
+  // MeanPerigeeNearSurface, at any moment but the epoch: there the scalar
+  // path applies the decay rule.
+  const V abs_e = hn::Abs(e);
+  const V at_time = a * (c(1) - abs_e);
+  const V watch = c(1) + c(kDecayWatchKm / xkmper) / (c(1) - abs_e);
+  const V least = hn::IfThenElse(hn::IsNaN(least_e), e, least_e);
+  const M near = hn::Or(hn::Or(hn::Not(hn::Lt(abs_e, c(1))), hn::Not(hn::Ge(at_time, watch))),
+                        hn::Not(hn::Ge(least, hn::Zero(d))));
+  leave = hn::Or(leave, hn::AndNot(hn::Eq(t, hn::Zero(d)), near));
   constexpr double kClear = earth::kEllipsoidRadius + 1.0;
   const V r2 = s.x * s.x + s.y * s.y + s.z * s.z;
   const M ok = hn::And(hn::And(hn::Gt(r2, c(kClear * kClear)), hn::Lt(r2, c(1.0e200))),
@@ -339,7 +349,7 @@ void EvaluateBlocks(const double* const constants[kSgp4LaneFields], const double
     const SinCosV nodek = SinCosLanes(d, xnodek, &leave);
 
     const StateV state = OrientedState(d, rk, uk, nodek, inck, rdotk, rfdotk, &leave);
-    StoreState(d, state, leave, a, e, least_e, out, i);
+    StoreState(d, state, leave, t, a, e, least_e, out, i);
   }
 }
 
@@ -487,7 +497,7 @@ void EvaluateSgpBlocks(const double* const constants[kSgpLaneFields], const doub
     const SinCosV nodek = SinCosLanes(d, xnodek, &leave);
 
     const StateV state = OrientedState(d, rk, uk, nodek, inck, rdot, rvdot, &leave);
-    StoreState(d, state, leave, a, e, c(std::numeric_limits<double>::quiet_NaN()), out, i);
+    StoreState(d, state, leave, t, a, e, c(std::numeric_limits<double>::quiet_NaN()), out, i);
   }
 }
 

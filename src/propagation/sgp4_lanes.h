@@ -63,9 +63,12 @@ bool Sgp4LanesTake(const Sgp4Prepared& prepared);
 void Sgp4LaneConstants(const ZvSatelliteData& elements, const Sgp4Prepared& prepared,
                        double constants[kSgp4LaneFields]);
 
-// What each lane gives: the state (km, km/s), the mean orbit for the decay
-// rule, and whether the lane stayed on the common path (1) or must take
-// the scalar one (0; its other outputs are then meaningless).
+// What each lane gives: the state (km, km/s), the mean orbit, and whether
+// the lane stayed on the common path (1), where the state is the scalar
+// path's, decay rule and status included (plainly ok), or must take the
+// scalar one (0; its other outputs are then meaningless). The common path
+// ends where the decay rule watches the mean orbit at any moment but the
+// epoch.
 struct LaneResults {
   double *x, *y, *z, *xdot, *ydot, *zdot;
   double *mean_a, *mean_e, *least_e;

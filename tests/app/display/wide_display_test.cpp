@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -379,6 +380,24 @@ TEST(WideDisplayTest, EscapeQuitsAndAStopSignalEndsWithItsNumber) {
     if (wait == 2) r.screen.RaiseStopSignal(15);
   });
   EXPECT_EQ(signal.end, 15);
+}
+
+TEST(WideDisplayTest, ALongNameEndsInAnEllipsisOrATildeWithoutUnicode) {
+  for (const bool unicode : {true, false}) {
+    WideRun run(80, 20);
+    run.screen.unicode = unicode;
+    std::snprintf(run.records[5].name, sizeof run.records[5].name, "%s",
+                  "A NAME OF TWENTY-NINE LETTERS");
+    WideRows rows(run.records, cli::ObserverOf(Cambridge(), true, false));
+    MemoryConsole& screen = run.screen;
+    int waits = 0;
+    screen.on_wait = [&](MemoryConsole& console, int) {
+      if (++waits == 1) console.PressKeys({'q'});
+    };
+    RunWideDisplay(screen, rows, run.settings, [&] { return run.now; });
+    EXPECT_EQ(screen.Text(8, 5, 28),
+              std::string("A NAME OF TWENTY-NINE L") + (unicode ? "\u2026" : "~"));
+  }
 }
 
 TEST(WideDisplayTest, TheClockTurnsTheCountdownsAndTheHeader) {
