@@ -162,7 +162,10 @@ void OrbitBatch::At(std::span<const double> minutes_since_epoch, std::span<State
   for (const std::size_t i : scalar_) {
     if (i < n) states[i] = orbits_[i].At(minutes_since_epoch[i]);
   }
-  for (const auto& [lanes, model] : {std::pair{&sgp4_, LaneModel::sgp4}, {&sgp_, LaneModel::sgp}}) {
+  for (const auto& pair : {std::pair{&sgp4_, LaneModel::sgp4}, {&sgp_, LaneModel::sgp}}) {
+    // Named, not bound: a lambda below takes them, which not every compiler allows of bindings.
+    const auto* const lanes = pair.first;
+    const LaneModel model = pair.second;
     if (lanes->orbits.empty()) continue;
     std::vector<double> tsince(lanes->orbits.size());
     for (std::size_t k = 0; k < tsince.size(); ++k) {
@@ -188,7 +191,10 @@ void OrbitBatch::RecordsAt(std::int64_t TimeT, std::span<ZvSatelliteData> record
   for (const std::size_t i : scalar_) {
     if (i < n) records[i] = orbits_[i].RecordAt(TimeT);
   }
-  for (const auto& [lanes, model] : {std::pair{&sgp4_, LaneModel::sgp4}, {&sgp_, LaneModel::sgp}}) {
+  for (const auto& pair : {std::pair{&sgp4_, LaneModel::sgp4}, {&sgp_, LaneModel::sgp}}) {
+    // Named, not bound: a lambda below takes them, which not every compiler allows of bindings.
+    const auto* const lanes = pair.first;
+    const LaneModel model = pair.second;
     if (lanes->orbits.empty()) continue;
     // As RecordAt stamps the record before its tracker runs.
     std::vector<double> tsince(lanes->orbits.size());
