@@ -133,9 +133,10 @@ int Track(const cli::Options& options, std::vector<ZvSatelliteData> Keps,
 }  // namespace
 
 bool ReadKeps(const std::string& KepFileName, std::FILE* out, std::vector<ZvSatelliteData>* Keps,
-              std::string* error, const std::string& select, const std::string& name) {
+              std::string* error, const std::string& select, const std::string& name,
+              bool whole_names) {
   if (!cli::ReadElementSets(KepFileName, select, out, Keps, error, name)) return false;
-  for (ZvSatelliteData& record : *Keps) cli::CleanName(record.name);
+  for (ZvSatelliteData& record : *Keps) (whole_names ? cli::TrimName : cli::CleanName)(record.name);
   return true;
 }
 
@@ -176,7 +177,8 @@ int RunDisplay(const cli::Options& options) {
   if (std::string problem; !TerminalCanDraw(&problem)) return cli::Fail(2, problem);
   std::vector<ZvSatelliteData> Keps;
   std::string error;
-  if (!ReadKeps(options.keps_file, stdout, &Keps, &error, options.select, options.keps_name)) {
+  if (!ReadKeps(options.keps_file, stdout, &Keps, &error, options.select, options.keps_name,
+                options.wide)) {
     return cli::Fail(2, error);
   }
   // As with every option word, a later station overrides an earlier one (a

@@ -13,10 +13,12 @@
 namespace tletrack::display {
 
 // Opens the element file, says so on `out`, reads every set (those of
-// `select`, when given) and cleans the names. On failure returns false with the message for
-// "tletrack: MESSAGE".
+// `select`, when given) and cleans the names: cut at their first "(" for the
+// 40-column table, whole (trimmed) with `whole_names`, as the wide display
+// shows them. On failure returns false with the message for "tletrack: MESSAGE".
 bool ReadKeps(const std::string& KepFileName, std::FILE* out, std::vector<ZvSatelliteData>* Keps,
-              std::string* error, const std::string& select = "", const std::string& name = "");
+              std::string* error, const std::string& select = "", const std::string& name = "",
+              bool whole_names = false);
 
 // Reads the station from `StationName`, asking on `out` and reading a name
 // from `in` for as long as no file can be opened. Fails when `in` ends at

@@ -70,6 +70,8 @@ TEST(WideTerminalTest, FillsTheWindowAndQGivesTheTerminalBack) {
   EXPECT_NE(screen[0].find("SGP4/SDP4"), std::string::npos) << screen[0];
   EXPECT_NE(screen[1].find("Age d"), std::string::npos) << screen[1];
   EXPECT_NE(screen[2].find("Sun"), std::string::npos) << screen[2];
+  // Whole names: the cut at "(" belongs to the 40-column table.
+  EXPECT_NE(screen[4].find("ISS (ZARYA)"), std::string::npos) << screen[4];
   EXPECT_NE(screen[15].find("MOLNIYA 1-53"), std::string::npos) << screen[15];
   ASSERT_TRUE(session.WaitForRow(50, "? keys"));
   // A key of no meaning leaves it running; '?' shows the keys.
