@@ -571,6 +571,26 @@ TEST(FollowTest, TheRotatorColumnsShowTheAntennaTurningWithTheSatellite) {
             2.0);
 }
 
+TEST(FollowTest, WithALargerStepTheAntennaStillEndsWithinTheStep) {
+  // As above, alone on its dummy, with 5-degree steps: fewer commands, and
+  // the antenna within the step (and what the dummy has yet to turn).
+  HamlibDaemon rotctld("rotctld", FreeLoopbackPort());
+  LoggingProxy proxy(rotctld.port());
+  const ProgramResult run =
+      RunProgram({"--follow", "33591", "keps", kKeps, "station", kStation, "better", "--clock",
+                  "2026-12-22T10:35:55Z", "--for", "8", "--interval", "0.5", "--rotctld",
+                  proxy.address(), "--rotator-step", "5"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto rows = Rows(run.out);
+  ASSERT_EQ(rows.size(), 17u);
+  EXPECT_LT(Starting(proxy.received(), "P ").size(), rows.size());
+  const std::optional<Position> position = RotatorPosition(rotctld.port());
+  ASSERT_TRUE(position);
+  EXPECT_LT(Apart(position->azimuth, position->elevation, std::stod(rows.back()[kAzimuth]),
+                  std::stod(rows.back()[kElevation])),
+            5.0 + 1.0);
+}
+
 TEST(FollowTest, TheRotatorHearsOfTheSatelliteOnlyWhenItHasMovedAStep) {
   HamlibDaemon rotctld("rotctld", FreeLoopbackPort());
   // The ISS at its highest, where it crosses the sky fastest; all at once.
