@@ -181,17 +181,8 @@ MeanOrbit EvaluateSgp(const ZvSatelliteData& elements, const SgpPrepared& p, dou
   const double dinc = ep.d4o / pl2 * cos2u;
 
   // uk = u - du and xinck = xincl + dinc turn known sines and cosines by
-  // small angles, as SGP4 does: atan2 and two sines and cosines are spared
-  // but for orbits that have come down to the ground.
-  const double norm2 = sinu * sinu + cosu * cosu;
-  SinCos uk;
-  if (std::fabs(du) <= kSmallAngle && std::fabs(norm2 - 1) <= 1.0e-8) {
-    // 1/sqrt(norm2) to well below an ulp, so close to 1.
-    const double scale = 1.5 - 0.5 * norm2;
-    uk = Turned({sinu * scale, cosu * scale}, -du);
-  } else {
-    uk = SinCosOf(std::atan2(sinu, cosu) - du);
-  }
+  // small angles, as SGP4 does.
+  const SinCos uk = TurnedBack(sinu, cosu, du);
   const SinCos inck = std::fabs(dinc) <= kSmallAngle ? Turned({ep.sinio, ep.cosio}, dinc)
                                                      : SinCosOf(k.xincl + dinc);
   WriteOrientedState(rk, uk, SinCosOf(xnodek), inck, rdot, rvdot, out);

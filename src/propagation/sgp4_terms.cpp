@@ -266,20 +266,8 @@ void PeriodicsAndOutput(double a, double e, double omega, double xl, double xnod
   const double rdotk = rdot - xn * temp1 * shape.x1mth2 * sin2u;
   const double rfdotk = rfdot + xn * temp1 * (shape.x1mth2 * cos2u + 1.5 * shape.x3thm1);
 
-  // sinu and cosu are u's sine and cosine but for rounding, so uk = u - du
-  // and xinck = xinc + dinc turn known values by small angles; atan2 and two
-  // sincos are spared where those angles are small, as they are but for
-  // orbits that have come down to the ground.
-  const double norm2 = sinu * sinu + cosu * cosu;
-  SinCos uk;
-  if (std::fabs(du) <= kSmallAngle && std::fabs(norm2 - 1) <= 1.0e-8) {
-    // 1/sqrt(norm2) to well below an ulp, so close to 1.
-    const double scale = 1.5 - 0.5 * norm2;
-    uk = Turned({sinu * scale, cosu * scale}, -du);
-  } else {
-    const double u = std::atan2(sinu, cosu) - du;
-    uk = SinCosOf(u);
-  }
+  // uk = u - du and xinck = xinc + dinc turn known values by small angles.
+  const SinCos uk = TurnedBack(sinu, cosu, du);
   SinCos inck;
   if (xinc_sincos != nullptr && std::fabs(dinc) <= kSmallAngle) {
     inck = Turned(*xinc_sincos, dinc);

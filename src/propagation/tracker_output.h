@@ -132,6 +132,20 @@ inline SinCos TurnedBy(SinCos a, SinVersine d_) {
 }
 inline SinCos Turned(SinCos a, double d) { return TurnedBy(a, SmallAngleSinVersine(d)); }
 
+// sin and cos of u - du from sinu and cosu, u's sine and cosine but for
+// rounding: turned by the small angle where it is small, sparing atan2 and a
+// sine and cosine; taken afresh otherwise (orbits come down to the ground).
+inline SinCos TurnedBack(double sinu, double cosu, double du) {
+  const double norm2 = sinu * sinu + cosu * cosu;
+  if (std::fabs(du) <= kSmallAngle && std::fabs(norm2 - 1) <= 1.0e-8) {
+    // 1/sqrt(norm2) to well below an ulp, so close to 1.
+    const double scale = 1.5 - 0.5 * norm2;
+    return Turned({sinu * scale, cosu * scale}, -du);
+  }
+  const double u = std::atan2(sinu, cosu) - du;
+  return SinCosOf(u);
+}
+
 // The same from the unit vectors along the radius (u) and across it in the
 // orbit plane (v), with the radial and transverse rates; for models that
 // build the vectors their own way. A radius r under 1 earth radius writes the
