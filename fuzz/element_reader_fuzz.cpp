@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz_targets.h"
+#include "memory_stream.h"
 #include "tletrack.h"
 
 namespace tletrack::fuzz {
@@ -21,13 +22,9 @@ bool DotAt(const char* line, std::size_t position) {
 }  // namespace
 
 const char* ElementReaderInput(const std::uint8_t* data, std::size_t size) {
-  // A stream over a copy: fmemopen wants a buffer it may call its own, and
-  // one byte at least.
-  std::vector<char> bytes(data, data + size);
-  bytes.push_back('\0');
-  std::FILE* stream = fmemopen(bytes.data(), size == 0 ? 1 : size, "r");
+  std::vector<char> bytes;
+  std::FILE* stream = OpenMemoryStream(data, size, &bytes);
   if (stream == nullptr) return nullptr;
-  if (size == 0) std::fgetc(stream);  // an empty file: at its end at once
   std::vector<ZvSatelliteData> records;
   const int count = BulkKepReader(stream, &records);
   std::fclose(stream);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_targets.h"
+#include "memory_stream.h"
 #include "tletrack.h"
 
 namespace tletrack::fuzz {
@@ -33,11 +34,9 @@ bool Finite(const ZvSatelliteData& r) {
 const char* StreamDiffers(const std::uint8_t* data, std::size_t size,
                           const std::vector<ZvSatelliteData>& records,
                           const ElementReadReport& report) {
-  std::vector<char> bytes(data, data + size);
-  bytes.push_back('\0');
-  std::FILE* stream = fmemopen(bytes.data(), size == 0 ? 1 : size, "r");
+  std::vector<char> bytes;
+  std::FILE* stream = OpenMemoryStream(data, size, &bytes);
   if (stream == nullptr) return nullptr;
-  if (size == 0) std::fgetc(stream);  // an empty file: at its end at once
   std::vector<ZvSatelliteData> streamed;
   ElementReadReport streamed_report;
   std::string reason;
